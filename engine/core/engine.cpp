@@ -1,0 +1,395 @@
+#include "engine/core/engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/component.h"
+#include "engine/core/input.h"
+#include "engine/core/internal.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/audio/register.h"
+#include "engine/physics/register.h"
+#include "engine/render/register.h"
+#include "engine/render/render_system.h"
+
+namespace eng {
+namespace {
+struct EngineState {
+    EngineOptions options;
+    bool initialized = false;
+    bool sdl = false;
+    bool quit = false;
+    bool inFrame = false;
+    std::vector<EngineSystem*> systems;
+    std::map<int, std::function<void()>> hooks;
+    int nextHook = 1;
+    std::function<bool(const std::filesystem::path&)> capture;
+    std::vector<Handle<Node>> destroyNodes;
+    std::vector<Handle<Component>> destroyComponents;
+    double fixedAccumulator = 0;
+    std::chrono::steady_clock::time_point lastFrame;
+    bool firstFrame = true;
+    std::vector<Handle<Component>> scratch;
+};
+EngineState& E() {
+    static EngineState e;
+    return e;
+}
+
+void Collect(Node* n, std::vector<Handle<Component>>& out) {
+    if (!n->activeSelf() || n->IsDestroyed()) return;
+    for (auto& c : n->components())
+        if (c->enabled() && !c->destroyPending) out.push_back(c->handle());
+    for (size_t i = 0; i < n->childCount(); ++i) Collect(n->GetChild(i), out);
+}
+
+// Snapshot of every active, enabled component in tree order.
+std::vector<Handle<Component>>& ActiveComponents() {
+    auto& v = E().scratch;
+    v.clear();
+    for (Node* r : SceneManager::Roots()) Collect(r, v);
+    return v;
+}
+
+void CallEach(void (Component::*hook)()) {
+    auto comps = ActiveComponents();  // copy: hooks may create more
+    for (auto& h : comps)
+        if (Component* c = h.get(); c && c->isActiveAndEnabled()) (c->*hook)();
+}
+
+void RunStartsAndUpdates() {
+    auto comps = ActiveComponents();
+    for (auto& h : comps)
+        if (Component* c = h.get(); c && !c->startDone && c->isActiveAndEnabled()) {
+            c->startDone = true;
+            c->Start();
+        }
+    for (auto& h : comps)
+        if (Component* c = h.get(); c && c->startDone && c->isActiveAndEnabled()) c->Update();
+}
+
+void PollEvents() {
+    if (!E().sdl) return;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: E().quit = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                    Input::OnOsPointer(ev.type == SDL_MOUSEBUTTONDOWN,
+                                       {float(ev.button.x), float(Screen::height() - ev.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                    Input::OnOsPointer((ev.motion.state & SDL_BUTTON_LMASK) != 0,
+                                       {float(ev.motion.x), float(Screen::height() - ev.motion.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                Input::OnOsPointer(ev.type != SDL_FINGERUP, {ev.tfinger.x * Screen::width(),
+                                                             (1.0f - ev.tfinger.y) * Screen::height()});
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::NotifyPause(true);
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED) Engine::NotifyPause(false);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::NotifyFocus(true);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::NotifyFocus(false);
+                break;
+            default: break;
+        }
+    }
+}
+
+// Every engine module registers the component types templates may name.
+void RegisterAllEngineComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterRenderComponents();
+    RegisterMediaComponents();
+    RegisterPhysicsComponents();
+}
+
+bool InitCommon(const EngineOptions& o) {
+    auto& e = E();
+    e.options = o;
+    e.quit = false;
+    e.fixedAccumulator = 0;
+    e.firstFrame = true;
+    Application::SetHeadless(o.headless);
+    Screen::SetSize(o.width, o.height);
+    Time::Reset();
+    if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);
+    if (!o.dataDir.empty()) Prefs::SetDataDir(o.dataDir);
+    uint32_t seed = o.seed;
+    if (!o.fixedSeed && seed == 0) seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::Seed(seed);
+    SceneManager::SetBuildScenes(o.scenes);
+    e.initialized = true;
+    return true;
+}
+}  // namespace
+
+namespace detail {
+bool inFrame() { return E().inFrame; }
+void SetInFrame(bool f) { E().inFrame = f; }
+
+void ScheduleDestroy(Node* n) {
+    if (!E().initialized || !E().inFrame) {
+        DestroyNow(n);
+        return;
+    }
+    E().destroyNodes.push_back(n->handle());
+}
+
+void ScheduleDestroy(Component* c) { E().destroyComponents.push_back(c->handle()); }
+
+void RunOnDestroy(Node* n) {
+    for (size_t i = 0; i < n->childCount(); ++i) RunOnDestroy(n->GetChild(i));
+    std::vector<Handle<Component>> comps;
+    for (auto& c : n->components()) comps.push_back(c->handle());
+    for (auto& h : comps)
+        if (Component* c = h.get()) {
+            StopAllRoutines(c);
+            if (c->awakeDone) c->OnDestroy();
+        }
+}
+
+void DestroyNow(Node* n) {
+    if (!n) return;
+    Handle<Node> h = n->handle();
+    n->MarkDestroyPending();
+    if (n->activeInHierarchy()) n->RunDisable();
+    if (!h) return;
+    RunOnDestroy(n);
+    if (!h) return;
+    if (Node* p = n->parent()) {
+        auto& sib = p->childrenStorage();
+        auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == n; });
+        if (it != sib.end()) {
+            auto doomed = std::move(*it);
+            sib.erase(it);
+        }
+    } else {
+        auto doomed = SceneManager::DetachRoot(n);
+    }
+}
+
+void FlushDestroys() {
+    auto& e = E();
+    while (!e.destroyComponents.empty() || !e.destroyNodes.empty()) {
+        auto comps = std::move(e.destroyComponents);
+        e.destroyComponents.clear();
+        for (auto& h : comps) {
+            Component* c = h.get();
+            if (!c) continue;
+            Node* n = c->node();
+            if (c->enableDone) {
+                c->enableDone = false;
+                c->OnDisable();
+            }
+            if (!h) continue;
+            StopAllRoutines(c);
+            if (c->awakeDone) c->OnDestroy();
+            if (!h || !n) continue;
+            auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(n->components());
+            auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                auto doomed = std::move(*it);
+                list.erase(it);
+            }
+        }
+        auto nodes = std::move(e.destroyNodes);
+        e.destroyNodes.clear();
+        for (auto& h : nodes)
+            if (Node* n = h.get()) DestroyNow(n);
+    }
+}
+}  // namespace detail
+
+bool Engine::Init(const EngineOptions& o) {
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        Log::Error(std::string("engine: SDL_Init failed: ") + SDL_GetError());
+        return false;
+    }
+    E().sdl = true;
+    InitCommon(o);
+    RegisterAllEngineComponents();
+    if (!render::Init(o)) {
+        Log::Error("engine: the renderer could not start");
+        return false;
+    }
+    if (o.audio) audio::Init(o);
+    if (!o.firstScene.empty()) SceneManager::LoadSceneNow(o.firstScene);
+    return true;
+}
+
+void Engine::InitForTests(const EngineOptions& o) {
+    EngineOptions opts = o;
+    opts.headless = true;
+    if (opts.dataDir.empty()) {
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("fizz-test-" + std::to_string(::getpid()) + "-" + std::to_string(SDL_GetTicks()));
+        std::filesystem::create_directories(dir);
+        opts.dataDir = dir;
+    }
+    InitCommon(opts);
+    RegisterAllEngineComponents();
+}
+
+void Engine::Shutdown() {
+    auto& e = E();
+    if (!e.initialized) return;
+    SceneManager::DestroyAll();
+    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnShutdown();
+    e.systems.clear();
+    e.hooks.clear();
+    audio::Shutdown();
+    render::Shutdown();
+    if (e.sdl) SDL_Quit();
+    e.sdl = false;
+    e.initialized = false;
+}
+
+bool Engine::initialized() { return E().initialized; }
+const EngineOptions& Engine::options() { return E().options; }
+
+bool Engine::RunFrame() {
+    auto& e = E();
+    if (e.quit) return false;
+    // --- clock ---
+    float dt = 1.0f / 60.0f;
+    if (!e.options.headless) {
+        auto now = std::chrono::steady_clock::now();
+        if (!e.firstFrame) {
+            int fps = std::max(1, Application::targetFrameRate());
+            auto target = std::chrono::duration<double>(1.0 / fps);
+            auto elapsed = now - e.lastFrame;
+            if (elapsed < target) {
+                std::this_thread::sleep_for(target - elapsed);
+                now = std::chrono::steady_clock::now();
+            }
+            dt = std::min(0.1f, float(std::chrono::duration<double>(now - e.lastFrame).count()));
+        }
+        e.lastFrame = now;
+    }
+    e.firstFrame = false;
+    Time::Advance(dt);
+    detail::SetInFrame(true);
+
+    // --- input ---
+    PollEvents();
+    Input::BeginFrame();
+    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFrameBegin();
+
+    // --- behaviour ---
+    RunStartsAndUpdates();
+    detail::RunRoutines(detail::RoutinePhase::Normal);
+    CallEach(&Component::LateUpdate);
+
+    // --- physics ---
+    e.fixedAccumulator += dt;
+    while (e.fixedAccumulator >= Time::fixedDeltaTime - 1e-6) {
+        e.fixedAccumulator -= Time::fixedDeltaTime;
+        CallEach(&Component::FixedUpdate);
+        for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFixedStep(Time::fixedDeltaTime);
+    }
+
+    // --- end of frame, render ---
+    detail::RunRoutines(detail::RoutinePhase::EndOfFrame);
+    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnRender();
+    auto hooks = e.hooks;
+    for (auto& [id, fn] : hooks)
+        if (e.hooks.count(id)) fn();
+
+    // --- clean-up ---
+    detail::FlushDestroys();
+    detail::SetInFrame(false);
+    SceneManager::PerformPendingLoad();
+    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFrameEnd();
+    return !e.quit;
+}
+
+void Engine::Run(long long maxFrames) {
+    for (long long i = 0; maxFrames <= 0 || i < maxFrames; ++i)
+        if (!RunFrame()) break;
+}
+
+void Engine::RunSeconds(float seconds) {
+    long long frames = (long long)(seconds * 60.0f + 0.5f);
+    Run(std::max(1LL, frames));
+}
+
+void Engine::Quit() { E().quit = true; }
+bool Engine::quitRequested() { return E().quit; }
+
+void Engine::AddSystem(EngineSystem* s) {
+    auto& v = E().systems;
+    if (std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
+}
+
+void Engine::RemoveSystem(EngineSystem* s) {
+    auto& v = E().systems;
+    v.erase(std::remove(v.begin(), v.end(), s), v.end());
+}
+
+int Engine::AddFrameHook(std::function<void()> fn) {
+    int id = E().nextHook++;
+    E().hooks[id] = std::move(fn);
+    return id;
+}
+
+void Engine::RemoveFrameHook(int id) { E().hooks.erase(id); }
+
+bool Engine::CaptureScreenshot(const std::filesystem::path& file) {
+    if (!E().capture) {
+        Log::Error("engine: no renderer to capture " + file.string());
+        return false;
+    }
+    return E().capture(file);
+}
+
+void Engine::SetCaptureHandler(std::function<bool(const std::filesystem::path&)> fn) { E().capture = std::move(fn); }
+
+namespace {
+void ForAllComponents(const std::function<void(Component*)>& fn) {
+    std::vector<Component*> raw;
+    for (Node* r : SceneManager::Roots()) r->GetComponentsInChildren<Component>(raw);
+    std::vector<Handle<Component>> all;
+    for (Component* c : raw) all.push_back(c->handle());
+    for (auto& h : all)
+        if (Component* c = h.get()) fn(c);
+}
+}  // namespace
+
+void Engine::NotifyPause(bool paused) {
+    ForAllComponents([&](Component* c) { c->OnApplicationPause(paused); });
+}
+
+void Engine::NotifyFocus(bool focused) {
+    ForAllComponents([&](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+void Engine::NotifySceneUnload() {
+    for (auto* s : std::vector<EngineSystem*>(E().systems)) s->OnSceneUnload();
+}
+
+}  // namespace eng

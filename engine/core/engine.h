@@ -1,0 +1,79 @@
+#pragma once
+// The engine: owns the loop. Frame order:
+//   input, Start (pending), Update, routines, LateUpdate, fixed physics steps (0.02 s accumulator:
+//   FixedUpdate then each system's OnFixedStep, which delivers contacts after the step),
+//   end-of-frame routines, render, deferred destroys, pending scene load.
+// In a window the clock is real (paced to the target frame rate); headless every frame is 1/60 s.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct EngineOptions {
+    bool headless = false;
+    int width = 540, height = 960;  ///< window (or headless surface) size in pixels
+    uint32_t seed = 0;              ///< 0: seeded from the clock
+    bool fixedSeed = false;
+    std::filesystem::path dataDir;       ///< empty: Prefs default
+    std::filesystem::path resourcesDir;  ///< empty: next to the executable / build setting
+    std::vector<std::string> scenes{"Main", "Game"};
+    std::string firstScene = "Main";
+    bool audio = true;
+    std::string screenshotDir;  ///< headless or windowed: save PNGs here
+    int screenshotEvery = 0;    ///< every N frames (0: never)
+    std::string title = "Fizzlebrook";
+};
+
+/// A module the loop calls at fixed points (physics, renderer, audio).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnFrameBegin() {}
+    virtual void OnFixedStep(float /*dt*/) {}
+    virtual void OnRender() {}
+    virtual void OnFrameEnd() {}
+    /// Before the roots of a scene are destroyed by a load.
+    virtual void OnSceneUnload() {}
+    virtual void OnShutdown() {}
+};
+
+class Engine {
+public:
+    /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene.
+    static bool Init(const EngineOptions& options);
+    /// Init without video/audio and without loading a scene: for unit tests.
+    static void InitForTests(const EngineOptions& options = {});
+    static void Shutdown();
+    static bool initialized();
+    static const EngineOptions& options();
+
+    /// Runs one frame. False once quit has been requested (window closed, Quit()).
+    static bool RunFrame();
+    /// Runs frames until quit, or until maxFrames frames when maxFrames > 0.
+    static void Run(long long maxFrames = 0);
+    static void RunSeconds(float seconds);  ///< headless helper: frames for that many seconds
+    static void Quit();
+    static bool quitRequested();
+
+    static void AddSystem(EngineSystem* s);  ///< not owned; must outlive the engine or be removed
+    static void RemoveSystem(EngineSystem* s);
+    /// Called at the end of every frame after rendering (scripts, screenshots, tools).
+    static int AddFrameHook(std::function<void()> fn);
+    static void RemoveFrameHook(int id);
+
+    /// Saves the last rendered frame as PNG. False when nothing can be captured.
+    static bool CaptureScreenshot(const std::filesystem::path& file);
+    /// Set by the renderer: how to capture.
+    static void SetCaptureHandler(std::function<bool(const std::filesystem::path&)> fn);
+
+    /// Application pause/focus notices, delivered to every component (OnApplicationPause).
+    static void NotifyPause(bool paused);
+    static void NotifyFocus(bool focused);
+    /// Tells the systems that the scene's roots are about to go (called by scene loads).
+    static void NotifySceneUnload();
+};
+
+}  // namespace eng

@@ -1,0 +1,30 @@
+#pragma once
+// Engine-internal bookkeeping shared by the core's .cpp files. Not for game code.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/node.h"
+
+namespace eng::detail {
+
+enum class RoutinePhase { Normal, EndOfFrame };
+
+RoutineId StartRoutine(Component* owner, Routine r);
+void StopRoutine(Component* owner, RoutineId id);
+void StopAllRoutines(Component* owner);
+void RunRoutines(RoutinePhase phase);
+size_t RoutineCount();
+
+void ScheduleDestroy(Node* n);
+void ScheduleDestroy(Component* c);
+void FlushDestroys();
+/// Destroys a live subtree at once: OnDisable, OnDestroy, then frees it (parent's child list or
+/// scene roots).
+void DestroyNow(Node* n);
+/// Calls OnDestroy on every component of the subtree (children first) and ends routines.
+void RunOnDestroy(Node* n);
+
+bool inFrame();
+void SetInFrame(bool f);
+
+}  // namespace eng::detail

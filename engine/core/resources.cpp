@@ -1,0 +1,76 @@
+#include "engine/core/resources.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+struct ResState {
+    std::filesystem::path root = "resources";
+    std::map<std::string, TemplatePtr> templates;  // null entries remember misses
+};
+ResState& R() {
+    static ResState r;
+    return r;
+}
+}  // namespace
+
+void Resources::SetRoot(const std::filesystem::path& root) {
+    R().root = root;
+    ClearCache();
+}
+
+const std::filesystem::path& Resources::Root() { return R().root; }
+
+std::optional<std::filesystem::path> Resources::Resolve(const std::string& path,
+                                                       std::initializer_list<const char*> exts) {
+    if (path.empty() || path.find("..") != std::string::npos) return std::nullopt;
+    for (const char* ext : exts) {
+        std::filesystem::path p = R().root / (path + ext);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path) {
+    auto file = Resolve(path, {".json", ".txt", ""});
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TemplatePtr Resources::LoadTemplate(const std::string& path) {
+    auto& cache = R().templates;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    TemplatePtr result;
+    auto file = Resolve(path, {".json"});
+    if (!file) {
+        Log::Error("engine: template " + path + " not found");
+    } else if (auto text = LoadText(path)) {
+        try {
+            auto t = std::make_shared<Template>();
+            t->path = path + ".json";
+            t->root = Json::parse(*text);
+            std::string err;
+            if (ValidateNodeJson(t->root, err))
+                result = t;
+            else
+                Log::Error("engine: template " + t->path + ": " + err);
+        } catch (const std::exception& e) {
+            Log::Error("engine: template " + path + ".json is not valid JSON: " + e.what());
+        }
+    }
+    cache[path] = result;
+    return result;
+}
+
+void Resources::ClearCache() { R().templates.clear(); }
+
+}  // namespace eng

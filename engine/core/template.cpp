@@ -1,0 +1,206 @@
+#include "engine/core/template.h"
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+
+namespace eng {
+
+Json ToJson(float x, float y) { return Json::array({x, y}); }
+Json ToJson(float x, float y, float z) { return Json::array({x, y, z}); }
+
+namespace {
+bool IsNumberArray(const Json& j, size_t minLen, size_t maxLen) {
+    if (!j.is_array() || j.size() < minLen || j.size() > maxLen) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    return true;
+}
+
+Vec2 V2(const Json& j, Vec2 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+Vec3 V3(const Json& j, Vec3 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
+}
+
+// Builds a node (and its subtree) under `parent` without running hooks; `parent` may be a
+// detached node.
+std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& source) {
+    auto n = std::make_unique<Node>(j.value("name", std::string("Node")));
+    Node* raw = n.get();
+    raw->SetParentRaw(parent);
+    if (j.contains("layer")) {
+        if (j["layer"].is_string())
+            raw->SetLayer(j["layer"].get<std::string>());
+        else
+            raw->SetLayer(j["layer"].get<int>());
+    }
+    if (j.contains("tag")) raw->SetTag(j["tag"].get<std::string>());
+    if (j.contains("rect")) {
+        const Json& r = j["rect"];
+        auto& rt = raw->rect();
+        rt.anchorMin = V2(r.value("anchorMin", Json()), rt.anchorMin);
+        rt.anchorMax = V2(r.value("anchorMax", Json()), rt.anchorMax);
+        rt.pivot = V2(r.value("pivot", Json()), rt.pivot);
+        if (r.contains("stretch") && r["stretch"].get<bool>()) {
+            rt.anchorMin = {0, 0};
+            rt.anchorMax = {1, 1};
+            rt.sizeDelta = {0, 0};
+        }
+        if (r.contains("size")) rt.sizeDelta = V2(r["size"], rt.sizeDelta);
+        if (r.contains("sizeDelta")) rt.sizeDelta = V2(r["sizeDelta"], rt.sizeDelta);
+        if (r.contains("anchoredPosition")) rt.anchoredPosition = V2(r["anchoredPosition"], {});
+        if (r.contains("offsetMin") || r.contains("offsetMax")) {
+            Vec2 omin = V2(r.value("offsetMin", Json()), {});
+            Vec2 omax = V2(r.value("offsetMax", Json()), {});
+            raw->SetOffsets(omin, omax);
+        }
+    }
+    if (j.contains("position")) {
+        Vec3 p = V3(j["position"], {});
+        if (raw->hasRect())
+            raw->rect().anchoredPosition = p.xy();
+        raw->SetLocalPosition(raw->hasRect() ? Vec3{raw->localPosition().x, raw->localPosition().y, p.z} : p);
+    }
+    if (j.contains("z")) {
+        Vec3 lp = raw->localPosition();
+        raw->SetLocalPosition({lp.x, lp.y, j["z"].get<float>()});
+    }
+    if (j.contains("scale")) {
+        if (j["scale"].is_number()) {
+            float s = j["scale"].get<float>();
+            raw->SetLocalScale({s, s, s});
+        } else {
+            raw->SetLocalScale(V3(j["scale"], {1, 1, 1}));
+        }
+    }
+    if (j.contains("rotation")) raw->SetLocalRotation(j["rotation"].get<float>());
+    if (j.contains("active")) raw->SetActive(j["active"].get<bool>());
+    if (j.contains("components")) {
+        for (auto& cj : j["components"]) {
+            std::string type = cj["type"].get<std::string>();
+            auto c = ComponentRegistry::Create(type);
+            if (!c) {
+                Log::Error("engine: " + source + ": unknown component type \"" + type + "\" on node " + raw->name());
+                continue;
+            }
+            try {
+                c->Load(cj);
+            } catch (const std::exception& e) {
+                Log::Error("engine: " + source + ": component " + type + " on node " + raw->name() +
+                           " has a bad property: " + e.what());
+            }
+            if (cj.contains("enabled") && cj["enabled"].is_boolean() && !cj["enabled"].get<bool>()) c->SetEnabled(false);
+            raw->AttachComponent(std::move(c));
+        }
+    }
+    if (j.contains("children"))
+        for (auto& cj : j["children"]) raw->childrenStorage().push_back(Build(cj, raw, source));
+    return n;
+}
+}  // namespace
+
+bool ValidateNodeJson(const Json& j, std::string& error, const std::string& where) {
+    std::string at = where.empty() ? "root" : where;
+    if (!j.is_object()) {
+        error = at + ": a node must be a JSON object";
+        return false;
+    }
+    if (j.contains("name") && !j["name"].is_string()) {
+        error = at + ": \"name\" must be a string";
+        return false;
+    }
+    for (const char* k : {"position", "scale"})
+        if (j.contains(k) && !IsNumberArray(j[k], 2, 3) && !(std::string(k) == "scale" && j[k].is_number())) {
+            error = at + ": \"" + k + "\" must be an array of 2 or 3 numbers";
+            return false;
+        }
+    if (j.contains("rotation") && !j["rotation"].is_number()) {
+        error = at + ": \"rotation\" must be a number";
+        return false;
+    }
+    if (j.contains("active") && !j["active"].is_boolean()) {
+        error = at + ": \"active\" must be true or false";
+        return false;
+    }
+    if (j.contains("layer") && !j["layer"].is_string() && !j["layer"].is_number_integer()) {
+        error = at + ": \"layer\" must be a layer name";
+        return false;
+    }
+    if (j.contains("tag") && !j["tag"].is_string()) {
+        error = at + ": \"tag\" must be a string";
+        return false;
+    }
+    if (j.contains("rect")) {
+        const Json& r = j["rect"];
+        if (!r.is_object()) {
+            error = at + ": \"rect\" must be an object";
+            return false;
+        }
+        for (auto& [k, v] : r.items())
+            if (k != "stretch" && !IsNumberArray(v, 2, 2)) {
+                error = at + ": rect \"" + k + "\" must be an array of 2 numbers";
+                return false;
+            }
+    }
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) {
+            error = at + ": \"components\" must be an array";
+            return false;
+        }
+        for (size_t i = 0; i < j["components"].size(); ++i) {
+            const Json& c = j["components"][i];
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                error = at + ": component " + std::to_string(i) + " needs a \"type\" string";
+                return false;
+            }
+        }
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) {
+            error = at + ": \"children\" must be an array";
+            return false;
+        }
+        for (size_t i = 0; i < j["children"].size(); ++i) {
+            const Json& c = j["children"][i];
+            std::string name = c.is_object() ? c.value("name", std::to_string(i)) : std::to_string(i);
+            if (!ValidateNodeJson(c, error, at + "/" + name)) return false;
+        }
+    }
+    return true;
+}
+
+Node* InstantiateJson(const Json& node, Node* parent, const std::string& sourceName) {
+    std::string error;
+    if (!ValidateNodeJson(node, error)) {
+        Log::Error("engine: " + sourceName + ": " + error);
+        return nullptr;
+    }
+    std::unique_ptr<Node> built;
+    try {
+        built = Build(node, nullptr, sourceName);
+    } catch (const std::exception& e) {
+        Log::Error("engine: " + sourceName + ": " + e.what());
+        return nullptr;
+    }
+    Node* raw = built.get();
+    if (parent) {
+        raw->SetParentRaw(parent);
+        parent->childrenStorage().push_back(std::move(built));
+    } else {
+        SceneManager::AddRoot(std::move(built));
+    }
+    raw->ActivateTree();
+    return raw;
+}
+
+Node* Instantiate(const TemplatePtr& tpl, Node* parent) {
+    if (!tpl) return nullptr;
+    return InstantiateJson(tpl->root, parent, tpl->path);
+}
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+#pragma once
+// Low-level drawing on the current SDL renderer: cached textures, colour conversion and a reusable
+// triangle mesh. Everything here draws in the pixel space of the current target (SDL: origin top
+// left, y down); callers bring their local → pixel transform.
+#include <SDL.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/sprite.h"
+
+namespace eng::render {
+
+/// The renderer in use (null before Init and after Shutdown).
+SDL_Renderer* CurrentRenderer();
+/// Bumped whenever the renderer is created or destroyed; textures of another generation are dead.
+unsigned Generation();
+/// Size in pixels of the target being drawn into now (screen or render texture).
+Vec2 TargetSize();
+void SetTargetSize(Vec2 size);
+
+/// A texture owned by the renderer generation that made it. Destroying it after its renderer is
+/// gone is safe (it only forgets the pointer).
+struct GpuTexture {
+    SDL_Texture* tex = nullptr;
+    unsigned generation = 0;
+    int width = 0, height = 0;
+    GpuTexture() = default;
+    GpuTexture(const GpuTexture&) = delete;
+    GpuTexture& operator=(const GpuTexture&) = delete;
+    ~GpuTexture();
+    /// The texture when it belongs to the live renderer, else null.
+    SDL_Texture* get() const { return tex && generation == Generation() ? tex : nullptr; }
+};
+
+/// Wraps a freshly created texture (blend mode set to alpha blending).
+std::shared_ptr<GpuTexture> WrapTexture(SDL_Texture* t);
+/// The texture of a sprite for the current renderer, made on first use and kept in
+/// Sprite::texture. Null without a renderer or pixels.
+SDL_Texture* TextureOf(const Sprite& s);
+
+inline SDL_Color ToSDL(Color c) {
+    auto ch = [](float v) { return (Uint8)std::lround(Clamp01(v) * 255.0f); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+inline Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+/// Texture coordinates in the y-up convention (0, 0 = bottom left of the picture).
+struct UV {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+/// A triangle list being built; Flush draws it with one SDL_RenderGeometry call. Reuses its
+/// buffers, so steady drawing allocates nothing.
+class Mesh {
+public:
+    void Clear() {
+        verts_.clear();
+        idx_.clear();
+    }
+    /// Adds a vertex at a pixel position with y-up texture coordinates; returns its index.
+    int Add(Vec2 px, SDL_Color c, Vec2 uv = {0, 0}) {
+        verts_.push_back(SDL_Vertex{{px.x, px.y}, c, {uv.x, 1.0f - uv.y}});
+        return (int)verts_.size() - 1;
+    }
+    void Tri(int a, int b, int c) {
+        idx_.push_back(a);
+        idx_.push_back(b);
+        idx_.push_back(c);
+    }
+    /// Quad a-b-c-d (in order around it).
+    void Quad(int a, int b, int c, int d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+    /// Adds the local rectangle `r` through `m` with the given texture coordinates.
+    void AddRect(const Affine& m, Rect r, UV uv, SDL_Color c);
+    bool empty() const { return idx_.empty(); }
+    size_t vertexCount() const { return verts_.size(); }
+    void Flush(SDL_Texture* tex);
+
+private:
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> idx_;
+};
+
+/// The shared scratch mesh (drawing is single-threaded).
+Mesh& ScratchMesh();
+
+/// Draws a local rectangle through `m` (textured, or a flat colour with a null texture).
+void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
+
+// --- engine internals ---
+void SetRenderer(SDL_Renderer* r);
+
+}  // namespace eng::render

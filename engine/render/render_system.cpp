@@ -1,0 +1,271 @@
+#include "engine/render/render_system.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/text_cache.h"
+
+namespace eng::render {
+
+namespace {
+
+class RenderSystem : public EngineSystem {
+public:
+    void OnFrameBegin() override { SyncSize(); }
+    void OnRender() override;
+    void OnShutdown() override {}
+
+    void SyncSize();
+    void Draw();
+    bool Capture(const std::filesystem::path& file);
+
+    EngineOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;  // headless target
+    bool videoInit = false;
+    bool ttfInit = false;
+    long long frames = 0;
+
+private:
+    void DrawCamera(Camera* cam);
+    void PostRender(Camera* cam);
+    DrawList list_;
+    std::vector<Node*> roots_;
+    std::vector<Camera*> cams_;
+    std::vector<Component*> post_;
+};
+
+RenderSystem* g_sys = nullptr;
+
+void CollectPost(Node* n, std::vector<Component*>& out) {
+    if (!n->activeSelf()) return;
+    for (auto& c : n->components())
+        if (c->enabled()) out.push_back(c.get());
+    for (size_t i = 0; i < n->childCount(); ++i) CollectPost(n->GetChild(i), out);
+}
+
+void RenderSystem::SyncSize() {
+    int w = 0, h = 0;
+    if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0 &&
+        (w != Screen::width() || h != Screen::height()))
+        Screen::SetSize(w, h);
+}
+
+void RenderSystem::PostRender(Camera* cam) {
+    for (Component* c : post_) c->OnPostRender(cam);
+}
+
+void RenderSystem::DrawCamera(Camera* cam) {
+    Vec2 size = cam->PixelSize();
+    SDL_Texture* target = nullptr;
+    if (cam->targetTexture) {
+        target = cam->targetTexture->texture();
+        if (!target) return;
+    }
+    SDL_SetRenderTarget(renderer, target);
+    SetTargetSize(size);
+    if (cam->clearFlags == CameraClear::SolidColor) {
+        SDL_Color c = ToSDL(cam->backgroundColor);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer);
+    }
+    list_.Build(roots_, CollectMode::Camera, cam, size);
+    list_.Draw();
+    PostRender(cam);
+}
+
+void RenderSystem::Draw() {
+    if (!renderer) return;
+    SyncSize();
+    Vec2 screen{(float)Screen::width(), (float)Screen::height()};
+    roots_ = SceneManager::Roots();
+    post_.clear();
+    for (Node* r : roots_) CollectPost(r, post_);
+
+    // Cameras with a target texture first, then the screen's, each group by depth.
+    cams_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    std::stable_sort(cams_.begin(), cams_.end(), [](Camera* a, Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (Camera* cam : cams_) {
+        if (!Camera::IsLive(cam) || !cam->node() || !cam->node()->activeInHierarchy()) continue;
+        DrawCamera(cam);
+    }
+    // Screen canvases that no camera sees go over everything.
+    SDL_SetRenderTarget(renderer, nullptr);
+    SetTargetSize(screen);
+    list_.Build(roots_, CollectMode::Overlay, nullptr, screen);
+    list_.Draw();
+    roots_.clear();
+    post_.clear();
+}
+
+void RenderSystem::OnRender() {
+    Draw();
+    ++frames;
+    if (!options.screenshotDir.empty() && options.screenshotEvery > 0 && frames % options.screenshotEvery == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05lld.png", frames);
+        std::error_code ec;
+        std::filesystem::create_directories(options.screenshotDir, ec);
+        if (!Capture(std::filesystem::path(options.screenshotDir) / name))
+            Log::Error(std::string("render: cannot save ") + name + ": " + SDL_GetError());
+    }
+    SDL_RenderPresent(renderer);
+}
+
+bool RenderSystem::Capture(const std::filesystem::path& file) {
+    if (!renderer) return false;
+    SDL_SetRenderTarget(renderer, nullptr);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) {
+        // The picture is opaque on screen whatever the alpha left in the buffer.
+        auto* px = static_cast<Uint8*>(s->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[y * s->pitch + x * 4 + 3] = 255;
+        if (file.has_parent_path()) {
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+        }
+        ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    }
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void DestroyOutput(RenderSystem& s) {
+    ClearTextCaches();
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    s.renderer = nullptr;
+    SetRenderer(nullptr);
+    if (s.surface) SDL_FreeSurface(s.surface);
+    s.surface = nullptr;
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+}
+
+bool MakeHeadless(RenderSystem& s, int w, int h) {
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s.surface) return false;
+    s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+    return s.renderer != nullptr;
+}
+
+}  // namespace
+
+bool Init(const EngineOptions& options) {
+    if (g_sys) Shutdown();
+    auto* s = new RenderSystem();
+    s->options = options;
+    int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
+    if (TTF_WasInit() == 0) {
+        if (TTF_Init() != 0) Log::Error(std::string("render: text is off: ") + TTF_GetError());
+        else s->ttfInit = true;
+    }
+    bool ok = false;
+    if (options.headless) {
+        ok = MakeHeadless(*s, w, h);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            s->videoInit = true;
+            s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                         SDL_WINDOW_RESIZABLE);
+        }
+        if (s->window) {
+            s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (!s->renderer) s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_SOFTWARE);
+            ok = s->renderer != nullptr;
+        }
+    }
+    if (!ok) {
+        Log::Error(std::string("render: no renderer: ") + SDL_GetError());
+        DestroyOutput(*s);
+        if (s->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        delete s;
+        return false;
+    }
+    SetRenderer(s->renderer);
+    SDL_SetRenderDrawBlendMode(s->renderer, SDL_BLENDMODE_BLEND);
+    g_sys = s;
+    s->SyncSize();
+    if (Screen::width() != w && options.headless) Screen::SetSize(w, h);
+    Engine::AddSystem(s);
+    Engine::SetCaptureHandler([](const std::filesystem::path& f) { return CaptureFrame(f); });
+    return true;
+}
+
+void Shutdown() {
+    if (!g_sys) return;
+    RenderSystem* s = g_sys;
+    g_sys = nullptr;
+    Engine::RemoveSystem(s);
+    Engine::SetCaptureHandler(nullptr);
+    DestroyOutput(*s);
+    if (s->ttfInit) TTF_Quit();
+    if (s->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    delete s;
+}
+
+bool initialized() { return g_sys != nullptr; }
+
+void RenderFrame() {
+    if (g_sys) g_sys->Draw();
+}
+
+bool CaptureFrame(const std::filesystem::path& file) {
+    if (!g_sys) return false;
+    // A window's back buffer is undefined after presenting: draw the frame again to read it.
+    if (!g_sys->surface) g_sys->Draw();
+    return g_sys->Capture(file);
+}
+
+void OnWindowResized() {
+    if (g_sys) g_sys->SyncSize();
+}
+
+bool SetHeadlessSize(int width, int height) {
+    if (!g_sys || !g_sys->surface || width <= 0 || height <= 0) return false;
+    ClearTextCaches();
+    SDL_DestroyRenderer(g_sys->renderer);
+    SDL_FreeSurface(g_sys->surface);
+    g_sys->renderer = nullptr;
+    g_sys->surface = nullptr;
+    bool ok = MakeHeadless(*g_sys, width, height);
+    SetRenderer(g_sys->renderer);
+    if (ok) {
+        SDL_SetRenderDrawBlendMode(g_sys->renderer, SDL_BLENDMODE_BLEND);
+        Screen::SetSize(width, height);
+    }
+    return ok;
+}
+
+SDL_Window* Window() { return g_sys ? g_sys->window : nullptr; }
+long long framesRendered() { return g_sys ? g_sys->frames : 0; }
+
+}  // namespace eng::render

@@ -1,0 +1,35 @@
+#pragma once
+// Entry points of the renderer module, called by the engine loop.
+//
+// In a window the renderer is SDL's accelerated one (falling back to software); headless it is
+// SDL's software renderer over an RGBA surface of the requested size, so the same frames are drawn
+// and any of them can be saved as PNG (Engine::CaptureScreenshot, options.screenshotEvery).
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace eng::render {
+/// Creates the window (or the headless software surface) and registers the render system.
+/// Calling it again first shuts the previous renderer down.
+bool Init(const EngineOptions& options);
+void Shutdown();
+bool initialized();
+
+/// Draws a frame now (without presenting it). The render system does this every frame.
+void RenderFrame();
+/// Saves the last drawn frame as PNG.
+bool CaptureFrame(const std::filesystem::path& file);
+/// Re-reads the output size into Screen (called every frame; call it on a window resize event to
+/// have the new size at once).
+void OnWindowResized();
+/// Headless only: changes the size of the off-screen surface.
+bool SetHeadlessSize(int width, int height);
+
+SDL_Window* Window();
+/// Number of frames drawn by the render system since Init.
+long long framesRendered();
+}  // namespace eng::render

@@ -1,0 +1,65 @@
+#include "engine/render/render_texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/render/draw.h"
+
+namespace eng {
+
+RenderTexture::RenderTexture(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
+RenderTexture::~RenderTexture() = default;
+
+void RenderTexture::Resize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    tex_.reset();
+}
+
+SDL_Texture* RenderTexture::texture() {
+    if (tex_)
+        if (SDL_Texture* t = tex_->get()) return t;
+    SDL_Renderer* r = render::CurrentRenderer();
+    if (!r) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!t) {
+        Log::Error(std::string("render: cannot make a render texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    tex_ = render::WrapTexture(t);
+    return t;
+}
+
+bool RenderTexture::SavePNG(const std::filesystem::path& file) {
+    SDL_Renderer* r = render::CurrentRenderer();
+    SDL_Texture* t = texture();
+    if (!r || !t) return false;
+    SDL_Texture* prev = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, t);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, file.string().c_str()) == 0;
+    if (s) SDL_FreeSurface(s);
+    SDL_SetRenderTarget(r, prev);
+    return ok;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::Named(const std::string& name, int width, int height) {
+    static std::map<std::string, std::shared_ptr<RenderTexture>> named;
+    auto& slot = named[name];
+    if (!slot) {
+        slot = std::make_shared<RenderTexture>(width > 0 ? width : 256, height > 0 ? height : 256);
+        slot->name_ = name;
+    } else if (width > 0 && height > 0) {
+        slot->Resize(width, height);
+    }
+    return slot;
+}
+
+}  // namespace eng

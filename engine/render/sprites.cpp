@@ -1,0 +1,121 @@
+#include "engine/render/sprites.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "engine/core/json.h"
+#include "engine/core/log.h"
+#include "engine/render/draw.h"
+
+namespace eng {
+
+namespace {
+std::map<std::string, SpritePtr>& Cache() {
+    static std::map<std::string, SpritePtr> cache;
+    return cache;
+}
+
+std::shared_ptr<SDL_Surface> Own(SDL_Surface* s) { return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface); }
+
+SpritePtr FromSurface(SDL_Surface* rgba, const std::string& path) {
+    auto sp = std::make_shared<Sprite>();
+    sp->path = path;
+    auto slash = path.find_last_of('/');
+    sp->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    sp->surface = Own(rgba);
+    sp->width = rgba->w;
+    sp->height = rgba->h;
+    return sp;
+}
+
+void ReadBorders(Sprite& sp, const std::string& path) {
+    auto file = Resources::Resolve(path, {".json"});
+    if (!file) return;
+    std::ifstream in(*file);
+    Json j = Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("render: " + file->string() + ": not a JSON object");
+        return;
+    }
+    auto b = j.find("border");
+    if (b == j.end() || !b->is_array() || b->size() != 4) return;
+    for (auto& v : *b)
+        if (!v.is_number()) return;
+    sp.borderL = (*b)[0].get<float>();
+    sp.borderB = (*b)[1].get<float>();
+    sp.borderR = (*b)[2].get<float>();
+    sp.borderT = (*b)[3].get<float>();
+}
+}  // namespace
+
+SpritePtr Resources::LoadSprite(const std::string& path) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto file = Resolve(path, {".png"});
+    if (!file) return nullptr;
+    SDL_Surface* raw = IMG_Load(file->string().c_str());
+    if (!raw) {
+        Log::Error("render: cannot read " + file->string() + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!rgba) return nullptr;
+    SpritePtr sp = FromSurface(rgba, path);
+    ReadBorders(*sp, path);
+    cache[path] = sp;
+    return sp;
+}
+
+std::vector<SpritePtr> Resources::LoadAllSprites(const std::string& path) {
+    std::vector<SpritePtr> out;
+    std::error_code ec;
+    std::filesystem::path dir = Root() / path;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    std::vector<std::string> stems;
+    for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (ext == ".png") stems.push_back(e.path().stem().string());
+    }
+    std::sort(stems.begin(), stems.end());
+    std::string prefix = path;
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    for (auto& s : stems)
+        if (auto sp = LoadSprite(prefix.empty() ? s : prefix + "/" + s)) out.push_back(sp);
+    return out;
+}
+
+SpritePtr MakeSprite(SDL_Surface* surface, const std::string& path) {
+    if (!surface) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return nullptr;
+    SpritePtr sp = FromSurface(rgba, path);
+    Cache()[path] = sp;
+    return sp;
+}
+
+SpritePtr MakeSolidSprite(int width, int height, Color c, const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                    SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_Color k = render::ToSDL(c);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, k.r, k.g, k.b, k.a));
+    SpritePtr sp = MakeSprite(s, path);
+    SDL_FreeSurface(s);
+    return sp;
+}
+
+void RegisterSprite(const SpritePtr& sprite) {
+    if (sprite && !sprite->path.empty()) Cache()[sprite->path] = sprite;
+}
+
+void ClearSpriteCache() { Cache().clear(); }
+
+}  // namespace eng
