@@ -1,1 +1,38 @@
-int main() { return 0; }
+// fizzlebrook: the game's executable.
+#include <CLI/CLI.hpp>
+
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Fizzlebrook: drag a link through touching candy balls of the same number."};
+    GameOptions o;
+    std::string window;
+    uint32_t seed = 0;
+    cli.add_flag("--headless", o.headless, "No window: dummy video/audio drivers, fixed 1/60 s step");
+    cli.add_option("--frames", o.frames, "Stop after N frames");
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed the random generator (repeatable runs)");
+    cli.add_option("--data-dir", o.dataDir, "Folder of the player's save (default $XDG_DATA_HOME/fizzlebrook)");
+    cli.add_option("--resources", o.resourcesDir, "Resources folder (default: the build's)");
+    cli.add_option("--window", window, "Window size WxH in pixels (default 540x960)");
+    cli.add_option("--screenshot-dir", o.screenshotDir, "Save PNG screenshots here");
+    cli.add_option("--screenshot-every", o.screenshotEvery, "Save a screenshot every N frames");
+    cli.add_option("--script", o.scriptFile, "Run a JSON script of input steps");
+    cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON at exit");
+    cli.add_option("--level", o.level, "Open level N directly");
+    cli.add_flag("--autoplay", o.autoplay, "The autoplayer plays the level to its end screen");
+    cli.add_flag("--demo", o.demo, "Autoplay level 1 (used by play.sh without a display)");
+    cli.add_flag("--no-audio", [&](int64_t) { o.audio = false; }, "Run silent");
+    CLI11_PARSE(cli, argc, argv);
+    if (*seedOpt) o.seed = seed;
+    if (!window.empty()) {
+        int w = 0, h = 0;
+        if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
+            std::fprintf(stderr, "--window expects WxH, e.g. 540x960\n");
+            return 2;
+        }
+        o.width = w;
+        o.height = h;
+    }
+    return RunGame(o);
+}

@@ -8,7 +8,7 @@
 namespace eng {
 
 class AlphaGroup : public Component {
-public:
+  public:
     float alpha = 1;  ///< in [0, 1]
 
     /// Product of the alphas of the enabled AlphaGroups on `node` and its ancestors (1: none).

@@ -34,8 +34,12 @@ namespace {
 
 using Clip = SkeletonAnimation::Clip;
 
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
-Vec2 Mix(Vec2 a, Vec2 b, float t) { return {Mix(a.x, b.x, t), Mix(a.y, b.y, t)}; }
+float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec2 Mix(Vec2 a, Vec2 b, float t) {
+    return {Mix(a.x, b.x, t), Mix(a.y, b.y, t)};
+}
 
 // Linear between keys, holding the first and last values outside them.
 template <class V>
@@ -150,7 +154,9 @@ const Clip* SkeletonAnimation::FindClip(const std::string& name) const {
     return it == clips_.end() ? nullptr : it->second.get();
 }
 
-bool SkeletonAnimation::HasAnimation(const std::string& name) const { return FindClip(name) != nullptr; }
+bool SkeletonAnimation::HasAnimation(const std::string& name) const {
+    return FindClip(name) != nullptr;
+}
 
 float SkeletonAnimation::Duration(const std::string& name) const {
     const Clip* c = FindClip(name);
@@ -200,10 +206,11 @@ void SkeletonAnimation::Begin(Track& tr, const Entry& e, double time) {
     tr.cyclesDone = 0;
     const Clip& c = *e.clip;
     if (c.hasShowChildren) {
-        if (Node* t = TargetOf(c)) {
+        if (Node* t = node()) {
             for (size_t i = 0; i < t->childCount(); ++i) {
                 Node* ch = t->GetChild(i);
-                bool show = std::find(c.showChildren.begin(), c.showChildren.end(), ch->name()) != c.showChildren.end();
+                bool show = std::find(c.showChildren.begin(), c.showChildren.end(), ch->name()) !=
+                            c.showChildren.end();
                 if (ch->activeSelf() != show) ch->SetActive(show);
             }
         }
@@ -213,7 +220,8 @@ void SkeletonAnimation::Begin(Track& tr, const Entry& e, double time) {
 void SkeletonAnimation::SetAnimation(int track, const std::string& name, bool loop) {
     const Clip* c = FindClip(name);
     if (!c) {
-        Log::Error("anim: " + (node() ? node()->Path() : std::string("(no node)")) + ": no animation \"" + name + "\"");
+        Log::Error("anim: " + (node() ? node()->Path() : std::string("(no node)")) + ": no animation \"" +
+                   name + "\"");
         return;
     }
     Track& tr = tracks_[track];
@@ -225,7 +233,8 @@ void SkeletonAnimation::SetAnimation(int track, const std::string& name, bool lo
 void SkeletonAnimation::AddAnimation(int track, const std::string& name, bool loop, float delay) {
     const Clip* c = FindClip(name);
     if (!c) {
-        Log::Error("anim: " + (node() ? node()->Path() : std::string("(no node)")) + ": no animation \"" + name + "\"");
+        Log::Error("anim: " + (node() ? node()->Path() : std::string("(no node)")) + ": no animation \"" +
+                   name + "\"");
         return;
     }
     Track& tr = tracks_[track];
@@ -241,8 +250,12 @@ void SkeletonAnimation::AddAnimation(int track, const std::string& name, bool lo
     tr.queue.push_back(Entry{c, loop, delay});
 }
 
-void SkeletonAnimation::ClearTracks() { tracks_.clear(); }
-void SkeletonAnimation::ClearTrack(int track) { tracks_.erase(track); }
+void SkeletonAnimation::ClearTracks() {
+    tracks_.clear();
+}
+void SkeletonAnimation::ClearTrack(int track) {
+    tracks_.erase(track);
+}
 
 // Cycles of the current entry completed by track time t.
 static long long CyclesAt(double t, double duration, bool loop) {
@@ -251,7 +264,8 @@ static long long CyclesAt(double t, double duration, bool loop) {
     return (long long)std::floor(t / duration + 1e-9);
 }
 
-void SkeletonAnimation::Advance(int index, Track& tr, double dt, std::vector<std::pair<int, std::string>>& done) {
+void SkeletonAnimation::Advance(int index, Track& tr, double dt,
+                                std::vector<std::pair<int, std::string>>& done) {
     if (!tr.hasCurrent && tr.queue.empty()) return;
     tr.time += dt;
     for (int guard = 0; guard < 64; ++guard) {
@@ -278,6 +292,8 @@ void SkeletonAnimation::Advance(int index, Track& tr, double dt, std::vector<std
             }
         }
         if (!switching) return;
+        if (tr.hasCurrent)
+            Apply(tr.current, switchAt, true);  // the outgoing pose, so nothing is left half way
         Entry next = tr.queue.front();
         tr.queue.pop_front();
         Begin(tr, next, std::max(0.0, tr.time - switchAt));
@@ -300,15 +316,22 @@ void SkeletonAnimation::Update() {
 
 void SkeletonAnimation::ApplyPose() {
     for (auto& [index, tr] : tracks_)
-        if (tr.hasCurrent) Apply(tr);
+        if (tr.hasCurrent) Apply(tr.current, tr.time, false);
 }
 
-void SkeletonAnimation::Apply(const Track& tr) {
-    const Clip& c = *tr.current.clip;
+void SkeletonAnimation::Apply(const Entry& e, double trackTime, bool atEnd) {
+    if (!e.clip) return;
+    const Clip& c = *e.clip;
     Node* t = TargetOf(c);
     if (!t) return;
     double d = c.duration;
-    float time = float(d <= 0 ? 0.0 : tr.current.loop ? std::fmod(tr.time, d) : std::min(tr.time, d));
+    double local = std::min(trackTime, d);
+    if (e.loop && d > 0) {
+        local = std::fmod(trackTime, d);
+        if (atEnd && local == 0 && trackTime > 0)
+            local = d;  // a cycle's last frame, not the next one's first
+    }
+    float time = float(d <= 0 ? 0.0 : local);
     if (!c.scale.empty()) {
         Vec2 s = Sample(c.scale, time);
         t->SetLocalScale({s.x, s.y, t->localScale().z});
@@ -318,7 +341,8 @@ void SkeletonAnimation::Apply(const Track& tr) {
         Vec2 p = Sample(c.position, time);
         t->SetLocalPosition({p.x, p.y, t->localPosition().z});
     }
-    if (!c.alpha.empty()) t->GetOrAddComponent<AlphaGroup>()->alpha = std::clamp(Sample(c.alpha, time), 0.0f, 1.0f);
+    if (!c.alpha.empty())
+        t->GetOrAddComponent<AlphaGroup>()->alpha = std::clamp(Sample(c.alpha, time), 0.0f, 1.0f);
     if (!c.sprite.empty()) detail::ApplyAnimSprite(t, Step(c.sprite, time));
 }
 
@@ -338,7 +362,8 @@ void SkeletonAnimation::Load(const Json& p) {
                 if (auto c = ParseClip(name, a)) clips_[name] = std::move(c);
         }
     }
-    if (auto it = p.find("animation"); it != p.end() && it->is_string()) startAnimation = it->get<std::string>();
+    if (auto it = p.find("animation"); it != p.end() && it->is_string())
+        startAnimation = it->get<std::string>();
     if (auto it = p.find("loop"); it != p.end() && it->is_boolean()) startLoop = it->get<bool>();
     if (auto it = p.find("timeScale"); it != p.end() && it->is_number()) timeScale = it->get<float>();
 }

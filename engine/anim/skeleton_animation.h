@@ -18,8 +18,9 @@
 // to move a picture the game has placed, animate a child of it ("target"). Keys are linear
 // between their times and hold their end values outside them; "sprite" steps. "alpha" sets an
 // AlphaGroup on the target, which fades the whole subtree. "showChildren" activates the listed
-// direct children of the target while the animation plays and deactivates the others, so one
-// template can hold several pictures. "duration" defaults to the last key's time.
+// direct children of this node when the animation starts and deactivates the others, so one
+// template can hold several pictures (x2, x4, ...). "duration" defaults to the last key's time.
+// When an entry hands over to the next, its pose at the hand-over time is applied first.
 //
 // Tracks are applied in increasing order; a higher track overrides the properties it has keys
 // for. A finished non-looping animation stays current, holding its last frame, until replaced.
@@ -36,7 +37,7 @@
 namespace eng {
 
 class SkeletonAnimation : public Component {
-public:
+  public:
     /// Plays `name` on `track` from its start, replacing what plays there and clearing the
     /// track's queue. The first frame is applied at once. Unknown names are logged and ignored.
     void SetAnimation(int track, const std::string& name, bool loop);
@@ -79,7 +80,7 @@ public:
 
     struct Clip;  // a parsed animation
 
-private:
+  private:
     struct Entry {
         const Clip* clip = nullptr;
         bool loop = false;
@@ -88,8 +89,8 @@ private:
     struct Track {
         bool hasCurrent = false;
         Entry current;
-        double time = 0;      // since the current entry started (or since queueing on an empty track)
-        double queuedAt = 0;  // track time at which the queue's first entry became first
+        double time = 0;           // since the current entry started (or since queueing on an empty track)
+        double queuedAt = 0;       // track time at which the queue's first entry became first
         long long cyclesDone = 0;  // completions of the current entry reported so far
         std::deque<Entry> queue;
     };
@@ -97,7 +98,7 @@ private:
     void Begin(Track& tr, const Entry& e, double time);
     void Advance(int index, Track& tr, double dt, std::vector<std::pair<int, std::string>>& done);
     void ApplyPose();
-    void Apply(const Track& tr);
+    void Apply(const Entry& e, double time, bool atEnd);
     Node* TargetOf(const Clip& c) const;
 
     Json animationsJson_ = Json::object();

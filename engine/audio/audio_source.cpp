@@ -10,7 +10,9 @@ namespace eng {
 
 namespace mix = audio::detail;
 
-AudioSource::~AudioSource() { StopAll(); }
+AudioSource::~AudioSource() {
+    StopAll();
+}
 
 void AudioSource::SetVolume(float v) {
     volume_ = std::clamp(v, 0.0f, 1.0f);
@@ -78,9 +80,12 @@ void AudioSource::UnPause() {
 
 double AudioSource::Elapsed() const {
     switch (state_) {
-        case State::Playing: return Time::time() - startedAt_;
-        case State::Paused: return pausedAt_ - startedAt_;
-        case State::Stopped: break;
+        case State::Playing:
+            return Time::time() - startedAt_;
+        case State::Paused:
+            return pausedAt_ - startedAt_;
+        case State::Stopped:
+            break;
     }
     return 0;
 }
@@ -109,8 +114,12 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { StopAll(); }
-void AudioSource::OnDestroy() { StopAll(); }
+void AudioSource::OnDisable() {
+    StopAll();
+}
+void AudioSource::OnDestroy() {
+    StopAll();
+}
 
 void AudioSource::Load(const Json& p) {
     if (auto it = p.find("clip"); it != p.end() && it->is_string()) {

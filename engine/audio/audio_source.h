@@ -21,7 +21,7 @@
 namespace eng {
 
 class AudioSource : public Component {
-public:
+  public:
     /// The main clip, used by Play(). Changing it does not affect what is already playing.
     ClipPtr clip;
     /// Play() loops the main clip until Stop(). Read when Play() is called.
@@ -60,7 +60,7 @@ public:
     void OnDestroy() override;
     ~AudioSource() override;
 
-private:
+  private:
     enum class State { Stopped, Playing, Paused };
     struct Voice {
         int channel = -1;
@@ -76,9 +76,9 @@ private:
     float volume_ = 1;
     bool mute_ = false;
     State state_ = State::Stopped;
-    ClipPtr playing_;         // the clip the main channel was given
+    ClipPtr playing_;  // the clip the main channel was given
     bool playingLoop_ = false;
-    double startedAt_ = 0;    // game time of Play(), moved on by time spent paused
+    double startedAt_ = 0;  // game time of Play(), moved on by time spent paused
     double pausedAt_ = 0;
     Voice main_;
     std::vector<Voice> oneShots_;

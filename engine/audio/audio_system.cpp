@@ -34,16 +34,21 @@ struct AudioState {
     std::unordered_map<std::string, ClipPtr> clips;
 };
 
+// Never destroyed: sources still alive during static destruction may ask about their channels.
 AudioState& S() {
-    static AudioState s;
-    return s;
+    static AudioState* s = new AudioState;
+    return *s;
 }
 
-bool ValidChannel(int ch) { return S().open && ch >= 0 && ch < int(S().owner.size()); }
+bool ValidChannel(int ch) {
+    return S().open && ch >= 0 && ch < int(S().owner.size());
+}
 
 // --- clip lengths without a device ---
 
-std::uint32_t ReadLe32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint32_t ReadLe32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
 
 // Length of an Ogg Vorbis or Opus stream: the last page's granule position over the sample rate.
 float OggLength(const std::filesystem::path& file) {
@@ -88,13 +93,15 @@ bool Init(const EngineOptions& options) {
     }
     if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");  // the environment still wins
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Write(LogLevel::Warn, std::string("audio: no audio device (") + SDL_GetError() + "), running silent");
+        Log::Write(LogLevel::Warn,
+                   std::string("audio: no audio device (") + SDL_GetError() + "), running silent");
         return false;
     }
     S().sdlAudio = true;
     Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder; a missing OGG decoder shows up per clip
     if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Write(LogLevel::Warn, std::string("audio: cannot open the device (") + Mix_GetError() + "), running silent");
+        Log::Write(LogLevel::Warn,
+                   std::string("audio: cannot open the device (") + Mix_GetError() + "), running silent");
         return false;
     }
     S().open = true;
@@ -122,9 +129,15 @@ void Shutdown() {
     }
 }
 
-bool deviceOpen() { return S().open; }
-int channelCount() { return int(S().owner.size()); }
-void ClearClipCache() { S().clips.clear(); }
+bool deviceOpen() {
+    return S().open;
+}
+int channelCount() {
+    return int(S().owner.size());
+}
+void ClearClipCache() {
+    S().clips.clear();
+}
 
 namespace detail {
 
@@ -138,7 +151,9 @@ int Play(void* chunk, int loops, float volume, PlayToken& token) {
     return ch;
 }
 
-bool Owns(int ch, PlayToken token) { return ValidChannel(ch) && S().owner[ch] == token && Mix_Playing(ch); }
+bool Owns(int ch, PlayToken token) {
+    return ValidChannel(ch) && S().owner[ch] == token && Mix_Playing(ch);
+}
 
 void Halt(int ch, PlayToken token) {
     if (!Owns(ch, token)) return;
@@ -180,7 +195,8 @@ ClipPtr Resources::LoadClip(const std::string& path) {
         }
         double frame = double(s.frequency) * s.outChannels * s.bytesPerSample;
         clip->lengthSeconds = frame > 0 ? float(chunk->alen / frame) : 0;
-        clip->chunk = std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
+        clip->chunk =
+            std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
     } else {
         // Silent: no sound data, but the length keeps play state honest.
         bool ogg = file->extension() == ".ogg";

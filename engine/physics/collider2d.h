@@ -68,15 +68,16 @@ public:
     void Release();
     size_t worldIndex = static_cast<size_t>(-1);
 
-protected:
-    /// A shape for the fixture(s) of this collider, in body space: `toBody` maps a point in the
-    /// node's local units to the body frame (the node's world scale without its rotation).
+    /// Maps a point in the node's local units to the body's frame: the node's world scale (and
+    /// any flip or shear) without its rotation, which the body carries.
     struct BodyFrame {
         float a, b, c, d;  // linear part; columns are the local axes
         Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
         float ScaleX() const;
         float ScaleY() const;
     };
+
+protected:
     /// Adds this collider's shapes to `out` (one fixture each).
     virtual void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
     /// Properties of the concrete shape.

@@ -89,12 +89,19 @@ PhysicsWorld& PhysicsWorld::Get() {
 PhysicsWorld* PhysicsWorld::instance() { return g_world; }
 
 PhysicsWorld::PhysicsWorld() : recorder_(std::make_unique<ContactRecorder>()) {
-    std::fill(std::begin(layerBit_), std::end(layerBit_), int8_t(-1));
-    std::fill(std::begin(collide_), std::end(collide_), ~0u);
-    layerBit_[0] = int8_t(nextBit_++);  // Default always has a bit; layers past 16 share it
+    DefaultSettings();
     world_ = std::make_unique<b2World>(b2Vec2(gravity_.x, gravity_.y));
     world_->SetContactListener(recorder_.get());
     g_world = this;
+}
+
+void PhysicsWorld::DefaultSettings() {
+    gravity_ = {0, -9.81f};
+    std::fill(std::begin(layerBit_), std::end(layerBit_), int8_t(-1));
+    std::fill(std::begin(collide_), std::end(collide_), ~0u);
+    nextBit_ = 0;
+    layerBit_[0] = int8_t(nextBit_++);  // Default always has a bit; layers past 16 share it
+    ++filterVersion_;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -104,6 +111,9 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::SetGravity(Vec2 g) {
     gravity_ = g;
     world_->SetGravity({g.x, g.y});
+    // Sleeping bodies would not notice the change.
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
 }
 
 // --- stepping ---
@@ -164,6 +174,8 @@ void PhysicsWorld::Reset() {
 void PhysicsWorld::OnSceneUnload() { Reset(); }
 
 void PhysicsWorld::OnShutdown() {
+    // The next engine starts from a clean world with default settings.
+    DefaultSettings();
     Reset();
     registered_ = false;  // the engine forgets its systems; Get() registers again
 }

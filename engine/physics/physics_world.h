@@ -42,6 +42,8 @@ public:
     /// Stage 1 alone: brings bodies and fixtures up to date with nodes and components. Queries
     /// call it so that what code just built or moved is found.
     void SyncFromNodes();
+    /// Engine shutdown: Reset() and back to default gravity and layer matrix.
+    void OnShutdown() override;
     /// Throws away every body and contact and starts an empty Box2D world. Components that live
     /// on (nodes kept across a scene load) rebuild their bodies at the next sync, keeping their
     /// velocities. Gravity and the layer matrix are kept.
@@ -62,7 +64,6 @@ public:
     // --- EngineSystem ---
     void OnFixedStep(float dt) override;
     void OnSceneUnload() override;
-    void OnShutdown() override;
 
     // --- component internals ---
     void Register(Rigidbody2D* rb);
@@ -80,6 +81,7 @@ public:
 
 private:
     PhysicsWorld();
+    void DefaultSettings();
     void WriteBack();
     void DeliverContacts();
 

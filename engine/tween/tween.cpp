@@ -21,37 +21,68 @@ float Evaluate(Ease ease, float t) {
     if (t >= 1) return 1;
     using e = tweeny::easing;
     switch (ease) {
-        case Ease::Linear: return e::linear.run(t, 0.0f, 1.0f);
-        case Ease::InQuad: return e::quadraticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuad: return e::quadraticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuad: return e::quadraticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InCubic: return e::cubicIn.run(t, 0.0f, 1.0f);
-        case Ease::OutCubic: return e::cubicOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutCubic: return e::cubicInOut.run(t, 0.0f, 1.0f);
-        case Ease::InQuart: return e::quarticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuart: return e::quarticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuart: return e::quarticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InQuint: return e::quinticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuint: return e::quinticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuint: return e::quinticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InSine: return e::sinusoidalIn.run(t, 0.0f, 1.0f);
-        case Ease::OutSine: return e::sinusoidalOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutSine: return e::sinusoidalInOut.run(t, 0.0f, 1.0f);
-        case Ease::InExpo: return e::exponentialIn.run(t, 0.0f, 1.0f);
-        case Ease::OutExpo: return e::exponentialOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutExpo: return e::exponentialInOut.run(t, 0.0f, 1.0f);
-        case Ease::InCirc: return e::circularIn.run(t, 0.0f, 1.0f);
-        case Ease::OutCirc: return e::circularOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutCirc: return e::circularInOut.run(t, 0.0f, 1.0f);
-        case Ease::InBack: return e::backIn.run(t, 0.0f, 1.0f);
-        case Ease::OutBack: return e::backOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBack: return e::backInOut.run(t, 0.0f, 1.0f);
-        case Ease::InElastic: return e::elasticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutElastic: return e::elasticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutElastic: return e::elasticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InBounce: return e::bounceIn.run(t, 0.0f, 1.0f);
-        case Ease::OutBounce: return e::bounceOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBounce: return e::bounceInOut.run(t, 0.0f, 1.0f);
+        case Ease::Linear:
+            return e::linear.run(t, 0.0f, 1.0f);
+        case Ease::InQuad:
+            return e::quadraticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuad:
+            return e::quadraticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuad:
+            return e::quadraticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InCubic:
+            return e::cubicIn.run(t, 0.0f, 1.0f);
+        case Ease::OutCubic:
+            return e::cubicOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutCubic:
+            return e::cubicInOut.run(t, 0.0f, 1.0f);
+        case Ease::InQuart:
+            return e::quarticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuart:
+            return e::quarticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuart:
+            return e::quarticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InQuint:
+            return e::quinticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuint:
+            return e::quinticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuint:
+            return e::quinticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InSine:
+            return e::sinusoidalIn.run(t, 0.0f, 1.0f);
+        case Ease::OutSine:
+            return e::sinusoidalOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutSine:
+            return e::sinusoidalInOut.run(t, 0.0f, 1.0f);
+        case Ease::InExpo:
+            return e::exponentialIn.run(t, 0.0f, 1.0f);
+        case Ease::OutExpo:
+            return e::exponentialOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutExpo:
+            return e::exponentialInOut.run(t, 0.0f, 1.0f);
+        case Ease::InCirc:
+            return e::circularIn.run(t, 0.0f, 1.0f);
+        case Ease::OutCirc:
+            return e::circularOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutCirc:
+            return e::circularInOut.run(t, 0.0f, 1.0f);
+        case Ease::InBack:
+            return e::backIn.run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return e::backOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBack:
+            return e::backInOut.run(t, 0.0f, 1.0f);
+        case Ease::InElastic:
+            return e::elasticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutElastic:
+            return e::elasticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutElastic:
+            return e::elasticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InBounce:
+            return e::bounceIn.run(t, 0.0f, 1.0f);
+        case Ease::OutBounce:
+            return e::bounceOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBounce:
+            return e::bounceInOut.run(t, 0.0f, 1.0f);
     }
     return t;
 }
@@ -85,7 +116,7 @@ float WrapDegrees(float d) {
 }
 
 class Runner : public EngineSystem {
-public:
+  public:
     TweenData* Add(std::unique_ptr<TweenData> t) {
         EnsureRegistered();
         t->id = nextId_++;
@@ -156,7 +187,7 @@ public:
         Engine::AddSystem(this);
     }
 
-private:
+  private:
     static bool Alive(const TweenData* t) {
         if (!t->hasNode) return true;
         Node* n = t->node.get();
@@ -166,14 +197,21 @@ private:
     static Vec3 Read(const TweenData* t) {
         Node* n = t->node.get();
         switch (t->kind) {
-            case Kind::MoveWorld: return n->position();
-            case Kind::MoveLocal: return n->localPosition();
-            case Kind::MoveAnchored: return n->anchoredPosition();
-            case Kind::Scale: return n->localScale();
-            case Kind::RotateWorld: return {n->rotation(), 0, 0};
-            case Kind::RotateLocal: return {n->localRotation(), 0, 0};
+            case Kind::MoveWorld:
+                return n->position();
+            case Kind::MoveLocal:
+                return n->localPosition();
+            case Kind::MoveAnchored:
+                return n->anchoredPosition();
+            case Kind::Scale:
+                return n->localScale();
+            case Kind::RotateWorld:
+                return {n->rotation(), 0, 0};
+            case Kind::RotateLocal:
+                return {n->localRotation(), 0, 0};
             case Kind::Value:
-            case Kind::Delay: break;
+            case Kind::Delay:
+                break;
         }
         return t->from;
     }
@@ -197,16 +235,29 @@ private:
             Vec3 v = e == 1.0f ? t->to : e == 0.0f ? t->from : t->from + (t->to - t->from) * e;
             Node* n = t->node.get();
             switch (t->kind) {
-                case Kind::MoveWorld: n->SetPosition(v); break;
-                case Kind::MoveLocal: n->SetLocalPosition(v); break;
-                case Kind::MoveAnchored: n->SetAnchoredPosition(v.xy()); break;
-                case Kind::Scale: n->SetLocalScale(v); break;
-                case Kind::RotateWorld: n->SetRotation(v.x); break;
-                case Kind::RotateLocal: n->SetLocalRotation(v.x); break;
+                case Kind::MoveWorld:
+                    n->SetPosition(v);
+                    break;
+                case Kind::MoveLocal:
+                    n->SetLocalPosition(v);
+                    break;
+                case Kind::MoveAnchored:
+                    n->SetAnchoredPosition(v.xy());
+                    break;
+                case Kind::Scale:
+                    n->SetLocalScale(v);
+                    break;
+                case Kind::RotateWorld:
+                    n->SetRotation(v.x);
+                    break;
+                case Kind::RotateLocal:
+                    n->SetLocalRotation(v.x);
+                    break;
                 case Kind::Value:
                     if (t->apply) t->apply(v.x);
                     break;
-                case Kind::Delay: break;
+                case Kind::Delay:
+                    break;
             }
         }
         if (t->onUpdate && Alive(t)) t->onUpdate(e);
@@ -313,8 +364,12 @@ TweenHandle& TweenHandle::SetRelative(bool relative) {
     if (auto* t = R().Find(id_); t && !t->started) t->relative = relative;
     return *this;
 }
-bool TweenHandle::IsActive() const { return Tween::IsActive(id_); }
-void TweenHandle::Kill(bool complete) const { Tween::Kill(id_, complete); }
+bool TweenHandle::IsActive() const {
+    return Tween::IsActive(id_);
+}
+void TweenHandle::Kill(bool complete) const {
+    Tween::Kill(id_, complete);
+}
 
 // --- Tween ---
 
@@ -372,7 +427,9 @@ TweenHandle Tween::Delay(float seconds, std::function<void()> fn, Node* owner) {
     return TweenHandle(R().Add(std::move(t))->id);
 }
 
-void Tween::Kill(TweenId id, bool complete) { R().Kill(R().Find(id), complete); }
+void Tween::Kill(TweenId id, bool complete) {
+    R().Kill(R().Find(id), complete);
+}
 
 void Tween::KillAll(Node* node, bool complete) {
     if (!node) return;
@@ -383,13 +440,23 @@ void Tween::KillAll() {
     R().KillWhere([](const TweenData&) { return true; }, false);
 }
 
-bool Tween::IsActive(TweenId id) { return R().Find(id) != nullptr; }
-int Tween::ActiveCount() { return R().Count(nullptr); }
-int Tween::ActiveCount(Node* node) { return node ? R().Count(node) : 0; }
-void Tween::Tick(float dt) { R().Tick(dt); }
+bool Tween::IsActive(TweenId id) {
+    return R().Find(id) != nullptr;
+}
+int Tween::ActiveCount() {
+    return R().Count(nullptr);
+}
+int Tween::ActiveCount(Node* node) {
+    return node ? R().Count(node) : 0;
+}
+void Tween::Tick(float dt) {
+    R().Tick(dt);
+}
 
 namespace detail {
-void RegisterTweenRunner() { R().EnsureRegistered(); }
+void RegisterTweenRunner() {
+    R().EnsureRegistered();
+}
 }  // namespace detail
 
 }  // namespace eng

@@ -24,16 +24,36 @@ class Node;
 /// Easing curves (tweeny's equations).
 enum class Ease {
     Linear,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InSine, OutSine, InOutSine,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InSine,
+    OutSine,
+    InOutSine,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 
 /// Evaluates an easing curve at t in [0, 1] (0 → 0, 1 → 1; Back and Elastic overshoot between).
@@ -54,7 +74,7 @@ using TweenId = std::uint64_t;
 /// What the Tween starters return: the id plus chained settings. Settings given after the tween
 /// has ended (or for an id that was killed) are ignored.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     explicit TweenHandle(TweenId id) : id_(id) {}
     TweenId id() const { return id_; }
@@ -76,12 +96,12 @@ public:
     bool IsActive() const;
     void Kill(bool complete = false) const;
 
-private:
+  private:
     TweenId id_ = 0;
 };
 
 class Tween {
-public:
+  public:
     /// World position.
     static TweenHandle MoveTo(Node* node, Vec3 worldTarget, float seconds);
     static TweenHandle MoveLocalTo(Node* node, Vec3 localTarget, float seconds);

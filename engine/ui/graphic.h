@@ -13,8 +13,10 @@ public:
     bool raycastTarget = true;  ///< takes pointer presses (and blocks what lies below)
     Color tint = Color::White();  ///< multiplied into the colour when drawing; not saved
 
-    /// Colour as drawn: colour times tint.
-    Color drawColor() const { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }
+    /// Colour as drawn: colour times tint, alpha times the enclosing groups' opacity.
+    Color drawColor(float groupAlpha = 1) const {
+        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * groupAlpha};
+    }
     /// Whether a point in the node's local space hits this element (its rectangle by default).
     virtual bool HitTest(Vec2 local) const;
 

@@ -170,8 +170,8 @@ def item_icon(path, kind, size=128):
     elif kind == "force":
         # gust of wind: three rounded swooshes ending in curls
         ms = []
-        for k, (y, L, rr) in enumerate([(0.34, 0.62, 0.1), (0.54, 0.74, 0.12), (0.74, 0.5, 0.09)]):
-            x0 = s * 0.12
+        for k, (y, L, rr) in enumerate([(0.4, 0.46, 0.1), (0.6, 0.56, 0.11), (0.8, 0.34, 0.08)]):
+            x0 = s * 0.1
             x1 = x0 + s * L
             pts = [(x0 + (x1 - x0) * t, s * y) for t in np.linspace(0, 1, 10)]
             ang = np.linspace(np.pi / 2, -np.pi * 1.1, 24)
@@ -264,7 +264,7 @@ def panel_generic(path, w, h, r=64, frame=PANEL_FRAME, body=PANEL_CREAM, header=
 def top_bar():
     w, h = 1080, 300
     c = Canvas(w, h, ss=2)
-    m = c.rrect(-80, -100, w + 80, h - 30, 70)
+    m = c.rrect(0, -100, w, h - 30, 70)
     # deep glassy violet bar with a candy-pink rim and soft shadow
     c.shadow(m, 0, 10, 12, "#090420", 0.6)
     c.fill(c.grow(m, 6), WHITE)
@@ -581,7 +581,7 @@ def title_ribbon(path, text, color, stops, outline):
     os.remove(tmp)
     c = Canvas(900, 240, ss=3)
     paste(c, rib, 450, 120)
-    size = Canvas.fit_size(text, 560, 84, stroke=8, start=84)
+    size = Canvas.fit_size(text, 600, 96, stroke=10, start=100)
     outlined_text(c, text, size, 450, 112, stops, outline=outline, stroke=size * 0.11, gloss=0.35,
                   bevel=size * 0.06)
     c.save(path)

@@ -14,7 +14,7 @@
 namespace mediatest {
 
 class MediaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&log);

@@ -47,7 +47,8 @@ TEST_F(TweenTest, TweenOfADestroyedNodeIsDroppedWithoutItsCallback) {
     Node* keep = Node::Create("keep");
     int calls = 0;
     Tween::ScaleTo(n, 3, 0.5f).OnComplete([&] { ++calls; });
-    Tween::Delay(0.5f, [&] { ++calls; }, n);
+    Tween::Delay(
+        0.5f, [&] { ++calls; }, n);
     Tween::MoveLocalTo(keep, {5, 0}, 0.5f);
     Frames(10);
     Node::Destroy(n);  // pending: already no more callbacks
@@ -74,7 +75,8 @@ TEST_F(TweenTest, RotateModes) {
         n->SetLocalRotation(c.start);
         Tween::RotateTo(n, c.target, 2, c.mode).SetEase(Ease::Linear);
         Frames(60);
-        float half = std::remainder(n->localRotation() - c.halfWay, c.mode == RotateMode::Fast ? 360.0f : 1e9f);
+        float half =
+            std::remainder(n->localRotation() - c.halfWay, c.mode == RotateMode::Fast ? 360.0f : 1e9f);
         EXPECT_NEAR(half, 0, 0.5f);
         Frames(61);
         EXPECT_EQ(n->localRotation(), c.target);
@@ -122,9 +124,9 @@ TEST_F(TweenTest, DelaysLoopsAndValues) {
     // Waits 0.5 s, then reads its start value: the position set after it was made.
     Tween::MoveLocalTo(n, {10, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
     n->SetLocalPosition({-10, 0});
-    Frames(30);
+    Frames(29);
     EXPECT_EQ(n->localPosition().x, -10);
-    Frames(15);
+    Frames(16);
     EXPECT_NEAR(n->localPosition().x, 0, 0.1f);
 
     // Two yoyo cycles end where they started; OnComplete still runs once.

@@ -1,0 +1,32 @@
+#pragma once
+// Start-up of the game: options from the command line, component registration, the services
+// CCGame reaches in higher layers, and the headless handles (scripts, state dump, autoplay).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct GameOptions {
+    bool headless = false;
+    long long frames = 0;      ///< stop after this many frames (0: run until quit)
+    double seconds = 0;        ///< stop after this much game time (0: no limit)
+    std::optional<uint32_t> seed;
+    std::string dataDir;
+    std::string resourcesDir;  ///< empty: the build's resources folder
+    int width = 540, height = 960;
+    std::string screenshotDir;
+    int screenshotEvery = 0;
+    std::string scriptFile;
+    std::string dumpStateFile;
+    int level = 0;             ///< open this level directly (0: start at the main menu)
+    bool autoplay = false;     ///< the autoplayer plays the level to its end screen
+    bool demo = false;         ///< headless demo: level 1 autoplayed (play.sh without a display)
+    bool quitAtEnd = true;     ///< with --autoplay headless: stop once an end screen is open
+    bool audio = true;
+};
+
+/// Registers every component type the game's templates and scenes may name.
+void RegisterGameComponents();
+/// Fills CCGame::Services with the steps of the GUI, data, SDK and asset services.
+void InstallGameServices();
+/// Runs the game until quit or the frame/time limit. Returns the process exit code.
+int RunGame(const GameOptions& options);

@@ -1,0 +1,108 @@
+#include "framework/touch_dispather.h"
+
+#include "engine/core/input.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "framework/cc_log.h"
+#include "framework/msg_system.h"
+
+namespace {
+
+eng::Handle<eng::Component>& Instance() {
+    static eng::Handle<eng::Component> instance;
+    return instance;
+}
+
+template <class T>
+eng::Handle<T> Resolve(eng::Node* self, const std::string& path) {
+    if (path.empty()) return {};
+    eng::Node* target = self ? self->Find(path) : nullptr;
+    if (!target) target = eng::SceneManager::FindNode(path);
+    T* c = target ? target->GetComponent<T>() : nullptr;
+    if (!c) return {};
+    return eng::Handle<T>(c, c->handle().life());
+}
+
+}  // namespace
+
+TouchDispather* TouchDispather::GetInstance() { return static_cast<TouchDispather*>(Instance().get()); }
+
+void TouchDispather::SetRootCamera(eng::Camera* camera) {
+    rootCamera_ = camera ? eng::Handle<eng::Camera>(camera, camera->handle().life()) : eng::Handle<eng::Camera>();
+}
+
+void TouchDispather::SetRootCanvas(eng::Canvas* canvas) {
+    rootCanvas_ = canvas ? eng::Handle<eng::Canvas>(canvas, canvas->handle().life()) : eng::Handle<eng::Canvas>();
+}
+
+void TouchDispather::Load(const eng::Json& props) {
+    if (auto it = props.find("rootCamera"); it != props.end() && it->is_string()) rootCameraPath_ = *it;
+    if (auto it = props.find("rootCanvas"); it != props.end() && it->is_string()) rootCanvasPath_ = *it;
+}
+
+void TouchDispather::Save(eng::Json& props) const {
+    if (!rootCameraPath_.empty()) props["rootCamera"] = rootCameraPath_;
+    if (!rootCanvasPath_.empty()) props["rootCanvas"] = rootCanvasPath_;
+}
+
+void TouchDispather::Awake() {
+    Instance() = handle();
+    if (!rootCamera_) rootCamera_ = Resolve<eng::Camera>(node(), rootCameraPath_);
+    if (!rootCanvas_) rootCanvas_ = Resolve<eng::Canvas>(node(), rootCanvasPath_);
+    if (!rootCamera_) CCLog::E("InputManager未指定Camera！！！！");
+    if (!rootCanvas_) CCLog::E("InputManager未指定Canvas！！！！");
+}
+
+void TouchDispather::Update() {
+    if (!isActived) return;
+    if (eng::Input::GetMouseButton(0)) {
+        SetMouseInfo(eng::Input::mousePosition());
+    } else if (inputState_ != TouchDispathState::NONE) {
+        StopTouch();
+    }
+}
+
+void TouchDispather::SetMouseInfo(eng::Vec3 pos) {
+    if (!inputInfo_) {
+        StartTouch(pos, 0);
+        return;
+    }
+    inputInfo_->curInputPos = pos;
+    inputInfo_->curFingerID = 0;
+    if (eng::Distance(inputInfo_->curInputPos, inputInfo_->lastInputPos) < deltaMove) return;
+    inputInfo_->lastInputPos = pos;
+    UpdateTouchState();
+}
+
+void TouchDispather::StartTouch(eng::Vec3 pos, int fingerID) {
+    inputInfo_ = std::make_shared<TouchDispathInfo>(pos, fingerID);
+    inputState_ = TouchDispathState::START;
+    Send(TouchDispathEvent::CC_TOUCH_START);
+}
+
+void TouchDispather::UpdateTouchState() {
+    if (inputState_ == TouchDispathState::START || inputState_ == TouchDispathState::MOVE) {
+        inputState_ = TouchDispathState::MOVE;
+        Send(TouchDispathEvent::CC_TOUCH_MOVE);
+    }
+}
+
+void TouchDispather::StopTouch() {
+    inputState_ = TouchDispathState::END;
+    Send(TouchDispathEvent::CC_TOUCH_END);
+    inputInfo_.reset();
+    inputState_ = TouchDispathState::NONE;
+}
+
+void TouchDispather::ResetTouchInfo() {
+    inputInfo_.reset();
+    inputState_ = TouchDispathState::NONE;
+}
+
+void TouchDispather::Send(TouchDispathEvent event) {
+    // Keep the record alive for the dispatch even if a listener resets the gesture.
+    std::shared_ptr<TouchDispathInfo> info = inputInfo_;
+    MsgSystem::Dispatch(event, {info});
+}
