@@ -19,7 +19,9 @@ CachState& State() {
     return state;
 }
 
-int GenerateUid() { return ++State().poolCount; }
+int GenerateUid() {
+    return ++State().poolCount;
+}
 
 bool IsPersistent(const std::string& name) {
     const auto& list = State().PersistentCachPool;
@@ -104,5 +106,9 @@ std::shared_ptr<CCPool> CachSystem::Get(int poolId) {
     return it == unnamed.end() ? nullptr : it->second;
 }
 
-size_t CachSystem::NamedCount() { return State().NamedCachPool.size(); }
-size_t CachSystem::UnNamedCount() { return State().UnNamedCachPool.size(); }
+size_t CachSystem::NamedCount() {
+    return State().NamedCachPool.size();
+}
+size_t CachSystem::UnNamedCount() {
+    return State().UnNamedCachPool.size();
+}

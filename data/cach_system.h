@@ -14,7 +14,7 @@
 #include "framework/cc_pool.h"
 
 class CachSystem {
-public:
+  public:
     /// Keeps the named pool through Clear (the name need not be registered yet).
     static void MarkAsPersistent(const std::string& poolName);
 

@@ -65,7 +65,9 @@ std::optional<std::string> AnyString(const std::any& a) {
     return std::nullopt;
 }
 
-const std::any* At(const Args& args, size_t i) { return i < args.size() ? &args[i] : nullptr; }
+const std::any* At(const Args& args, size_t i) {
+    return i < args.size() ? &args[i] : nullptr;
+}
 
 }  // namespace
 

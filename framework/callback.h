@@ -63,7 +63,7 @@ std::optional<std::weak_ptr<char>> LifeOf(T* target) {
 
 template <class R>
 class BasicCallback {
-public:
+  public:
     using Function = std::function<R(const Args&)>;
 
     /// An empty callback: calling it does nothing (returns R{}).
@@ -71,8 +71,8 @@ public:
 
     /// Wraps a callable. The result equals only itself and its copies.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, BasicCallback> && std::is_invocable_r_v<R, F&, const Args&>)
-    BasicCallback(F&& fn)  // NOLINT: implicit on purpose, so lambdas pass where a Callback is expected
+    requires(!std::is_same_v<std::decay_t<F>, BasicCallback> && std::is_invocable_r_v<R, F&, const Args&>)
+        BasicCallback(F&& fn)  // NOLINT: implicit on purpose, so lambdas pass where a Callback is expected
         : routine_(&FunctionThunk), fn_(std::make_shared<const Function>(std::forward<F>(fn))) {}
 
     /// A member routine bound to `target`. Targets with handle() are watched for destruction.
@@ -107,8 +107,10 @@ public:
     /// Calls the routine; does nothing (returns R{}) when empty or when the target has died.
     R operator()(const Args& args) const {
         if (!routine_ || Expired()) {
-            if constexpr (std::is_void_v<R>) return;
-            else return R{};
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return R{};
         }
         return routine_(target_, fn_.get(), args);
     }
@@ -124,7 +126,7 @@ public:
         return target_ == o.target_ && routine_ == o.routine_ && fn_ == o.fn_;
     }
 
-private:
+  private:
     using Routine = R (*)(void* target, const Function* fn, const Args& args);
 
     template <auto M, class T>
@@ -167,7 +169,7 @@ using CallbackR = BasicCallback<T>;
 
 /// Several callbacks called in the order they were added.
 class MulticastCallback {
-public:
+  public:
     void Add(const Callback& cb) { list_.push_back(cb); }
     /// Removes the last entry equal to `cb`; false when there is none.
     bool Remove(const Callback& cb);
@@ -180,7 +182,7 @@ public:
     /// The list as one Callback (holding a copy of the current members).
     Callback ToCallback() const;
 
-private:
+  private:
     std::vector<Callback> list_;
 };
 

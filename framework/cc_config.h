@@ -11,8 +11,8 @@
 struct CCConfig {
     // --- constants ---
     static constexpr bool IS_OFFLINE = true;
-    static constexpr int FPS = 60;                ///< target frame rate
-    static constexpr int SLEEP_DELAY_TIME = -1;   ///< screen sleep time-out; -1: never sleep
+    static constexpr int FPS = 60;                 ///< target frame rate
+    static constexpr int SLEEP_DELAY_TIME = -1;    ///< screen sleep time-out; -1: never sleep
     static constexpr int MASK_LAYER_ORDER = 2000;  ///< sorting order of the scene mask
     static constexpr int TIP_LAYER_ORDER = 1000;   ///< sorting order of tip messages
     static constexpr int DESIGN_RESOLUTION_WIDTH = 1080;
@@ -28,14 +28,14 @@ struct CCConfig {
     // --- settings ---
     /// Audio players made at start, in this order; DefaultAudioTypes gives each one's AudioType
     /// (1 music, 0 sound) by position.
-    static constexpr std::array<std::string_view, 9> DefaultAudios = {"BACK",  "FORE",  "GUI", "FUI",    "USER",
-                                                                      "FUSER", "SCENE", "NPC", "MONSTER"};
+    static constexpr std::array<std::string_view, 9> DefaultAudios = {
+        "BACK", "FORE", "GUI", "FUI", "USER", "FUSER", "SCENE", "NPC", "MONSTER"};
     static constexpr std::array<int, 9> DefaultAudioTypes = {1, 1, 0, 0, 0, 0, 0, 0, 0};
     static constexpr int AutoHealInternalTime = 1800;
     static constexpr int AutoHealNum = 1;
     static constexpr int MaxHp = 1;
-    static constexpr int MaxLevel = 200;    ///< levels in all; MaxLevel / 10 chapters
-    static constexpr int LimitLevel = 200;  ///< highest playable level
+    static constexpr int MaxLevel = 200;     ///< levels in all; MaxLevel / 10 chapters
+    static constexpr int LimitLevel = 200;   ///< highest playable level
     static constexpr int MaxBallCount = 30;  ///< balls dropped when a level starts
     static constexpr int MaxEnergy = 100;
     static constexpr int MaxBallNumber = 2048;
@@ -55,8 +55,8 @@ struct CCConfig {
     static constexpr std::array<std::string_view, 5> ListOfData = {"sceneInfo", "goldInfo", "coinInfo",
                                                                    "itemInfo", "signInInfo"};
     static constexpr std::array<std::string_view, 13> ListOfGui = {
-        "ChapterUI", "DefeatUI", "ExchangeOkUI", "LevelUI",  "MainUI",    "PauseUI", "SceneUI",
-        "SelectBallUI", "ShopUI", "SignInUI",   "StoreTip", "SuccessUI", "TaskUI"};
+        "ChapterUI",    "DefeatUI", "ExchangeOkUI", "LevelUI",  "MainUI",    "PauseUI", "SceneUI",
+        "SelectBallUI", "ShopUI",   "SignInUI",     "StoreTip", "SuccessUI", "TaskUI"};
     static constexpr std::array<std::string_view, 0> ListOfAtlas = {};
     static constexpr std::array<std::string_view, 2> ListOfSprite = {"ball", "guide"};
 
@@ -104,7 +104,7 @@ template <>
 struct EnumTraits<CCConfig::MsgKey> {
     using E = CCConfig::MsgKey;
     static constexpr EnumEntry<E> entries[] = {
-        FIZZ_ENUM_ENTRY(E, UPDATE_COIN),       FIZZ_ENUM_ENTRY(E, UPDATE_GOLD),
+        FIZZ_ENUM_ENTRY(E, UPDATE_COIN),        FIZZ_ENUM_ENTRY(E, UPDATE_GOLD),
         FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_SCORE), FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_ENERGY),
         FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_STEP),  FIZZ_ENUM_ENTRY(E, UPDATE_ITEM_COUNT),
         FIZZ_ENUM_ENTRY(E, UPDATE_TARGET_TYPE), FIZZ_ENUM_ENTRY(E, SELECT_BALL_FOR_BOMB)};
@@ -114,21 +114,23 @@ struct EnumTraits<CCConfig::VideoTag> {
     using E = CCConfig::VideoTag;
     static constexpr EnumEntry<E> entries[] = {
         FIZZ_ENUM_ENTRY(E, ENTER_LEVEL_ITEM_FREE), FIZZ_ENUM_ENTRY(E, SCENE_ITEM_EXCHANGE),
-        FIZZ_ENUM_ENTRY(E, NEXT_LEVEL_INTER), FIZZ_ENUM_ENTRY(E, PAUSE_LEVEL_INTER), FIZZ_ENUM_ENTRY(E, SIGN_IN)};
+        FIZZ_ENUM_ENTRY(E, NEXT_LEVEL_INTER), FIZZ_ENUM_ENTRY(E, PAUSE_LEVEL_INTER),
+        FIZZ_ENUM_ENTRY(E, SIGN_IN)};
 };
 template <>
 struct EnumTraits<CCConfig::InterTag> {
     using E = CCConfig::InterTag;
-    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, SIGNIN_TO_MAIN), FIZZ_ENUM_ENTRY(E, SHOP_TO_MAIN),
-                                               FIZZ_ENUM_ENTRY(E, LEVEL_TO_MAIN), FIZZ_ENUM_ENTRY(E, NEXT_LEVEL_INTER),
-                                               FIZZ_ENUM_ENTRY(E, GAME_PAUSE)};
+    static constexpr EnumEntry<E> entries[] = {
+        FIZZ_ENUM_ENTRY(E, SIGNIN_TO_MAIN), FIZZ_ENUM_ENTRY(E, SHOP_TO_MAIN),
+        FIZZ_ENUM_ENTRY(E, LEVEL_TO_MAIN), FIZZ_ENUM_ENTRY(E, NEXT_LEVEL_INTER),
+        FIZZ_ENUM_ENTRY(E, GAME_PAUSE)};
 };
 template <>
 struct EnumTraits<CCConfig::EventName> {
     using E = CCConfig::EventName;
-    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, LEVEL_COMPLETE), FIZZ_ENUM_ENTRY(E, GUIDE_STEP),
-                                               FIZZ_ENUM_ENTRY(E, OPEN_GUI), FIZZ_ENUM_ENTRY(E, CLOSE_GUI),
-                                               FIZZ_ENUM_ENTRY(E, EXCHANGE_ITEM)};
+    static constexpr EnumEntry<E> entries[] = {
+        FIZZ_ENUM_ENTRY(E, LEVEL_COMPLETE), FIZZ_ENUM_ENTRY(E, GUIDE_STEP), FIZZ_ENUM_ENTRY(E, OPEN_GUI),
+        FIZZ_ENUM_ENTRY(E, CLOSE_GUI), FIZZ_ENUM_ENTRY(E, EXCHANGE_ITEM)};
 };
 template <>
 struct EnumTraits<CCConfig::EventType> {

@@ -39,23 +39,39 @@ void Call(const std::function<void()>& step) {
 
 }  // namespace
 
-void CCGame::SetServices(Services services) { Game().services = std::move(services); }
-CCGame::Services& CCGame::services() { return Game().services; }
+void CCGame::SetServices(Services services) {
+    Game().services = std::move(services);
+}
+CCGame::Services& CCGame::services() {
+    return Game().services;
+}
 
 std::string CCGame::GetStateName(GameState state) {
     switch (state) {
-        case GameState::LAUNCH: return "GameLaunch";
-        case GameState::READY: return "GameReady";
-        case GameState::BEGIN: return "GameBegin";
-        case GameState::START: return "LevelStart";
-        case GameState::PAUSE: return "LevelPause";
-        case GameState::RESUME: return "LevelResume";
-        case GameState::DEFEAT: return "LevelDefeat";
-        case GameState::SUCCESS: return "LevelSuccess";
-        case GameState::STOP: return "LevelStop";
-        case GameState::RESTART: return "LevelRestart";
-        case GameState::EXIT: return "LevelExit";
-        default: return "Undefined";
+        case GameState::LAUNCH:
+            return "GameLaunch";
+        case GameState::READY:
+            return "GameReady";
+        case GameState::BEGIN:
+            return "GameBegin";
+        case GameState::START:
+            return "LevelStart";
+        case GameState::PAUSE:
+            return "LevelPause";
+        case GameState::RESUME:
+            return "LevelResume";
+        case GameState::DEFEAT:
+            return "LevelDefeat";
+        case GameState::SUCCESS:
+            return "LevelSuccess";
+        case GameState::STOP:
+            return "LevelStop";
+        case GameState::RESTART:
+            return "LevelRestart";
+        case GameState::EXIT:
+            return "LevelExit";
+        default:
+            return "Undefined";
     }
 }
 
@@ -64,11 +80,19 @@ void CCGame::SwitchState(GameState state) {
     MsgSystem::Dispatch(GetStateName(state));
 }
 
-GameState CCGame::gameState() { return Game().gameState; }
-bool CCGame::IsRunning() { return Game().gameState != GameState::OFFLINE; }
-bool CCGame::IsPlaying() { return Game().gameState == GameState::START; }
+GameState CCGame::gameState() {
+    return Game().gameState;
+}
+bool CCGame::IsRunning() {
+    return Game().gameState != GameState::OFFLINE;
+}
+bool CCGame::IsPlaying() {
+    return Game().gameState == GameState::START;
+}
 
-void CCGame::Init() { Call(Game().services.init); }
+void CCGame::Init() {
+    Call(Game().services.init);
+}
 
 void CCGame::Launch() {
     Game();
@@ -179,7 +203,9 @@ void CCGame::LoadOrReloadScene(const Args& args) {
     }
 }
 
-void CCGame::LoadScene(int buildIndex) { eng::SceneManager::LoadScene(buildIndex); }
+void CCGame::LoadScene(int buildIndex) {
+    eng::SceneManager::LoadScene(buildIndex);
+}
 
 eng::Routine CCGame::LoadSceneLater(int buildIndex, float timer) {
     co_await eng::WaitForSeconds(timer);
@@ -190,5 +216,9 @@ int CCGame::AddListenerOnSceneLoaded(std::function<void(const std::string&, int)
     return eng::SceneManager::AddSceneLoaded(std::move(action));
 }
 
-int CCGame::GetLoadedSceneId(eng::Node*) { return eng::SceneManager::activeSceneIndex(); }
-int CCGame::GetSceneCount(eng::Node*) { return eng::SceneManager::sceneCount(); }
+int CCGame::GetLoadedSceneId(eng::Node*) {
+    return eng::SceneManager::activeSceneIndex();
+}
+int CCGame::GetSceneCount(eng::Node*) {
+    return eng::SceneManager::sceneCount();
+}

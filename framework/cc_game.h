@@ -45,7 +45,7 @@ struct EnumTraits<GameState> {
 };
 
 class CCGame {
-public:
+  public:
     /// Steps of other services, filled in by the app layer at start-up.
     struct Services {
         /// The body of Init: SdkBridger.Init, then AssetLib.Init.
@@ -100,6 +100,6 @@ public:
     static int GetLoadedSceneId(eng::Node* node = nullptr);
     static int GetSceneCount(eng::Node* node = nullptr);
 
-private:
+  private:
     static void SwitchState(GameState state);
 };

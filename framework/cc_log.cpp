@@ -20,4 +20,6 @@ void CCLog::Write(eng::LogLevel level, std::string_view color, std::string_view 
     eng::Log::Write(level, Format(color, tag, message));
 }
 
-void CCLog::Error(const std::string& error) { throw std::runtime_error(error); }
+void CCLog::Error(const std::string& error) {
+    throw std::runtime_error(error);
+}

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 
 class CCLog {
-public:
+  public:
     /// The line format: {0} colour, {1} tag, {2} message.
     static constexpr std::string_view Tag = "<color={0}>QIRV-{1}:{2}</color>";
 
@@ -21,17 +21,21 @@ public:
 
     /// Any other printable value is written in its text form.
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void D(const T& message) { D(std::string_view(ToText(message))); }
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void D(const T& message) {
+        D(std::string_view(ToText(message)));
+    }
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void I(const T& message) { I(std::string_view(ToText(message))); }
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void I(const T& message) {
+        I(std::string_view(ToText(message)));
+    }
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void W(const T& message) { W(std::string_view(ToText(message))); }
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void W(const T& message) {
+        W(std::string_view(ToText(message)));
+    }
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void E(const T& message) { E(std::string_view(ToText(message))); }
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void E(const T& message) {
+        E(std::string_view(ToText(message)));
+    }
 
     /// Writes nothing; throws a std::runtime_error carrying `error`.
     [[noreturn]] static void Error(const std::string& error);
@@ -39,7 +43,7 @@ public:
     /// The formatted line for a colour, a tag and a message.
     static std::string Format(std::string_view color, std::string_view tag, std::string_view message);
 
-private:
+  private:
     static void Write(eng::LogLevel level, std::string_view color, std::string_view tag,
                       std::string_view message);
     template <class T>

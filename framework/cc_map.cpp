@@ -10,17 +10,23 @@ namespace {
 CCMap::Value FromJsonValue(const eng::OrderedJson& j) {
     using T = eng::OrderedJson::value_t;
     switch (j.type()) {
-        case T::null: return std::monostate{};
-        case T::boolean: return j.get<bool>();
-        case T::number_integer: return j.get<int64_t>();
+        case T::null:
+            return std::monostate{};
+        case T::boolean:
+            return j.get<bool>();
+        case T::number_integer:
+            return j.get<int64_t>();
         case T::number_unsigned: {
             uint64_t u = j.get<uint64_t>();
             if (u <= static_cast<uint64_t>(INT64_MAX)) return static_cast<int64_t>(u);
             return static_cast<double>(u);
         }
-        case T::number_float: return j.get<double>();
-        case T::string: return j.get<std::string>();
-        default: return j;  // objects, arrays (and binary) stay nodes
+        case T::number_float:
+            return j.get<double>();
+        case T::string:
+            return j.get<std::string>();
+        default:
+            return j;  // objects, arrays (and binary) stay nodes
     }
 }
 
@@ -53,7 +59,8 @@ eng::OrderedJson ToJsonValue(const CCMap::Value& v) {
 }  // namespace
 
 CCMap CCMap::FromJson(const eng::OrderedJson& object) {
-    if (!object.is_object()) throw CCMapParseError(std::string("CCMap: expected a JSON object, got ") + object.type_name());
+    if (!object.is_object())
+        throw CCMapParseError(std::string("CCMap: expected a JSON object, got ") + object.type_name());
     CCMap map;
     map.entries_.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) map.Put(it.key(), FromJsonValue(it.value()));
@@ -82,19 +89,30 @@ eng::OrderedJson CCMap::ToJson() const {
     return out;
 }
 
-std::string CCMap::Stringify(const CCMap& data) { return data.ToJson().dump(); }
+std::string CCMap::Stringify(const CCMap& data) {
+    return data.ToJson().dump();
+}
 
 const char* CCMap::TypeName(const Value& v) {
     switch (v.index()) {
-        case 0: return "null";
-        case 1: return "int32";
-        case 2: return "int64";
-        case 3: return "float";
-        case 4: return "double";
-        case 5: return "bool";
-        case 6: return "string";
-        case 7: return "json";
-        default: return "object";
+        case 0:
+            return "null";
+        case 1:
+            return "int32";
+        case 2:
+            return "int64";
+        case 3:
+            return "float";
+        case 4:
+            return "double";
+        case 5:
+            return "bool";
+        case 6:
+            return "string";
+        case 7:
+            return "json";
+        default:
+            return "object";
     }
 }
 
@@ -139,9 +157,12 @@ int CCMap::Add(std::string_view key, int value) {
 float CCMap::Add(std::string_view key, float value) {
     float current = 0;
     if (const Value* v = Find(key); v && !std::holds_alternative<std::monostate>(*v)) {
-        if (auto* f = std::get_if<float>(v)) current = *f;
-        else if (auto* d = std::get_if<double>(v)) current = static_cast<float>(*d);
-        else Mismatch(key, "float", *v);
+        if (auto* f = std::get_if<float>(v))
+            current = *f;
+        else if (auto* d = std::get_if<double>(v))
+            current = static_cast<float>(*d);
+        else
+            Mismatch(key, "float", *v);
     }
     const float sum = current + value;
     Put(key, Value(sum));

@@ -24,20 +24,20 @@
 
 /// A stored value of another type than the one asked for.
 class CCMapTypeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// A text that is not a JSON object.
 class CCMapParseError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class CCMap {
-public:
-    using Value = std::variant<std::monostate, int32_t, int64_t, float, double, bool, std::string, eng::OrderedJson,
-                               std::any>;
+  public:
+    using Value = std::variant<std::monostate, int32_t, int64_t, float, double, bool, std::string,
+                               eng::OrderedJson, std::any>;
     using Entry = std::pair<std::string, Value>;
 
     CCMap() = default;
@@ -86,7 +86,7 @@ public:
     /// "int32", "int64", "float", "double", "bool", "string", "json", "null" or "object".
     static const char* TypeName(const Value& v);
 
-private:
+  private:
     Value* FindMutable(std::string_view key);
     void Put(std::string_view key, Value v);
     [[noreturn]] static void Mismatch(std::string_view key, const char* wanted, const Value& v);

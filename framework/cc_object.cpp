@@ -11,4 +11,6 @@ void CCObject::Init() {
     }
 }
 
-void CCSceneObject::SetNode(eng::Node* node) { node_ = node ? node->handle() : eng::Handle<eng::Node>(); }
+void CCSceneObject::SetNode(eng::Node* node) {
+    node_ = node ? node->handle() : eng::Handle<eng::Node>();
+}

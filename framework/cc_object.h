@@ -22,7 +22,7 @@ class Node;
 }
 
 class IReuseObject {
-public:
+  public:
     virtual ~IReuseObject() = default;
     virtual bool HasUsed() const = 0;
     virtual void SetHasUsed(bool used) = 0;
@@ -44,7 +44,7 @@ public:
 
 /// A level piece (ball, fruit, chocolate).
 class ISceneObject : public virtual IReuseObject {
-public:
+  public:
     virtual SceneObjType GetSceneObjType() const = 0;
     virtual void SetSceneObjType(SceneObjType type) = 0;
     /// The node that shows it.
@@ -56,7 +56,7 @@ public:
 };
 
 class ITouchListener {
-public:
+  public:
     virtual ~ITouchListener() = default;
     virtual void RegisterTouchEvents() = 0;
     virtual void UnregisterTouchEvents() = 0;
@@ -67,7 +67,7 @@ public:
 };
 
 class ISwitchScene {
-public:
+  public:
     virtual ~ISwitchScene() = default;
     virtual void MarkAsPersistent(const Args& args) = 0;
     virtual void OnSceneExit() = 0;
@@ -75,14 +75,14 @@ public:
 };
 
 class IAutoRelease {
-public:
+  public:
     virtual ~IAutoRelease() = default;
     virtual void AutoRelease() = 0;
 };
 
 /// Base of reusable objects: the used flag, the id and Init.
 class CCObject : public virtual IReuseObject {
-public:
+  public:
     bool HasUsed() const override { return hasUsed_; }
     void SetHasUsed(bool used) override { hasUsed_ = used; }
     const std::string& EntityId() const override { return entityId_; }
@@ -90,17 +90,17 @@ public:
     /// OnReuse when used before; otherwise OnFirstUse, after which HasUsed becomes true.
     void Init() override;
 
-protected:
+  protected:
     CCObject() = default;
 
-private:
+  private:
     bool hasUsed_ = false;
     std::string entityId_;
 };
 
 /// A reusable object without data; the hooks do nothing.
 class CCStaticObject : public CCObject {
-public:
+  public:
     void OnFirstUse() override {}
     void OnReuse() override {}
     void OnRecycle() override {}
@@ -109,13 +109,13 @@ public:
 
 /// A scene object's kind and node, for pieces that need nothing more from the base.
 class CCSceneObject : public CCStaticObject, public ISceneObject {
-public:
+  public:
     SceneObjType GetSceneObjType() const override { return sceneObjType_; }
     void SetSceneObjType(SceneObjType type) override { sceneObjType_ = type; }
     eng::Node* GetNode() const override { return node_.get(); }
     void SetNode(eng::Node* node) override;
 
-private:
+  private:
     SceneObjType sceneObjType_ = SceneObjType::BALL;
     eng::Handle<eng::Node> node_;
 };
@@ -123,7 +123,7 @@ private:
 /// An object with two records: info (persistent values, the caller's map, shared) and temp
 /// (transient values, its own). Getters of a missing key read 0.
 class CCDynamicObject : public CCObject {
-public:
+  public:
     void OnFirstUse() override {}
     void OnReuse() override {}
     void OnRecycle() override {}
@@ -167,12 +167,12 @@ public:
     void ClearInfo() { hostData_->Clear(); }
     void ClearTemp() { tempdata_.Clear(); }
 
-protected:
+  protected:
     /// `data` is held, not copied: whoever else holds it sees the changes. Null starts empty.
     explicit CCDynamicObject(std::shared_ptr<CCMap> data)
         : hostData_(data ? std::move(data) : std::make_shared<CCMap>()) {}
 
-private:
+  private:
     std::shared_ptr<CCMap> hostData_;
     CCMap tempdata_;
 };

@@ -107,7 +107,8 @@ CCPool::Item CCPool::Get(PoolScaleType scaleType, int recycleDirection) {
         case PoolScaleType::SCALEUP:
             Scale(1);
             return cachPool_.empty() ? nullptr : cachPool_.front().obj;
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -195,7 +196,9 @@ void CCNodePool::PutNode(eng::Node* node) {
     node->SetActive(false);
 }
 
-void CCNodePool::Put(const Args& args) { PutNode(ArgNode(args, 0)); }
+void CCNodePool::Put(const Args& args) {
+    PutNode(ArgNode(args, 0));
+}
 
 void CCNodePool::Recycle(int recycleDirection) {
     if (activedPool_.empty()) {
@@ -209,9 +212,14 @@ eng::Node* CCNodePool::Get(PoolScaleType scaleType, int recycleDirection) {
     Prune();
     if (!cachPool_.empty()) return cachPool_.front().get();
     switch (scaleType) {
-        case PoolScaleType::RECYCLE: Recycle(recycleDirection); break;
-        case PoolScaleType::SCALEUP: Scale(1); break;
-        default: return nullptr;
+        case PoolScaleType::RECYCLE:
+            Recycle(recycleDirection);
+            break;
+        case PoolScaleType::SCALEUP:
+            Scale(1);
+            break;
+        default:
+            return nullptr;
     }
     return cachPool_.empty() ? nullptr : cachPool_.front().get();
 }

@@ -44,7 +44,7 @@ struct EnumTraits<PoolScaleType> {
 /// new instance; otherwise the template's CreateSibling() makes it. Instances that are components
 /// are watched: once their node is destroyed the pool forgets them.
 class CCPool {
-public:
+  public:
     using Item = std::shared_ptr<IReuseObject>;
 
     /// Runs item->Init() (its first use), puts it in, and grows to childNum instances (at least 1).
@@ -70,7 +70,7 @@ public:
     Item LastActive() const;
     bool IsActive(const IReuseObject* instance) const;
 
-private:
+  private:
     struct Slot {
         Item obj;
         std::weak_ptr<char> life;
@@ -95,7 +95,7 @@ private:
 /// Non-copyable: automatic returns are timers that call back into this pool; they are skipped
 /// once the pool is gone.
 class CCNodePool {
-public:
+  public:
     /// Puts item in (making it inactive) and grows to childNum nodes (at least 1).
     CCNodePool(eng::Node* item, int childNum);
     CCNodePool(const CCNodePool&) = delete;
@@ -124,7 +124,7 @@ public:
     eng::Node* FirstActive() const;
     eng::Node* LastActive() const;
 
-private:
+  private:
     void Prune();
     void Scale(int addNum);
     eng::Node* Get(PoolScaleType scaleType, int recycleDirection);

@@ -12,10 +12,12 @@ std::string Whole(float v) {
 
 std::string CCProgress::GetString() const {
     switch (type) {
-        case ProgressStyle::FILENUM: return Whole(cur) + "/" + Whole(max);
+        case ProgressStyle::FILENUM:
+            return Whole(cur) + "/" + Whole(max);
         case ProgressStyle::PERCENT:
             if (max == 0) return "100%";
             return Whole(cur / max * 100.0f) + "%";
-        default: return "";
+        default:
+            return "";
     }
 }

@@ -82,10 +82,14 @@ std::string CCScene::GenerateUid(SceneObjType sceneObjType) {
 
 CCPool* CCScene::PoolOf(SceneObjType sceneObjType) const {
     switch (sceneObjType) {
-        case SceneObjType::BALL: return ballPool_.get();
-        case SceneObjType::CHOCOLATE: return chocolatePool_.get();
-        case SceneObjType::FRUIT: return fruitPool_.get();
-        default: return nullptr;
+        case SceneObjType::BALL:
+            return ballPool_.get();
+        case SceneObjType::CHOCOLATE:
+            return chocolatePool_.get();
+        case SceneObjType::FRUIT:
+            return fruitPool_.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -102,7 +106,8 @@ std::shared_ptr<ISceneObject> CCScene::AddObj(SceneObjType sceneObjType, eng::Ve
     ObjMap& objs = objMap_[CSExtensions::EnumToString(sceneObjType)];
     // With every ball in use the pool hands back the oldest ball, still registered under its old
     // id: drop that stale entry so the ball is listed once, under its new id.
-    if (auto stale = objs.find(obj->EntityId()); stale != objs.end() && stale->second == obj) objs.erase(stale);
+    if (auto stale = objs.find(obj->EntityId()); stale != objs.end() && stale->second == obj)
+        objs.erase(stale);
 
     obj->SetPlacement(ballType, ballNumber);
     if (eng::Node* n = obj->GetNode()) n->SetLocalPosition(pos);
@@ -113,7 +118,9 @@ std::shared_ptr<ISceneObject> CCScene::AddObj(SceneObjType sceneObjType, eng::Ve
     return obj;
 }
 
-void CCScene::RemoveObj(const std::shared_ptr<ISceneObject>& obj) { RemoveObj(obj.get()); }
+void CCScene::RemoveObj(const std::shared_ptr<ISceneObject>& obj) {
+    RemoveObj(obj.get());
+}
 
 void CCScene::RemoveObj(ISceneObject* obj) {
     if (!obj) return;
@@ -122,7 +129,8 @@ void CCScene::RemoveObj(ISceneObject* obj) {
     auto it = kind->second.find(obj->EntityId());
     if (it == kind->second.end() || it->second.get() != obj) return;
     std::shared_ptr<ISceneObject> keep = it->second;
-    if (CCPool* pool = PoolOf(obj->GetSceneObjType())) pool->Put(std::static_pointer_cast<IReuseObject>(keep));
+    if (CCPool* pool = PoolOf(obj->GetSceneObjType()))
+        pool->Put(std::static_pointer_cast<IReuseObject>(keep));
     kind->second.erase(it);
 }
 

@@ -26,7 +26,7 @@ class Node;
 }
 
 class CCScene : public CCDynamicObject {
-public:
+  public:
     using ObjMap = std::map<std::string, std::shared_ptr<ISceneObject>, UidLess>;
     using ObjectFactory = std::function<std::shared_ptr<ISceneObject>()>;
 
@@ -44,7 +44,8 @@ public:
 
     /// Makes and registers one object (from its pool), placed at `pos` with its ball type and
     /// number; calls its Init. Null when the kind has no pool or the pool gives nothing.
-    std::shared_ptr<ISceneObject> AddObj(SceneObjType sceneObjType, eng::Vec3 pos, int ballType, int ballNumber);
+    std::shared_ptr<ISceneObject> AddObj(SceneObjType sceneObjType, eng::Vec3 pos, int ballType,
+                                         int ballNumber);
     /// Unregisters `obj` and puts it back into its pool; nothing when it is not registered.
     void RemoveObj(const std::shared_ptr<ISceneObject>& obj);
     void RemoveObj(ISceneObject* obj);
@@ -62,7 +63,7 @@ public:
     CCPool* chocolatePool() const { return chocolatePool_.get(); }
     CCPool* fruitPool() const { return fruitPool_.get(); }
 
-private:
+  private:
     void InitRoot();
     void InitPool();
     std::string GenerateUid(SceneObjType sceneObjType);

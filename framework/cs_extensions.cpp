@@ -19,7 +19,8 @@ std::string CSExtensions::ToJsonData(const JsonDataTable& hashTable) {
             text = AnyToText(value);
         }
         if (!text) {
-            eng::Log::Write(eng::LogLevel::Error, "ToJsonData: the value of \"" + key + "\" has no text form");
+            eng::Log::Write(eng::LogLevel::Error,
+                            "ToJsonData: the value of \"" + key + "\" has no text form");
             return "";
         }
         if (text->empty()) {

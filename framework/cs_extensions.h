@@ -20,18 +20,18 @@
 
 /// An argument failure that names the offending parameter.
 class ArgumentError : public std::invalid_argument {
-public:
+  public:
     ArgumentError(const std::string& message, std::string paramName)
         : std::invalid_argument(message), paramName_(std::move(paramName)) {}
     const std::string& paramName() const { return paramName_; }
 
-private:
+  private:
     std::string paramName_;
 };
 
 /// A text that names no value of an enumeration.
 class EnumParseError : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
@@ -39,7 +39,7 @@ public:
 using JsonDataTable = std::vector<std::pair<std::string, std::any>>;
 
 class CSExtensions {
-public:
+  public:
     /// The database-null marker: written as a single space by ToJsonData.
     struct DbNull {};
 
@@ -71,10 +71,8 @@ public:
         }
     }
     template <class T>
-        requires std::is_enum_v<T>
-    static int EnumToInt(T t) {
-        return static_cast<int>(static_cast<std::underlying_type_t<T>>(t));
-    }
+    requires std::is_enum_v<T>
+    static int EnumToInt(T t) { return static_cast<int>(static_cast<std::underlying_type_t<T>>(t)); }
     /// The description declared with the value; else its name when nameInstead; else none.
     /// None when the value has no name.
     template <NamedEnum T>
@@ -103,8 +101,10 @@ public:
     /// Whether `obj`'s class implements the interface I (a checked cast; null gives false).
     template <class I, class T>
     static bool IsRealizedInterface(const T* obj) {
-        if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const I*>(obj) != nullptr;
-        else return obj && std::is_base_of_v<I, T>;
+        if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<const I*>(obj) != nullptr;
+        else
+            return obj && std::is_base_of_v<I, T>;
     }
 
     // --- numbers --------------------------------------------------------------------------------
@@ -122,7 +122,7 @@ public:
     /// std::any, an unknown object) makes the whole call log the fault and return "".
     static std::string ToJsonData(const JsonDataTable& hashTable);
 
-private:
+  private:
     template <class T>
     static const EnumEntry<T>* Find(T t) {
         for (const auto& e : EnumTraits<T>::entries)

@@ -28,9 +28,17 @@ struct EnumTraits;
 
 /// An enumeration with a name table.
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTraits<E>::entries; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumTraits<E>::entries;
+};
 
 /// `{E::V, "V"}`: the name is spelled once, so it cannot drift from the value.
-#define FIZZ_ENUM_ENTRY(E, V) EnumEntry<E>{E::V, #V}
+#define FIZZ_ENUM_ENTRY(E, V) \
+    EnumEntry<E> {            \
+        E::V, #V              \
+    }
 /// The same with a description text.
-#define FIZZ_ENUM_ENTRY_D(E, V, DESC) EnumEntry<E>{E::V, #V, DESC}
+#define FIZZ_ENUM_ENTRY_D(E, V, DESC) \
+    EnumEntry<E> {                    \
+        E::V, #V, DESC                \
+    }

@@ -12,8 +12,12 @@ eng::Vec2 Normalized(eng::Vec2 v) {
     const float l = v.Length();
     return l > 1e-5f ? v / l : eng::Vec2{};
 }
-float Dot(eng::Vec2 a, eng::Vec2 b) { return a.x * b.x + a.y * b.y; }
-eng::Vec2 XZ(eng::Vec3 v) { return {v.x, v.z}; }
+float Dot(eng::Vec2 a, eng::Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+eng::Vec2 XZ(eng::Vec3 v) {
+    return {v.x, v.z};
+}
 }  // namespace
 
 float Formula::Angle(eng::Vec2 a, eng::Vec2 b) {
@@ -30,7 +34,8 @@ float Formula::GetAngle(eng::Vec2 origion, eng::Vec2 target, eng::Vec2& dir) {
     return dir.y > 0 ? angle : -angle;
 }
 
-float Formula::GetAngleFromPointToMouse(eng::Vec3 origion, eng::Vec3 target, eng::Vec2& dir, const eng::Camera& cam) {
+float Formula::GetAngleFromPointToMouse(eng::Vec3 origion, eng::Vec3 target, eng::Vec2& dir,
+                                        const eng::Camera& cam) {
     const eng::Vec3 w = cam.ScreenToWorldPoint(target) - origion;
     dir = {std::abs(w.x), w.y};
     const float angle = Angle({1, 0}, dir);
@@ -42,7 +47,9 @@ float Formula::DistanceToVector(eng::Vec2 p, eng::Vec2 s, eng::Vec2 e) {
     return num / (e - s).Length();
 }
 
-float Formula::DistanceToVector(eng::Vec3 p, eng::Vec3 s, eng::Vec3 e) { return DistanceToVector(XZ(p), XZ(s), XZ(e)); }
+float Formula::DistanceToVector(eng::Vec3 p, eng::Vec3 s, eng::Vec3 e) {
+    return DistanceToVector(XZ(p), XZ(s), XZ(e));
+}
 
 bool Formula::PointOnLeftSide(eng::Vec2 v, eng::Vec2 o, eng::Vec2 point) {
     const eng::Vec2 b{o.x, -v.x * o.x / v.y};

@@ -61,7 +61,9 @@ bool MoveSystem::Contains(const IMove* iMove) {
     return std::find(table.begin(), table.end(), iMove) != table.end();
 }
 
-size_t MoveSystem::Count() { return State().moveTable.size(); }
+size_t MoveSystem::Count() {
+    return State().moveTable.size();
+}
 
 void MoveSystem::Step(float deltaTime) {
     const std::vector<IMove*> snapshot = State().moveTable;
@@ -72,6 +74,10 @@ void MoveSystem::Step(float deltaTime) {
     }
 }
 
-void MoveHelper::Update() { MoveSystem::Step(eng::Time::deltaTime()); }
+void MoveHelper::Update() {
+    MoveSystem::Step(eng::Time::deltaTime());
+}
 
-CCChar::~CCChar() { MoveSystem::Forget(this); }
+CCChar::~CCChar() {
+    MoveSystem::Forget(this);
+}

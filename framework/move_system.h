@@ -13,7 +13,7 @@
 #include "framework/enum_traits.h"
 
 class IMove {
-public:
+  public:
     virtual ~IMove() = default;
     virtual IMove* OnStartMove(const Args& args) = 0;
     virtual IMove* BeforeMove(const Args& args) = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class IState {
-public:
+  public:
     virtual ~IState() = default;
     virtual IState* OnStateEnter(const Args& args) = 0;
     virtual IState* OnStateStay(const Args& args) = 0;
@@ -32,7 +32,7 @@ public:
 };
 
 class IContact {
-public:
+  public:
     virtual ~IContact() = default;
     virtual IMove* BeforeContact(const Args& args) = 0;
     virtual IMove* OnContactEnter(const Args& args) = 0;
@@ -52,7 +52,7 @@ struct EnumTraits<CharState> {
 };
 
 class MoveSystem {
-public:
+  public:
     /// OnStartMove([]) and registration; nothing when already registered. Not owned.
     static void Add(IMove* iMove);
     /// OnStopMove([]) and unregistration; nothing when not registered.
@@ -69,14 +69,14 @@ public:
 
 /// The frame-step component on "MoveHelper".
 class MoveHelper : public eng::Component {
-public:
+  public:
     void Update() override;
 };
 
 /// A character: registers with MoveSystem when taken into use, leaves when recycled or released.
 /// Its movement and state operations do nothing and return itself; subclasses fill them in.
 class CCChar : public CCStaticObject, public IMove, public IState {
-public:
+  public:
     ~CCChar() override;
     void OnFirstUse() override { MoveSystem::Add(this); }
     void OnReuse() override { MoveSystem::Add(this); }

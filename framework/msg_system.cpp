@@ -27,11 +27,15 @@ BusState& Bus() {
     return state;
 }
 
-std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+std::string Quoted(const std::string& key) {
+    return "\"" + key + "\"";
+}
 
 }  // namespace
 
-void MsgSystem::Init() { Bus(); }
+void MsgSystem::Init() {
+    Bus();
+}
 
 void MsgSystem::Add(const std::string& eventType, const Callback& handler) {
     auto& table = Bus().eventTable;
@@ -85,7 +89,9 @@ void MsgSystem::Dispatch(const std::string& eventType, const Args& arg) {
     for (const Callback& h : snapshot) h(arg);
 }
 
-void MsgSystem::MarkAsPersistent(const std::string& eventType) { Bus().persistentMessages.push_back(eventType); }
+void MsgSystem::MarkAsPersistent(const std::string& eventType) {
+    Bus().persistentMessages.push_back(eventType);
+}
 
 void MsgSystem::Clear() {
     auto& bus = Bus();
@@ -109,4 +115,6 @@ size_t MsgSystem::ListenerCount(const std::string& eventType) {
     return it == table.end() ? 0 : it->second.handlers.size();
 }
 
-bool MsgSystem::HasKey(const std::string& eventType) { return Bus().eventTable.count(eventType) > 0; }
+bool MsgSystem::HasKey(const std::string& eventType) {
+    return Bus().eventTable.count(eventType) > 0;
+}

@@ -16,7 +16,7 @@
 #include "framework/cs_extensions.h"
 
 class MsgSystem {
-public:
+  public:
     /// Appends `handler` under `eventType`; the same handler may be added twice (runs twice).
     static void Add(const std::string& eventType, const Callback& handler);
     /// Removes the last registration equal to `handler`; the key goes when its list empties.

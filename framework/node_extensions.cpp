@@ -54,17 +54,25 @@ eng::Vec3 NodeExtensions::SetScale(eng::Node* node, float x, float y, float z) {
 eng::Vec3 NodeExtensions::SetScale(eng::Node* node, float xAndYAndZ) {
     return SetScale(node, xAndYAndZ, xAndYAndZ, xAndYAndZ);
 }
-eng::Vec3 NodeExtensions::SetScale(eng::Node* node, eng::Vec2 scale) { return SetScale(node, scale.x, scale.y, 0); }
+eng::Vec3 NodeExtensions::SetScale(eng::Node* node, eng::Vec2 scale) {
+    return SetScale(node, scale.x, scale.y, 0);
+}
 
-eng::Vec2 NodeExtensions::SetPosition(RectNode rect, float x, float y) { return SetPosition(rect, eng::Vec2{x, y}); }
+eng::Vec2 NodeExtensions::SetPosition(RectNode rect, float x, float y) {
+    return SetPosition(rect, eng::Vec2{x, y});
+}
 eng::Vec2 NodeExtensions::SetPosition(RectNode rect, eng::Vec2 position) {
     rect.node->rect();
     rect.node->SetAnchoredPosition(position);
     return position;
 }
 
-eng::Vec2 NodeExtensions::SetScale(RectNode rect, float x, float y) { return SetScale(rect, eng::Vec2{x, y}); }
-eng::Vec2 NodeExtensions::SetScale(RectNode rect, float xAndY) { return SetScale(rect, eng::Vec2{xAndY, xAndY}); }
+eng::Vec2 NodeExtensions::SetScale(RectNode rect, float x, float y) {
+    return SetScale(rect, eng::Vec2{x, y});
+}
+eng::Vec2 NodeExtensions::SetScale(RectNode rect, float xAndY) {
+    return SetScale(rect, eng::Vec2{xAndY, xAndY});
+}
 eng::Vec2 NodeExtensions::SetScale(RectNode rect, eng::Vec2 size) {
     rect.node->rect();
     rect.node->SetSize(size);

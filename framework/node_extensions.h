@@ -14,7 +14,7 @@ struct RectNode {
 };
 
 class NodeExtensions {
-public:
+  public:
     static eng::Vec2 IgnoreAxisY(eng::Vec3 v) { return {v.x, v.z}; }
     static eng::Vec2 IgnoreAxisZ(eng::Vec3 v) { return {v.x, v.y}; }
 

@@ -3,7 +3,15 @@
 // the registry's keys and the layer nodes' names.
 #include "framework/enum_traits.h"
 
-enum class SceneObjType : int { BALL = 0, CHOCOLATE = 1, BISCUITS = 2, FRUIT = 3, TASKBALL3 = 4, TASKBALL4 = 5, BLOCK = 6 };
+enum class SceneObjType : int {
+    BALL = 0,
+    CHOCOLATE = 1,
+    BISCUITS = 2,
+    FRUIT = 3,
+    TASKBALL3 = 4,
+    TASKBALL4 = 5,
+    BLOCK = 6
+};
 
 /// A layer's sorting order is its value.
 enum class LayerName : int { BACK = 0, MIDDLE = 1, BFORE = 2, BALL = 3, FORE = 4, EFFECT = 5, MASK = 6 };
@@ -19,7 +27,7 @@ struct EnumTraits<SceneObjType> {
 template <>
 struct EnumTraits<LayerName> {
     using E = LayerName;
-    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, BACK), FIZZ_ENUM_ENTRY(E, MIDDLE),
+    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, BACK),  FIZZ_ENUM_ENTRY(E, MIDDLE),
                                                FIZZ_ENUM_ENTRY(E, BFORE), FIZZ_ENUM_ENTRY(E, BALL),
                                                FIZZ_ENUM_ENTRY(E, FORE),  FIZZ_ENUM_ENTRY(E, EFFECT),
                                                FIZZ_ENUM_ENTRY(E, MASK)};

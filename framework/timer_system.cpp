@@ -43,16 +43,22 @@ TimerState& State() {
     return state;
 }
 
-std::string GenerateUid() { return "uid" + std::to_string(++State().timerCount); }
+std::string GenerateUid() {
+    return "uid" + std::to_string(++State().timerCount);
+}
 
 }  // namespace
 
 std::string TimerSystem::GetTimerTypeName(TimerType timerType) {
     switch (timerType) {
-        case TimerType::COMMON: return "Common";
-        case TimerType::MAIN: return "Main";
-        case TimerType::GAME: return "Game";
-        default: return "Undefined";
+        case TimerType::COMMON:
+            return "Common";
+        case TimerType::MAIN:
+            return "Main";
+        case TimerType::GAME:
+            return "Game";
+        default:
+            return "Undefined";
     }
 }
 
@@ -89,7 +95,9 @@ TimerSchedule* TimerSystem::LoopTimer() {
     return static_cast<TimerSchedule*>(s.loopTimer.get());
 }
 
-void TimerSystem::Init() { Start(); }
+void TimerSystem::Init() {
+    Start();
+}
 
 void TimerSystem::Start() {
     auto& s = State();
@@ -111,7 +119,9 @@ void TimerSystem::TimeScale(float scale) {
     Start();
 }
 
-float TimerSystem::timeScale() { return State().timeScale; }
+float TimerSystem::timeScale() {
+    return State().timeScale;
+}
 
 void TimerSystem::RunGroup(const std::string& groupName) {
     auto& timers = State().timers;
@@ -140,17 +150,33 @@ void TimerSystem::MainLoop() {
     RunOnlyTimers();
 }
 
-void TimerSystem::RunStayTimers() { RunGroup("Common"); }
+void TimerSystem::RunStayTimers() {
+    RunGroup("Common");
+}
 
-void TimerSystem::RunOnlyTimers() { RunGroup(GetTimerTypeName(State().curOnlyTimer)); }
+void TimerSystem::RunOnlyTimers() {
+    RunGroup(GetTimerTypeName(State().curOnlyTimer));
+}
 
-void TimerSystem::RunMainTimer() { State().curOnlyTimer = TimerType::MAIN; }
-void TimerSystem::RunGameTimer() { State().curOnlyTimer = TimerType::GAME; }
-void TimerSystem::PauseRuntimeTimer() { State().curOnlyTimer = TimerType::NONE; }
-TimerType TimerSystem::selectedTimer() { return State().curOnlyTimer; }
+void TimerSystem::RunMainTimer() {
+    State().curOnlyTimer = TimerType::MAIN;
+}
+void TimerSystem::RunGameTimer() {
+    State().curOnlyTimer = TimerType::GAME;
+}
+void TimerSystem::PauseRuntimeTimer() {
+    State().curOnlyTimer = TimerType::NONE;
+}
+TimerType TimerSystem::selectedTimer() {
+    return State().curOnlyTimer;
+}
 
-void TimerSystem::StopMainTimer() { State().timers.erase("Main"); }
-void TimerSystem::StopGameTimer() { State().timers.erase("Game"); }
+void TimerSystem::StopMainTimer() {
+    State().timers.erase("Main");
+}
+void TimerSystem::StopGameTimer() {
+    State().timers.erase("Game");
+}
 
 void TimerSystem::Clear() {
     auto& s = State();
@@ -164,4 +190,6 @@ const TimerSystem::Group* TimerSystem::GetGroup(TimerType timerType) {
     return g == timers.end() ? nullptr : &g->second;
 }
 
-void TimerSchedule::MainLoop() { TimerSystem::MainLoop(); }
+void TimerSchedule::MainLoop() {
+    TimerSystem::MainLoop();
+}

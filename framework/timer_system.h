@@ -27,12 +27,14 @@ enum class RunResult : int { STATIC = 0, CONTINUE = 1, BREAK = 2 };
 
 template <>
 struct EnumTraits<TimerType> {
-    static constexpr EnumEntry<TimerType> entries[] = {FIZZ_ENUM_ENTRY(TimerType, NONE), FIZZ_ENUM_ENTRY(TimerType, COMMON),
-                                                       FIZZ_ENUM_ENTRY(TimerType, MAIN), FIZZ_ENUM_ENTRY(TimerType, GAME)};
+    static constexpr EnumEntry<TimerType> entries[] = {
+        FIZZ_ENUM_ENTRY(TimerType, NONE), FIZZ_ENUM_ENTRY(TimerType, COMMON),
+        FIZZ_ENUM_ENTRY(TimerType, MAIN), FIZZ_ENUM_ENTRY(TimerType, GAME)};
 };
 template <>
 struct EnumTraits<LoopType> {
-    static constexpr EnumEntry<LoopType> entries[] = {FIZZ_ENUM_ENTRY(LoopType, LOOP), FIZZ_ENUM_ENTRY(LoopType, ONCE)};
+    static constexpr EnumEntry<LoopType> entries[] = {FIZZ_ENUM_ENTRY(LoopType, LOOP),
+                                                      FIZZ_ENUM_ENTRY(LoopType, ONCE)};
 };
 template <>
 struct EnumTraits<RunResult> {
@@ -43,9 +45,12 @@ struct EnumTraits<RunResult> {
 
 /// One timer. Made only by TimerSystem::Add.
 class CCTimer {
-public:
+  public:
     CCTimer(std::string uid, int type, float delayTime, Callback callback, Args args)
-        : Uid(std::move(uid)), DelayTime(delayTime), Type(type), MCallback(std::move(callback)),
+        : Uid(std::move(uid)),
+          DelayTime(delayTime),
+          Type(type),
+          MCallback(std::move(callback)),
           MArgs(std::move(args)) {}
 
     const std::string Uid;
@@ -62,7 +67,7 @@ public:
 };
 
 class TimerSystem {
-public:
+  public:
     /// Seconds per tick at time scale 1.
     static constexpr float DelayTimeOfMainLoop = 0.1f;
 
@@ -112,12 +117,12 @@ public:
     /// The TimerSchedule component on "TimerHelper" (made on first use).
     static class TimerSchedule* LoopTimer();
 
-private:
+  private:
     static void RunGroup(const std::string& groupName);
 };
 
 /// The tick source: a component on the persistent node "TimerHelper".
 class TimerSchedule : public eng::Component {
-public:
+  public:
     void MainLoop();
 };

@@ -18,7 +18,9 @@ eng::Handle<eng::Component>& Instance() {
 template <class T>
 eng::Handle<T> Resolve(eng::Node* self, const std::string& path) {
     if (path.empty()) return {};
-    eng::Node* target = self ? self->Find(path) : nullptr;
+    // Relative to this node, then to each ancestor (siblings, cousins), then from a scene root.
+    eng::Node* target = nullptr;
+    for (eng::Node* base = self; base && !target; base = base->parent()) target = base->Find(path);
     if (!target) target = eng::SceneManager::FindNode(path);
     T* c = target ? target->GetComponent<T>() : nullptr;
     if (!c) return {};
@@ -27,14 +29,18 @@ eng::Handle<T> Resolve(eng::Node* self, const std::string& path) {
 
 }  // namespace
 
-TouchDispather* TouchDispather::GetInstance() { return static_cast<TouchDispather*>(Instance().get()); }
+TouchDispather* TouchDispather::GetInstance() {
+    return static_cast<TouchDispather*>(Instance().get());
+}
 
 void TouchDispather::SetRootCamera(eng::Camera* camera) {
-    rootCamera_ = camera ? eng::Handle<eng::Camera>(camera, camera->handle().life()) : eng::Handle<eng::Camera>();
+    rootCamera_ =
+        camera ? eng::Handle<eng::Camera>(camera, camera->handle().life()) : eng::Handle<eng::Camera>();
 }
 
 void TouchDispather::SetRootCanvas(eng::Canvas* canvas) {
-    rootCanvas_ = canvas ? eng::Handle<eng::Canvas>(canvas, canvas->handle().life()) : eng::Handle<eng::Canvas>();
+    rootCanvas_ =
+        canvas ? eng::Handle<eng::Canvas>(canvas, canvas->handle().life()) : eng::Handle<eng::Canvas>();
 }
 
 void TouchDispather::Load(const eng::Json& props) {

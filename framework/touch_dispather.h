@@ -4,8 +4,9 @@
 // std::shared_ptr<TouchDispathInfo>]. Moves under one pixel (measured from the last reported
 // move) are not reported; at most one message goes out per frame.
 //
-// Template properties: "rootCamera" and "rootCanvas", node paths (relative to this node, or from a
-// scene root) of the board camera and the canvas; both are resolved when the component wakes.
+// Template properties: "rootCamera" and "rootCanvas", node paths of the board camera and the
+// canvas, looked up from this node, then from each of its ancestors, then from the scene roots;
+// both are resolved when the component wakes.
 //   { "type": "TouchDispather", "rootCamera": "Main Camera", "rootCanvas": "Canvas" }
 #include <memory>
 #include <string>
@@ -22,7 +23,12 @@ class Canvas;
 
 enum class TouchDispathState : int { NONE = 0, START = 1, MOVE = 2, CANCEL = 3, END = 4 };
 /// Value names are the message keys.
-enum class TouchDispathEvent : int { CC_TOUCH_START = 0, CC_TOUCH_MOVE = 1, CC_TOUCH_CANCEL = 2, CC_TOUCH_END = 3 };
+enum class TouchDispathEvent : int {
+    CC_TOUCH_START = 0,
+    CC_TOUCH_MOVE = 1,
+    CC_TOUCH_CANCEL = 2,
+    CC_TOUCH_END = 3
+};
 
 template <>
 struct EnumTraits<TouchDispathState> {
@@ -34,8 +40,9 @@ struct EnumTraits<TouchDispathState> {
 template <>
 struct EnumTraits<TouchDispathEvent> {
     using E = TouchDispathEvent;
-    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, CC_TOUCH_START), FIZZ_ENUM_ENTRY(E, CC_TOUCH_MOVE),
-                                               FIZZ_ENUM_ENTRY(E, CC_TOUCH_CANCEL), FIZZ_ENUM_ENTRY(E, CC_TOUCH_END)};
+    static constexpr EnumEntry<E> entries[] = {
+        FIZZ_ENUM_ENTRY(E, CC_TOUCH_START), FIZZ_ENUM_ENTRY(E, CC_TOUCH_MOVE),
+        FIZZ_ENUM_ENTRY(E, CC_TOUCH_CANCEL), FIZZ_ENUM_ENTRY(E, CC_TOUCH_END)};
 };
 
 /// One gesture's record, shared with the listeners; the next gesture gets a new one.
@@ -48,7 +55,7 @@ struct TouchDispathInfo {
 };
 
 class TouchDispather : public eng::Component {
-public:
+  public:
     /// The dispatcher woken last (null once it is destroyed).
     static TouchDispather* GetInstance();
 
@@ -74,7 +81,7 @@ public:
     void Load(const eng::Json& props) override;
     void Save(eng::Json& props) const override;
 
-private:
+  private:
     void SetMouseInfo(eng::Vec3 pos);
     void StartTouch(eng::Vec3 pos, int fingerID);
     void UpdateTouchState();

@@ -27,7 +27,9 @@ DateTime FromDays(int64_t days, int64_t secondsOfDay) {
     return t;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 int64_t NowSeconds() {
     if (g_now) return *g_now;
@@ -57,7 +59,9 @@ DateTime DateTime::AddDays(int days) const {
     return d;
 }
 
-int UnixUtility::GetCurrentStamp() { return static_cast<int>(NowSeconds()); }
+int UnixUtility::GetCurrentStamp() {
+    return static_cast<int>(NowSeconds());
+}
 
 int UnixUtility::ToTimeStamp(const DateTime& t) {
     const int64_t ms = ((DaysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) * 60000LL +
@@ -78,16 +82,16 @@ DateTime UnixUtility::Now() {
         std::time_t tt = system_clock::to_time_t(now);
         std::tm local{};
         localtime_r(&tt, &local);
-        DateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                   local.tm_sec};
+        DateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
         t.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
         return t;
     }
     std::time_t tt = static_cast<std::time_t>(*g_now);
     std::tm local{};
     localtime_r(&tt, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                    local.tm_sec};
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 bool UnixUtility::IsSameDay(int timeStamp, int anotherStamp) {
@@ -106,4 +110,6 @@ int UnixUtility::GetHourStartOfDate(const DateTime& dateTime, int hour) {
     return ToTimeStamp(t);
 }
 
-void UnixUtility::SetNowForTests(std::optional<int64_t> unixSeconds) { g_now = unixSeconds; }
+void UnixUtility::SetNowForTests(std::optional<int64_t> unixSeconds) {
+    g_now = unixSeconds;
+}

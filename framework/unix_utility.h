@@ -19,7 +19,7 @@ struct DateTime {
 };
 
 class UnixUtility {
-public:
+  public:
     /// Whole seconds from 1970-01-01 00:00:00 UTC to now, the fraction cut off.
     static int GetCurrentStamp();
     /// Whole seconds from 1970-01-01 00:00:00 to `dateTime`'s fields (no zone conversion),

@@ -188,7 +188,10 @@ ClipPtr Resources::LoadClip(const std::string& path) {
     clip->path = path;
     clip->name = file->stem().string();
     if (s.open) {
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(file->string().c_str(), "rb"), 1);
+        // Closed here rather than by the mixer, which keeps it open when it cannot tell the format.
+        SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb");
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!chunk) {
             Log::Error("audio: cannot load " + file->string() + ": " + Mix_GetError());
             return nullptr;

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -71,6 +72,9 @@ TemplatePtr Resources::LoadTemplate(const std::string& path) {
     return result;
 }
 
-void Resources::ClearCache() { R().templates.clear(); }
+void Resources::ClearCache() {
+    R().templates.clear();
+    audio::ClearClipCache();
+}
 
 }  // namespace eng

@@ -43,6 +43,7 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
     if (j.contains("rect")) {
         const Json& r = j["rect"];
         auto& rt = raw->rect();
+        rt.anchoredPosition = {};  // a template's rect is placed by its own keys, not the old position
         rt.anchorMin = V2(r.value("anchorMin", Json()), rt.anchorMin);
         rt.anchorMax = V2(r.value("anchorMax", Json()), rt.anchorMax);
         rt.pivot = V2(r.value("pivot", Json()), rt.pivot);

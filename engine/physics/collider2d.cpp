@@ -19,12 +19,20 @@ constexpr size_t kUnregistered = static_cast<size_t>(-1);
 constexpr float kMinExtent = b2_linearSlop;
 }  // namespace
 
-float Collider2D::BodyFrame::ScaleX() const { return std::sqrt(a * a + b * b); }
-float Collider2D::BodyFrame::ScaleY() const { return std::sqrt(c * c + d * d); }
+float Collider2D::BodyFrame::ScaleX() const {
+    return std::sqrt(a * a + b * b);
+}
+float Collider2D::BodyFrame::ScaleY() const {
+    return std::sqrt(c * c + d * d);
+}
 
-Collider2D::~Collider2D() { Release(); }
+Collider2D::~Collider2D() {
+    Release();
+}
 
-void Collider2D::OnDestroy() { Release(); }
+void Collider2D::OnDestroy() {
+    Release();
+}
 
 void Collider2D::OnEnable() {
     PhysicsWorld& w = PhysicsWorld::Get();
@@ -281,7 +289,9 @@ void CircleCollider2D::LoadShape(const Json& p) {
     radius_ = std::max(0.0f, radius_);
 }
 
-void CircleCollider2D::SaveShape(Json& p) const { p["radius"] = radius_; }
+void CircleCollider2D::SaveShape(Json& p) const {
+    p["radius"] = radius_;
+}
 
 // --- box ---
 
@@ -306,7 +316,9 @@ void BoxCollider2D::LoadShape(const Json& p) {
     size_ = {std::max(0.0f, size_.x), std::max(0.0f, size_.y)};
 }
 
-void BoxCollider2D::SaveShape(Json& p) const { p["size"] = physics_props::ToJson(size_); }
+void BoxCollider2D::SaveShape(Json& p) const {
+    p["size"] = physics_props::ToJson(size_);
+}
 
 // --- edge ---
 
@@ -327,7 +339,9 @@ void EdgeCollider2D::MakeShapes(const BodyFrame& frame, std::vector<std::unique_
     }
 }
 
-void EdgeCollider2D::LoadShape(const Json& p) { physics_props::Read(p, "points", points_, "EdgeCollider2D"); }
+void EdgeCollider2D::LoadShape(const Json& p) {
+    physics_props::Read(p, "points", points_, "EdgeCollider2D");
+}
 
 void EdgeCollider2D::SaveShape(Json& p) const {
     Json pts = Json::array();

@@ -23,7 +23,7 @@ class Rigidbody2D;
 ///
 /// Template keys: "isTrigger", "offset" [x, y], "friction", "bounciness", "density".
 class Collider2D : public Component {
-public:
+  public:
     ~Collider2D() override;
 
     /// A trigger reports OnTriggerEnter2D / OnTriggerExit2D and lets bodies pass through.
@@ -77,7 +77,7 @@ public:
         float ScaleY() const;
     };
 
-protected:
+  protected:
     /// Adds this collider's shapes to `out` (one fixture each).
     virtual void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
     /// Properties of the concrete shape.
@@ -86,7 +86,7 @@ protected:
     /// Rebuilds the fixtures now when the collider is live.
     void Invalidate();
 
-private:
+  private:
     void DestroyFixtures();
     void BuildFixtures(PhysicsWorld& world, b2Body* body, const BodyFrame& frame);
     Rigidbody2D* FindHost() const;
@@ -112,47 +112,47 @@ private:
 /// A circle of `radius` local units around the offset; the radius follows the larger axis scale.
 /// Template key: "radius".
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius() const { return radius_; }
     void SetRadius(float r);
 
-protected:
+  protected:
     void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
     void LoadShape(const Json& props) override;
     void SaveShape(Json& props) const override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 /// A box of `size` local units centred on the offset; turns with the node. Template key: "size".
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size() const { return size_; }
     void SetSize(Vec2 s);
 
-protected:
+  protected:
     void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
     void LoadShape(const Json& props) override;
     void SaveShape(Json& props) const override;
 
-private:
+  private:
     Vec2 size_{1, 1};
 };
 
 /// An open polyline (two-sided segments) through `points` (local units, plus the offset); walls
 /// and floors, usually on a static body. Template key: "points" [[x, y], ...].
 class EdgeCollider2D : public Collider2D {
-public:
+  public:
     const std::vector<Vec2>& points() const { return points_; }
     void SetPoints(std::vector<Vec2> pts);
 
-protected:
+  protected:
     void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
     void LoadShape(const Json& props) override;
     void SaveShape(Json& props) const override;
 
-private:
+  private:
     std::vector<Vec2> points_{{-0.5f, 0}, {0.5f, 0}};
 };
 

@@ -12,7 +12,9 @@ namespace {
 // Rays are cut at this length: Box2D's ray-AABB tests lose precision on longer ones.
 constexpr float kMaxRayLength = 1e4f;
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 // A fixture a query may report: an enabled collider on a live node whose layer is in the mask.
 Collider2D* Accept(b2Fixture* f, unsigned mask) {
@@ -33,7 +35,7 @@ b2AABB Box(Vec2 c, float r) {
 }
 
 class PointQuery : public b2QueryCallback {
-public:
+  public:
     PointQuery(Vec2 p, unsigned mask) : p_(p.x, p.y), mask_(mask) {}
     bool ReportFixture(b2Fixture* f) override {
         Collider2D* c = Accept(f, mask_);
@@ -45,14 +47,15 @@ public:
     }
     Collider2D* found = nullptr;
 
-private:
+  private:
     b2Vec2 p_;
     unsigned mask_;
 };
 
 class CircleQuery : public b2QueryCallback {
-public:
-    CircleQuery(Vec2 center, float radius, unsigned mask, bool firstOnly) : mask_(mask), firstOnly_(firstOnly) {
+  public:
+    CircleQuery(Vec2 center, float radius, unsigned mask, bool firstOnly)
+        : mask_(mask), firstOnly_(firstOnly) {
         circle_.m_p.Set(center.x, center.y);
         circle_.m_radius = std::max(0.0f, radius);
         identity_.SetIdentity();
@@ -70,7 +73,7 @@ public:
     }
     std::vector<Collider2D*> found;
 
-private:
+  private:
     b2CircleShape circle_;
     b2Transform identity_;
     unsigned mask_;
@@ -78,7 +81,7 @@ private:
 };
 
 class RayQuery : public b2RayCastCallback {
-public:
+  public:
     explicit RayQuery(unsigned mask) : mask_(mask) {}
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
         Collider2D* c = Accept(f, mask_);
@@ -91,7 +94,7 @@ public:
     Collider2D* hit = nullptr;
     Vec2 point_, normal_;
 
-private:
+  private:
     unsigned mask_;
 };
 
@@ -108,18 +111,28 @@ Collider2D* FindAtPoint(PhysicsWorld& w, Vec2 p, unsigned mask) {
 }
 }  // namespace
 
-void Physics2D::SetGravity(Vec2 g) { PhysicsWorld::Get().SetGravity(g); }
-Vec2 Physics2D::gravity() { return PhysicsWorld::Get().gravity(); }
+void Physics2D::SetGravity(Vec2 g) {
+    PhysicsWorld::Get().SetGravity(g);
+}
+Vec2 Physics2D::gravity() {
+    return PhysicsWorld::Get().gravity();
+}
 
-void Physics2D::SetLayerCollision(int a, int b, bool collide) { PhysicsWorld::Get().SetLayerCollision(a, b, collide); }
+void Physics2D::SetLayerCollision(int a, int b, bool collide) {
+    PhysicsWorld::Get().SetLayerCollision(a, b, collide);
+}
 void Physics2D::SetLayerCollision(std::string_view a, std::string_view b, bool collide) {
     SetLayerCollision(Layers::NameToIndex(a), Layers::NameToIndex(b), collide);
 }
-void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) { SetLayerCollision(a, b, !ignore); }
+void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
+    SetLayerCollision(a, b, !ignore);
+}
 void Physics2D::IgnoreLayerCollision(std::string_view a, std::string_view b, bool ignore) {
     SetLayerCollision(a, b, !ignore);
 }
-bool Physics2D::GetIgnoreLayerCollision(int a, int b) { return !PhysicsWorld::Get().GetLayerCollision(a, b); }
+bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
+    return !PhysicsWorld::Get().GetLayerCollision(a, b);
+}
 
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, unsigned layerMask) {
     PhysicsWorld& w = SyncedWorld();
@@ -165,6 +178,8 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point, unsigned layerMask) {
     return FindAtPoint(SyncedWorld(), point, layerMask);
 }
 
-b2World& Physics2D::world() { return PhysicsWorld::Get().world(); }
+b2World& Physics2D::world() {
+    return PhysicsWorld::Get().world();
+}
 
 }  // namespace eng

@@ -22,14 +22,14 @@ namespace eng {
 /// Result of a ray cast; false when nothing was hit.
 struct RaycastHit2D {
     Collider2D* collider = nullptr;
-    Vec2 point{};     ///< world point where the ray meets the shape (the origin when inside)
-    Vec2 normal{};    ///< surface normal there (against the ray when the origin is inside)
+    Vec2 point{};        ///< world point where the ray meets the shape (the origin when inside)
+    Vec2 normal{};       ///< surface normal there (against the ray when the origin is inside)
     float distance = 0;  ///< from the origin, metres
     explicit operator bool() const { return collider != nullptr; }
 };
 
 class Physics2D {
-public:
+  public:
     /// Every layer (bit i = layer index i, as Layers::Mask builds).
     static constexpr unsigned AllLayers = ~0u;
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
@@ -50,7 +50,8 @@ public:
     static RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = Infinity,
                                 unsigned layerMask = AllLayers);
     /// Every collider whose shape overlaps the circle, each once, in no particular order.
-    static std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius, unsigned layerMask = AllLayers);
+    static std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius,
+                                                     unsigned layerMask = AllLayers);
     /// One collider overlapping the circle, or null.
     static Collider2D* OverlapCircle(Vec2 center, float radius, unsigned layerMask = AllLayers);
     /// One collider containing the point, or null.

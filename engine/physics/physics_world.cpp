@@ -17,8 +17,12 @@ constexpr int kMaxLayers = 32;
 constexpr int kMaxBits = 16;
 PhysicsWorld* g_world = nullptr;
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
-bool ValidLayer(int l) { return l >= 0 && l < kMaxLayers; }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+bool ValidLayer(int l) {
+    return l >= 0 && l < kMaxLayers;
+}
 
 enum class ContactKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionStay };
 
@@ -43,10 +47,18 @@ void DeliverTo(ContactKind kind, const Handle<Collider2D>& self, const Handle<Co
         Component* c = h.get();
         if (!c || c->destroyPending || !c->isActiveAndEnabled()) continue;
         switch (kind) {
-            case ContactKind::TriggerEnter: c->OnTriggerEnter2D(o); break;
-            case ContactKind::TriggerExit: c->OnTriggerExit2D(o); break;
-            case ContactKind::CollisionEnter: c->OnCollisionEnter2D(o); break;
-            case ContactKind::CollisionStay: c->OnCollisionStay2D(o); break;
+            case ContactKind::TriggerEnter:
+                c->OnTriggerEnter2D(o);
+                break;
+            case ContactKind::TriggerExit:
+                c->OnTriggerExit2D(o);
+                break;
+            case ContactKind::CollisionEnter:
+                c->OnCollisionEnter2D(o);
+                break;
+            case ContactKind::CollisionStay:
+                c->OnCollisionStay2D(o);
+                break;
         }
     }
 }
@@ -54,13 +66,13 @@ void DeliverTo(ContactKind kind, const Handle<Collider2D>& self, const Handle<Co
 
 // Records begin/end events during the step; Box2D forbids changing the world inside callbacks.
 class PhysicsWorld::ContactRecorder : public b2ContactListener {
-public:
+  public:
     void BeginContact(b2Contact* c) override { Record(c, true); }
     void EndContact(b2Contact* c) override { Record(c, false); }
 
     std::vector<ContactEvent> events;
 
-private:
+  private:
     void Record(b2Contact* contact, bool begin) {
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
@@ -86,7 +98,9 @@ PhysicsWorld& PhysicsWorld::Get() {
     return *w;
 }
 
-PhysicsWorld* PhysicsWorld::instance() { return g_world; }
+PhysicsWorld* PhysicsWorld::instance() {
+    return g_world;
+}
 
 PhysicsWorld::PhysicsWorld() : recorder_(std::make_unique<ContactRecorder>()) {
     DefaultSettings();
@@ -118,7 +132,9 @@ void PhysicsWorld::SetGravity(Vec2 g) {
 
 // --- stepping ---
 
-void PhysicsWorld::OnFixedStep(float dt) { Step(dt); }
+void PhysicsWorld::OnFixedStep(float dt) {
+    Step(dt);
+}
 
 void PhysicsWorld::Step(float dt) {
     if (world_->IsLocked()) return;
@@ -171,7 +187,9 @@ void PhysicsWorld::Reset() {
     ++structureVersion_;
 }
 
-void PhysicsWorld::OnSceneUnload() { Reset(); }
+void PhysicsWorld::OnSceneUnload() {
+    Reset();
+}
 
 void PhysicsWorld::OnShutdown() {
     // The next engine starts from a clean world with default settings.
@@ -234,7 +252,8 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (!ValidLayer(a) || !ValidLayer(b)) {
-        Log::Error("physics: layer collision for invalid layers " + std::to_string(a) + ", " + std::to_string(b));
+        Log::Error("physics: layer collision for invalid layers " + std::to_string(a) + ", " +
+                   std::to_string(b));
         return;
     }
     uint32_t before = collide_[a];

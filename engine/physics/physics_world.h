@@ -26,7 +26,7 @@ class Collider2D;
 class Rigidbody2D;
 
 class PhysicsWorld : public EngineSystem {
-public:
+  public:
     /// The world, created and registered with the engine on first use.
     static PhysicsWorld& Get();
     /// The world if it has been created, else null (never creates it).
@@ -79,7 +79,7 @@ public:
 
     class ContactRecorder;
 
-private:
+  private:
     PhysicsWorld();
     void DefaultSettings();
     void WriteBack();

@@ -5,10 +5,13 @@
 namespace eng::physics_props {
 namespace {
 void Complain(std::string_view type, const char* key, const char* expected, const Json& v) {
-    Log::Error("physics: " + std::string(type) + " \"" + key + "\" must be " + expected + ", got " + v.dump());
+    Log::Error("physics: " + std::string(type) + " \"" + key + "\" must be " + expected + ", got " +
+               v.dump());
 }
 
-bool IsVec2(const Json& v) { return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number(); }
+bool IsVec2(const Json& v) {
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+}
 }  // namespace
 
 void Read(const Json& props, const char* key, float& out, std::string_view type) {
@@ -56,6 +59,8 @@ void Read(const Json& props, const char* key, std::vector<Vec2>& out, std::strin
     for (const auto& p : *it) out.push_back({p[0].get<float>(), p[1].get<float>()});
 }
 
-Json ToJson(Vec2 v) { return Json::array({v.x, v.y}); }
+Json ToJson(Vec2 v) {
+    return Json::array({v.x, v.y});
+}
 
 }  // namespace eng::physics_props

@@ -19,17 +19,23 @@ constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
 
 b2BodyType ToBox2D(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        default: return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        default:
+            return b2_dynamicBody;
     }
 }
 
 const char* TypeName(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Kinematic: return "Kinematic";
-        case RigidbodyType2D::Static: return "Static";
-        default: return "Dynamic";
+        case RigidbodyType2D::Kinematic:
+            return "Kinematic";
+        case RigidbodyType2D::Static:
+            return "Static";
+        default:
+            return "Dynamic";
     }
 }
 }  // namespace
@@ -40,9 +46,13 @@ unsigned long long TransformVersionChain(const Node* n) {
     return sum;
 }
 
-Rigidbody2D::~Rigidbody2D() { Release(); }
+Rigidbody2D::~Rigidbody2D() {
+    Release();
+}
 
-void Rigidbody2D::OnDestroy() { Release(); }
+void Rigidbody2D::OnDestroy() {
+    Release();
+}
 
 void Rigidbody2D::OnEnable() {
     PhysicsWorld& w = PhysicsWorld::Get();
@@ -177,7 +187,9 @@ void Rigidbody2D::Attach(Collider2D* c) {
     if (std::find(attached_.begin(), attached_.end(), c) == attached_.end()) attached_.push_back(c);
 }
 
-void Rigidbody2D::Detach(Collider2D* c) { attached_.erase(std::remove(attached_.begin(), attached_.end(), c), attached_.end()); }
+void Rigidbody2D::Detach(Collider2D* c) {
+    attached_.erase(std::remove(attached_.begin(), attached_.end(), c), attached_.end());
+}
 
 void Rigidbody2D::DropBody() {
     if (body_) {
@@ -273,7 +285,8 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
         pendingImpulse_ = pendingImpulse_ + impulse;
         return;
     }
-    if (bodyType_ == RigidbodyType2D::Dynamic) body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
+    if (bodyType_ == RigidbodyType2D::Dynamic)
+        body_->ApplyLinearImpulseToCenter({impulse.x, impulse.y}, true);
 }
 
 Vec2 Rigidbody2D::position() const {
@@ -286,7 +299,9 @@ float Rigidbody2D::rotation() const {
     return node() ? node()->rotation() : 0.0f;
 }
 
-bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+    return body_ && body_->IsAwake();
+}
 
 void Rigidbody2D::WakeUp() {
     if (body_) body_->SetAwake(true);
@@ -305,8 +320,9 @@ void Rigidbody2D::Load(const Json& p) {
         else if (t == "Static" || t == 2)
             bodyType_ = RigidbodyType2D::Static;
         else
-            Log::Error("physics: Rigidbody2D \"bodyType\" must be \"Dynamic\", \"Kinematic\" or \"Static\", got " +
-                       t.dump());
+            Log::Error(
+                "physics: Rigidbody2D \"bodyType\" must be \"Dynamic\", \"Kinematic\" or \"Static\", got " +
+                t.dump());
     }
     Read(p, "mass", mass_, "Rigidbody2D");
     Read(p, "gravityScale", gravityScale_, "Rigidbody2D");

@@ -32,7 +32,7 @@ enum class ForceMode2D {
 /// Template keys: "bodyType" ("Dynamic" | "Kinematic" | "Static"), "mass", "gravityScale",
 /// "linearDamping", "angularDamping", "fixedRotation", "bullet".
 class Rigidbody2D : public Component {
-public:
+  public:
     Rigidbody2D() = default;
     ~Rigidbody2D() override;
 
@@ -98,7 +98,7 @@ public:
     void Release();
     size_t worldIndex = static_cast<size_t>(-1);
 
-private:
+  private:
     void ApplySettings();
     bool ShouldBeEnabled() const;
 

@@ -18,7 +18,9 @@ void Forget(Camera* c) {
     auto& v = Live();
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
 }
-Vec2 CameraPos(const Camera& c) { return c.node() ? c.node()->position().xy() : Vec2{}; }
+Vec2 CameraPos(const Camera& c) {
+    return c.node() ? c.node()->position().xy() : Vec2{};
+}
 }  // namespace
 
 Vec2 Camera::PixelSize() const {
@@ -66,7 +68,9 @@ Camera* Camera::main() {
     return best;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return Live(); }
+const std::vector<Camera*>& Camera::allCameras() {
+    return Live();
+}
 
 bool Camera::IsLive(const Camera* c) {
     if (!c) return false;
@@ -77,8 +81,12 @@ bool Camera::IsLive(const Camera* c) {
 void Camera::OnEnable() {
     if (!IsLive(this)) Live().push_back(this);
 }
-void Camera::OnDisable() { Forget(this); }
-Camera::~Camera() { Forget(this); }
+void Camera::OnDisable() {
+    Forget(this);
+}
+Camera::~Camera() {
+    Forget(this);
+}
 
 void Camera::Load(const Json& p) {
     props::Read(p, "orthographicSize", orthographicSize);
@@ -116,7 +124,9 @@ void Camera::Load(const Json& p) {
 void Camera::Save(Json& p) const {
     p["orthographicSize"] = orthographicSize;
     p["depth"] = depth;
-    p["clear"] = clearFlags == CameraClear::SolidColor ? "solid" : clearFlags == CameraClear::DepthOnly ? "depth" : "nothing";
+    p["clear"] = clearFlags == CameraClear::SolidColor  ? "solid"
+                 : clearFlags == CameraClear::DepthOnly ? "depth"
+                                                        : "nothing";
     p["background"] = props::WriteColor(backgroundColor);
     Json names = Json::array();
     if (cullingMask == ~0u) {

@@ -19,7 +19,7 @@ class RenderTexture;
 enum class CameraClear { SolidColor, DepthOnly, Nothing };
 
 class Camera : public Component {
-public:
+  public:
     bool orthographic = true;
     float orthographicSize = 5;  ///< half the view height in world units
     float depth = 0;             ///< cameras render in increasing depth

@@ -8,10 +8,18 @@ unsigned g_generation = 1;
 Vec2 g_targetSize{0, 0};
 }  // namespace
 
-SDL_Renderer* CurrentRenderer() { return g_renderer; }
-unsigned Generation() { return g_generation; }
-Vec2 TargetSize() { return g_targetSize; }
-void SetTargetSize(Vec2 size) { g_targetSize = size; }
+SDL_Renderer* CurrentRenderer() {
+    return g_renderer;
+}
+unsigned Generation() {
+    return g_generation;
+}
+Vec2 TargetSize() {
+    return g_targetSize;
+}
+void SetTargetSize(Vec2 size) {
+    g_targetSize = size;
+}
 
 void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy).

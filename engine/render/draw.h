@@ -45,7 +45,9 @@ inline SDL_Color ToSDL(Color c) {
     auto ch = [](float v) { return (Uint8)std::lround(Clamp01(v) * 255.0f); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
-inline Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+inline Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 /// Texture coordinates in the y-up convention (0, 0 = bottom left of the picture).
 struct UV {
@@ -55,7 +57,7 @@ struct UV {
 /// A triangle list being built; Flush draws it with one SDL_RenderGeometry call. Reuses its
 /// buffers, so steady drawing allocates nothing.
 class Mesh {
-public:
+  public:
     void Clear() {
         verts_.clear();
         idx_.clear();
@@ -81,7 +83,7 @@ public:
     size_t vertexCount() const { return verts_.size(); }
     void Flush(SDL_Texture* tex);
 
-private:
+  private:
     std::vector<SDL_Vertex> verts_;
     std::vector<int> idx_;
 };

@@ -13,7 +13,8 @@
 namespace eng::render {
 
 SDL_FRect PixelBounds(const Affine& m, Rect r) {
-    Vec2 p[4] = {m.Apply(r.min), m.Apply({r.max().x, r.min.y}), m.Apply(r.max()), m.Apply({r.min.x, r.max().y})};
+    Vec2 p[4] = {m.Apply(r.min), m.Apply({r.max().x, r.min.y}), m.Apply(r.max()),
+                 m.Apply({r.min.x, r.max().y})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (auto& q : p) {
         x0 = std::min(x0, q.x);
@@ -104,8 +105,8 @@ void DrawList::Visit(Node* n, const Ctx& parent) {
                 pendingClips_.push_back(target);
         }
     }
-    if (!pendingClips_.empty() && std::find(pendingClips_.begin(), pendingClips_.begin() + pendingBefore, n) !=
-                                      pendingClips_.begin() + pendingBefore)
+    if (!pendingClips_.empty() && std::find(pendingClips_.begin(), pendingClips_.begin() + pendingBefore,
+                                            n) != pendingClips_.begin() + pendingBefore)
         c.clip = PushClip(n, c.toPixels, c.clip);
 
     if (draws) {

@@ -20,8 +20,8 @@ struct DrawItem {
     DrawContext ctx;
     int sortLayer = 0;
     int order = 0;
-    float z = 0;  ///< world depth outside canvases: farther (larger z) draws first
-    int seq = 0;  ///< tree order, depth first
+    float z = 0;    ///< world depth outside canvases: farther (larger z) draws first
+    int seq = 0;    ///< tree order, depth first
     int clip = -1;  ///< index into DrawList::clips(), -1 = none
 };
 
@@ -32,7 +32,7 @@ enum class CollectMode {
 };
 
 class DrawList {
-public:
+  public:
     /// Walks the roots and collects sorted items. `targetSize` is the pixel size drawn into.
     void Build(const std::vector<Node*>& roots, CollectMode mode, Camera* cam, Vec2 targetSize);
     /// Draws the items in order, applying their clip rectangles; clears the clip afterwards.
@@ -40,9 +40,9 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
     const SDL_Rect* clip(int i) const { return i >= 0 ? &clips_[i] : nullptr; }
 
-private:
+  private:
     struct Ctx {
-        Affine toPixels;       // parent's local space → pixels
+        Affine toPixels;  // parent's local space → pixels
         Affine worldToPixels;
         Canvas* canvas = nullptr;
         bool screen = false;

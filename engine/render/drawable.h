@@ -11,8 +11,8 @@ class Camera;
 class Canvas;
 
 struct DrawContext {
-    Affine toPixels;       ///< the node's local space → target pixels (SDL: origin top left, y down)
-    Affine worldToPixels;  ///< world space (or, under a screen canvas, the canvas's world) → pixels
+    Affine toPixels;           ///< the node's local space → target pixels (SDL: origin top left, y down)
+    Affine worldToPixels;      ///< world space (or, under a screen canvas, the canvas's world) → pixels
     Camera* camera = nullptr;  ///< null for a screen canvas that no camera sees (overlay)
     Canvas* canvas = nullptr;  ///< nearest canvas, if any
     bool screenSpace = false;  ///< under a root screen-space canvas
@@ -22,7 +22,7 @@ struct DrawContext {
 };
 
 class Drawable : public Component {
-public:
+  public:
     virtual void Draw(const DrawContext& ctx) = 0;
     /// Renderers (lines, particles) sort by their own layer and order; graphics by their canvas.
     virtual bool hasOwnSorting() const { return false; }
@@ -30,7 +30,9 @@ public:
     virtual int ownSortingOrder() const { return 0; }
 };
 
-inline float DrawContext::PixelScale() const { return std::sqrt(toPixels.c * toPixels.c + toPixels.d * toPixels.d); }
+inline float DrawContext::PixelScale() const {
+    return std::sqrt(toPixels.c * toPixels.c + toPixels.d * toPixels.d);
+}
 
 }  // namespace eng
 
@@ -41,7 +43,7 @@ class Node;
 /// A component that clips the drawing (and hit testing) of a subtree to a node's rectangle: the
 /// node itself (RectMask2D) or another node below it (a ScrollView's viewport).
 class ClipSource {
-public:
+  public:
     virtual ~ClipSource() = default;
     virtual Node* ClipNode() = 0;
 };

@@ -13,7 +13,9 @@ bool SetColor(SDL_Renderer* r, Color c) {
     SDL_SetRenderDrawColor(r, k.r, k.g, k.b, k.a);
     return true;
 }
-float FlipY(float y) { return render::TargetSize().y - y; }
+float FlipY(float y) {
+    return render::TargetSize().y - y;
+}
 }  // namespace
 
 void DrawLinesScreen(const std::vector<Vec2>& pts, Color c) {

@@ -23,6 +23,8 @@ void DrawLinesWorld(const Camera& cam, const std::vector<Vec2>& pts, Color c);
 }  // namespace GL
 
 /// Same as GL::DrawLinesScreen.
-inline void DrawLinesScreen(const std::vector<Vec2>& pts, Color c) { GL::DrawLinesScreen(pts, c); }
+inline void DrawLinesScreen(const std::vector<Vec2>& pts, Color c) {
+    GL::DrawLinesScreen(pts, c);
+}
 
 }  // namespace eng

@@ -10,13 +10,19 @@ namespace eng {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-Vec2 Perp(Vec2 d) { return {-d.y, d.x}; }
+Vec2 Perp(Vec2 d) {
+    return {-d.y, d.x};
+}
 Vec2 Norm(Vec2 v) {
     float l = v.Length();
     return l > 1e-9f ? v / l : Vec2{0, 0};
 }
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 Color Mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -71,8 +77,10 @@ void LineRenderer::Draw(const DrawContext& ctx) {
             float hw = halfAt(i), scale = 1;
             if (miter == Vec2{0, 0}) miter = nOut == Vec2{0, 0} ? nIn : nOut;
             float cosHalf = Dot(miter, nOut == Vec2{0, 0} ? nIn : nOut);
-            if (cosHalf > 0.25f) scale = 1 / cosHalf;  // sharper corners get a bevel-like limit
-            else scale = 4;
+            if (cosHalf > 0.25f)
+                scale = 1 / cosHalf;  // sharper corners get a bevel-like limit
+            else
+                scale = 4;
             Vec2 off = miter * hw * scale;
             SDL_Color c = colorAt(i);
             int l = mesh.Add(m.Apply(pts_[i] + off), c), r = mesh.Add(m.Apply(pts_[i] - off), c);
@@ -89,7 +97,8 @@ void LineRenderer::Draw(const DrawContext& ctx) {
             float h0 = halfAt(i), h1 = halfAt(i + 1);
             SDL_Color c0 = colorAt(i), c1 = colorAt(i + 1);
             int a = mesh.Add(m.Apply(pts_[i] + nn * h0), c0), b = mesh.Add(m.Apply(pts_[i] - nn * h0), c0);
-            int e = mesh.Add(m.Apply(pts_[i + 1] - nn * h1), c1), f = mesh.Add(m.Apply(pts_[i + 1] + nn * h1), c1);
+            int e = mesh.Add(m.Apply(pts_[i + 1] - nn * h1), c1),
+                f = mesh.Add(m.Apply(pts_[i + 1] + nn * h1), c1);
             mesh.Quad(a, b, e, f);
         }
         for (size_t i = 1; i < n; ++i) {
@@ -128,7 +137,8 @@ void LineRenderer::Load(const Json& p) {
         positions_.clear();
         for (auto& v : *it)
             if (v.is_array() && v.size() >= 2)
-                positions_.push_back({v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : 0});
+                positions_.push_back(
+                    {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : 0});
     }
 }
 

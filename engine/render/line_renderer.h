@@ -13,7 +13,7 @@
 namespace eng {
 
 class LineRenderer : public Drawable {
-public:
+  public:
     bool useWorldSpace = true;  ///< positions in world space (else in the node's local space)
     float startWidth = 0.1f, endWidth = 0.1f;
     Color startColor = Color::White(), endColor = Color::White();
@@ -39,7 +39,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     std::vector<Vec3> positions_;
     std::vector<Vec2> pts_;   // scratch: points in drawing space
     std::vector<float> len_;  // scratch: distance along the line

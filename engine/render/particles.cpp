@@ -85,7 +85,8 @@ void ParticleEffect::Draw(const DrawContext& ctx) {
         float t = Clamp01(p.age / p.life);
         float size = startSize + (endSize - startSize) * t;
         if (size <= 0) continue;
-        Color c{startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
+        Color c{startColor.r + (endColor.r - startColor.r) * t,
+                startColor.g + (endColor.g - startColor.g) * t,
                 startColor.b + (endColor.b - startColor.b) * t,
                 (startColor.a + (endColor.a - startColor.a) * t) * ctx.alpha};
         if (c.a <= 0) continue;

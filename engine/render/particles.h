@@ -18,22 +18,22 @@
 namespace eng {
 
 class ParticleEffect : public Drawable {
-public:
-    SpritePtr sprite;           ///< null: flat squares
-    float rate = 10;            ///< particles per second while emitting
-    int burst = 0;              ///< emitted at once by Play()
-    float lifetime = 1;         ///< seconds
+  public:
+    SpritePtr sprite;    ///< null: flat squares
+    float rate = 10;     ///< particles per second while emitting
+    int burst = 0;       ///< emitted at once by Play()
+    float lifetime = 1;  ///< seconds
     float speedMin = 1, speedMax = 1;
-    float direction = 90;       ///< degrees, 90 = up
-    float spread = 360;         ///< cone width in degrees around direction
-    float gravity = 0;          ///< units per second² along y (negative falls)
+    float direction = 90;  ///< degrees, 90 = up
+    float spread = 360;    ///< cone width in degrees around direction
+    float gravity = 0;     ///< units per second² along y (negative falls)
     float startSize = 0.2f, endSize = 0.2f;
     Color startColor = Color::White(), endColor = Color::White();
-    float duration = 1;         ///< seconds of emission when not looping
+    float duration = 1;  ///< seconds of emission when not looping
     bool loop = true;
     bool playOnAwake = true;
     int maxParticles = 200;
-    bool worldSpace = false;    ///< particles stay where they were emitted when the node moves
+    bool worldSpace = false;  ///< particles stay where they were emitted when the node moves
     int sortingLayerID = 0;
     int sortingOrder = 0;
 
@@ -57,7 +57,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     struct Particle {
         Vec2 pos, vel;
         float age = 0, life = 1;

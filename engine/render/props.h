@@ -32,14 +32,18 @@ inline Color ReadColor(const Json& p, const char* key, Color fallback) {
     auto it = p.find(key);
     return it == p.end() ? fallback : ReadColor(*it, fallback);
 }
-inline Json WriteColor(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
+inline Json WriteColor(Color c) {
+    return Json::array({c.r, c.g, c.b, c.a});
+}
 
 inline Vec2 ReadVec2(const Json& p, const char* key, Vec2 fallback) {
     auto it = p.find(key);
     if (it == p.end() || !it->is_array() || it->size() < 2) return fallback;
     return {(*it)[0].get<float>(), (*it)[1].get<float>()};
 }
-inline Json WriteVec2(Vec2 v) { return Json::array({v.x, v.y}); }
+inline Json WriteVec2(Vec2 v) {
+    return Json::array({v.x, v.y});
+}
 
 template <class T>
 inline void Read(const Json& p, const char* key, T& out) {

@@ -23,7 +23,7 @@ namespace eng::render {
 namespace {
 
 class RenderSystem : public EngineSystem {
-public:
+  public:
     void OnFrameBegin() override { SyncSize(); }
     void OnRender() override;
     void OnShutdown() override {}
@@ -40,7 +40,7 @@ public:
     bool ttfInit = false;
     long long frames = 0;
 
-private:
+  private:
     void DrawCamera(Camera* cam);
     void PostRender(Camera* cam);
     DrawList list_;
@@ -125,7 +125,8 @@ void RenderSystem::Draw() {
 void RenderSystem::OnRender() {
     Draw();
     ++frames;
-    if (!options.screenshotDir.empty() && options.screenshotEvery > 0 && frames % options.screenshotEvery == 0) {
+    if (!options.screenshotDir.empty() && options.screenshotEvery > 0 &&
+        frames % options.screenshotEvery == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05lld.png", frames);
         std::error_code ec;
@@ -185,8 +186,10 @@ bool Init(const EngineOptions& options) {
     s->options = options;
     int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
     if (TTF_WasInit() == 0) {
-        if (TTF_Init() != 0) Log::Error(std::string("render: text is off: ") + TTF_GetError());
-        else s->ttfInit = true;
+        if (TTF_Init() != 0)
+            Log::Error(std::string("render: text is off: ") + TTF_GetError());
+        else
+            s->ttfInit = true;
     }
     bool ok = false;
     if (options.headless) {
@@ -194,11 +197,12 @@ bool Init(const EngineOptions& options) {
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             s->videoInit = true;
-            s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                         SDL_WINDOW_RESIZABLE);
+            s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
         }
         if (s->window) {
-            s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            s->renderer =
+                SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
             if (!s->renderer) s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_SOFTWARE);
             ok = s->renderer != nullptr;
         }
@@ -232,7 +236,9 @@ void Shutdown() {
     delete s;
 }
 
-bool initialized() { return g_sys != nullptr; }
+bool initialized() {
+    return g_sys != nullptr;
+}
 
 void RenderFrame() {
     if (g_sys) g_sys->Draw();
@@ -265,7 +271,11 @@ bool SetHeadlessSize(int width, int height) {
     return ok;
 }
 
-SDL_Window* Window() { return g_sys ? g_sys->window : nullptr; }
-long long framesRendered() { return g_sys ? g_sys->frames : 0; }
+SDL_Window* Window() {
+    return g_sys ? g_sys->window : nullptr;
+}
+long long framesRendered() {
+    return g_sys ? g_sys->frames : 0;
+}
 
 }  // namespace eng::render

@@ -10,7 +10,8 @@
 
 namespace eng {
 
-RenderTexture::RenderTexture(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
+RenderTexture::RenderTexture(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)) {}
 RenderTexture::~RenderTexture() = default;
 
 void RenderTexture::Resize(int width, int height) {

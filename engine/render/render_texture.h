@@ -14,7 +14,7 @@ struct GpuTexture;
 }
 
 class RenderTexture {
-public:
+  public:
     /// A target of the given size in pixels. The GPU texture is made on first use.
     RenderTexture(int width, int height);
     ~RenderTexture();
@@ -36,7 +36,7 @@ public:
     /// the given size on first request (later requests with another size resize it).
     static std::shared_ptr<RenderTexture> Named(const std::string& name, int width = 0, int height = 0);
 
-private:
+  private:
     int width_, height_;
     std::string name_;
     std::shared_ptr<render::GpuTexture> tex_;

@@ -20,7 +20,9 @@ std::map<std::string, SpritePtr>& Cache() {
     return cache;
 }
 
-std::shared_ptr<SDL_Surface> Own(SDL_Surface* s) { return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface); }
+std::shared_ptr<SDL_Surface> Own(SDL_Surface* s) {
+    return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
+}
 
 SpritePtr FromSurface(SDL_Surface* rgba, const std::string& path) {
     auto sp = std::make_shared<Sprite>();
@@ -116,6 +118,8 @@ void RegisterSprite(const SpritePtr& sprite) {
     if (sprite && !sprite->path.empty()) Cache()[sprite->path] = sprite;
 }
 
-void ClearSpriteCache() { Cache().clear(); }
+void ClearSpriteCache() {
+    Cache().clear();
+}
 
 }  // namespace eng

@@ -12,7 +12,6 @@
 #include "engine/core/handle.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
-#include "engine/tween/tween_runner.h"
 
 namespace eng {
 
@@ -181,6 +180,7 @@ class Runner : public EngineSystem {
         registered_ = false;
     }
 
+    // The engine walks a copy of its system list, so joining in the middle of a frame is safe.
     void EnsureRegistered() {
         if (registered_) return;
         registered_ = true;
@@ -452,11 +452,5 @@ int Tween::ActiveCount(Node* node) {
 void Tween::Tick(float dt) {
     R().Tick(dt);
 }
-
-namespace detail {
-void RegisterTweenRunner() {
-    R().EnsureRegistered();
-}
-}  // namespace detail
 
 }  // namespace eng

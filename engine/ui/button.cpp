@@ -14,8 +14,12 @@ int Button::AddListener(std::function<void()> fn) {
     return id;
 }
 
-void Button::RemoveListener(int id) { listeners_.erase(id); }
-void Button::RemoveAllListeners() { listeners_.clear(); }
+void Button::RemoveListener(int id) {
+    listeners_.erase(id);
+}
+void Button::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return;
@@ -53,22 +57,31 @@ void Button::SetPressed(bool p) {
 
 void Button::ApplyTint() {
     if (transition != ButtonTransition::ColorTint) return;
-    if (Graphic* g = targetGraphic()) g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+    if (Graphic* g = targetGraphic())
+        g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
 }
 
 void Button::OnPointerDown(const PointerEvent&) {
     if (interactable) SetPressed(true);
 }
-void Button::OnPointerUp(const PointerEvent&) { SetPressed(false); }
-void Button::OnPointerCancel(const PointerEvent&) { SetPressed(false); }
-void Button::OnPointerClick(const PointerEvent&) { Click(); }
+void Button::OnPointerUp(const PointerEvent&) {
+    SetPressed(false);
+}
+void Button::OnPointerCancel(const PointerEvent&) {
+    SetPressed(false);
+}
+void Button::OnPointerClick(const PointerEvent&) {
+    Click();
+}
 
 void Button::LateUpdate() {
     if (pressed_ && !interactable) SetPressed(false);
     ApplyTint();
 }
 
-void Button::OnDisable() { SetPressed(false); }
+void Button::OnDisable() {
+    SetPressed(false);
+}
 
 void Button::Load(const Json& p) {
     props::Read(p, "interactable", interactable);

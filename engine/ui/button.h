@@ -20,7 +20,7 @@ class Graphic;
 enum class ButtonTransition { None, ColorTint };
 
 class Button : public Component, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     ButtonTransition transition = ButtonTransition::ColorTint;
     Color normalColor{1, 1, 1, 1};
@@ -49,7 +49,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     void SetPressed(bool p);
     void ApplyTint();
 

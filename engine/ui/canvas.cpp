@@ -38,7 +38,9 @@ Canvas* ParentCanvas(const Canvas* c) {
     Node* n = c->node();
     return n && n->parent() ? FindCanvas(n->parent()) : nullptr;
 }
-Vec2 ScreenSize() { return {(float)Screen::width(), (float)Screen::height()}; }
+Vec2 ScreenSize() {
+    return {(float)Screen::width(), (float)Screen::height()};
+}
 }  // namespace
 
 bool Canvas::isRootScreenCanvas() const {
@@ -73,7 +75,9 @@ Vec2 Canvas::ScreenToCanvas(Vec2 px) const {
     return (px - ScreenSize() * 0.5f) / s;
 }
 
-Vec2 Canvas::CanvasToScreen(Vec2 c) const { return c * scaleFactor() + ScreenSize() * 0.5f; }
+Vec2 Canvas::CanvasToScreen(Vec2 c) const {
+    return c * scaleFactor() + ScreenSize() * 0.5f;
+}
 
 Camera* Canvas::ResolveCamera() {
     if (worldCamera && !Camera::IsLive(worldCamera)) worldCamera = nullptr;
@@ -100,9 +104,13 @@ void Canvas::SyncScreenRect() {
     if (std::abs(cur.x - size.x) > 1e-3f || std::abs(cur.y - size.y) > 1e-3f) node()->SetSize(size);
 }
 
-void Canvas::OnEnable() { SyncScreenRect(); }
+void Canvas::OnEnable() {
+    SyncScreenRect();
+}
 void Canvas::OnDisable() {}
-void Canvas::LateUpdate() { SyncScreenRect(); }
+void Canvas::LateUpdate() {
+    SyncScreenRect();
+}
 
 void Canvas::Load(const Json& p) {
     if (auto it = p.find("mode"); it != p.end())

@@ -18,12 +18,12 @@ class Camera;
 enum class CanvasMode { ScreenSpaceCamera, WorldSpace };
 
 class Canvas : public Component {
-public:
+  public:
     CanvasMode renderMode = CanvasMode::WorldSpace;
     /// The camera a screen-space canvas is drawn by. Null: the highest-depth screen camera that
     /// sees the canvas node's layer (and with no such camera, drawn over everything).
     Camera* worldCamera = nullptr;
-    std::string worldCameraPath;  ///< scene path of the camera's node, resolved when first needed
+    std::string worldCameraPath;   ///< scene path of the camera's node, resolved when first needed
     bool overrideSorting = false;  ///< a nested canvas sorts by its own order
     int sortingOrder = 0;
     int sortingLayerID = 0;

@@ -18,7 +18,9 @@ namespace eng {
 namespace {
 EventSystem* g_current = nullptr;
 
-Vec2 ScreenSize() { return {(float)Screen::width(), (float)Screen::height()}; }
+Vec2 ScreenSize() {
+    return {(float)Screen::width(), (float)Screen::height()};
+}
 
 Canvas* TopCanvas(Node* n) {
     Canvas* top = nullptr;
@@ -70,7 +72,8 @@ std::vector<Graphic*> RaycastAllUI(Vec2 screenPx) {
     const auto& items = list.items();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (const SDL_Rect* clip = list.clip(it->clip)) {
-            if (p.x < clip->x || p.y < clip->y || p.x > clip->x + clip->w || p.y > clip->y + clip->h) continue;
+            if (p.x < clip->x || p.y < clip->y || p.x > clip->x + clip->w || p.y > clip->y + clip->h)
+                continue;
         }
         auto* g = static_cast<Graphic*>(it->drawable);
         if (g->HitTest(it->ctx.toPixels.Inverse().Apply(p))) out.push_back(g);
@@ -84,7 +87,9 @@ Node* RaycastUI(Vec2 screenPx) {
     return hits.empty() ? nullptr : hits.front()->node();
 }
 
-bool IsPointerOverUI() { return RaycastUI(Input::mousePosition().xy()) != nullptr; }
+bool IsPointerOverUI() {
+    return RaycastUI(Input::mousePosition().xy()) != nullptr;
+}
 
 Rect ScreenRectOf(Node* n) {
     Affine m;
@@ -113,7 +118,9 @@ bool LocalToScreen(Node* n, Vec2 local, Vec2& screenPx) {
 
 // ---------------------------------------------------------------- the event system
 
-EventSystem* EventSystem::current() { return g_current; }
+EventSystem* EventSystem::current() {
+    return g_current;
+}
 
 void EventSystem::OnEnable() {
     if (g_current && g_current != this) Log::Info("ui: a second EventSystem took over");
@@ -125,7 +132,9 @@ void EventSystem::OnDisable() {
     pressing_ = dragging_ = false;
 }
 
-bool EventSystem::IsPointerOverGameObject() const { return IsPointerOverUI(); }
+bool EventSystem::IsPointerOverGameObject() const {
+    return IsPointerOverUI();
+}
 
 PointerHandler* EventSystem::ClickHandler() const {
     Component* c = press_.handler.get();
@@ -202,7 +211,11 @@ void EventSystem::Update() {
     }
 }
 
-void EventSystem::Load(const Json& p) { props::Read(p, "dragThreshold", dragThreshold); }
-void EventSystem::Save(Json& p) const { p["dragThreshold"] = dragThreshold; }
+void EventSystem::Load(const Json& p) {
+    props::Read(p, "dragThreshold", dragThreshold);
+}
+void EventSystem::Save(Json& p) const {
+    p["dragThreshold"] = dragThreshold;
+}
 
 }  // namespace eng

@@ -22,13 +22,13 @@ class Graphic;
 struct PointerEvent {
     Vec2 position;
     Vec2 pressPosition;
-    Vec2 delta;           ///< since the previous event
+    Vec2 delta;              ///< since the previous event
     Node* target = nullptr;  ///< the raycast target pressed
 };
 
 /// Receives presses and clicks (Button).
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}
@@ -39,7 +39,7 @@ public:
 
 /// Receives drags (ScrollView).
 class DragHandler {
-public:
+  public:
     virtual ~DragHandler() = default;
     /// The pointer went down over this handler's subtree (a drag may follow).
     virtual void OnInitializePotentialDrag(const PointerEvent&) {}
@@ -49,7 +49,7 @@ public:
 };
 
 class EventSystem : public Component {
-public:
+  public:
     float dragThreshold = 5;  ///< pixels
 
     /// The enabled event system (the last one enabled), or null.
@@ -67,7 +67,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     void Press(Vec2 p);
     void Move(Vec2 p);
     void Release(Vec2 p);

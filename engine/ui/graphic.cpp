@@ -5,7 +5,9 @@
 
 namespace eng {
 
-bool Graphic::HitTest(Vec2 local) const { return node() && node()->localRect().Contains(local); }
+bool Graphic::HitTest(Vec2 local) const {
+    return node() && node()->localRect().Contains(local);
+}
 
 void Graphic::Load(const Json& p) {
     color = props::ReadColor(p, "color", color);

@@ -8,9 +8,9 @@
 namespace eng {
 
 class Graphic : public Drawable {
-public:
+  public:
     Color color = Color::White();
-    bool raycastTarget = true;  ///< takes pointer presses (and blocks what lies below)
+    bool raycastTarget = true;    ///< takes pointer presses (and blocks what lies below)
     Color tint = Color::White();  ///< multiplied into the colour when drawing; not saved
 
     /// Colour as drawn: colour times tint, alpha times the enclosing groups' opacity.
@@ -27,7 +27,7 @@ public:
 
 /// A component that clips its node's subtree to the node's rectangle (drawing and raycasts).
 class RectMask2D : public Component, public ClipSource {
-public:
+  public:
     Node* ClipNode() override { return node(); }
 };
 

@@ -55,9 +55,15 @@ void Image::Draw(const DrawContext& ctx) {
     Rect r = DrawRect();
     if (r.size.x == 0 || r.size.y == 0) return;
     switch (type) {
-        case ImageType::Simple: render::DrawRect(ctx.toPixels, r, tex, {}, c); break;
-        case ImageType::Sliced: DrawSliced(ctx.toPixels, r, tex, c); break;
-        case ImageType::Filled: DrawFilled(ctx.toPixels, r, tex, c); break;
+        case ImageType::Simple:
+            render::DrawRect(ctx.toPixels, r, tex, {}, c);
+            break;
+        case ImageType::Sliced:
+            DrawSliced(ctx.toPixels, r, tex, c);
+            break;
+        case ImageType::Filled:
+            DrawFilled(ctx.toPixels, r, tex, c);
+            break;
     }
 }
 
@@ -140,11 +146,14 @@ void Image::DrawFilled(const Affine& m, Rect r, SDL_Texture* tex, Color c) {
     mesh.Clear();
     SDL_Color sc = ToSDL(c);
     Vec2 centre = r.center(), half = r.size * 0.5f;
-    auto add = [&](Vec2 sq) { return mesh.Add(m.Apply(centre + sq * half), sc, {(sq.x + 1) * 0.5f, (sq.y + 1) * 0.5f}); };
+    auto add = [&](Vec2 sq) {
+        return mesh.Add(m.Apply(centre + sq * half), sc, {(sq.x + 1) * 0.5f, (sq.y + 1) * 0.5f});
+    };
     int hub = add({0, 0});
     int prev = add(SquareEdge(start));
     // Corners sit at 45 + 90k degrees; walk those strictly inside the sweep.
-    float first = dir > 0 ? std::floor((start - 45) / 90.0f + 1) * 90 + 45 : std::ceil((start - 45) / 90.0f - 1) * 90 + 45;
+    float first = dir > 0 ? std::floor((start - 45) / 90.0f + 1) * 90 + 45
+                          : std::ceil((start - 45) / 90.0f - 1) * 90 + 45;
     for (float a = first; (a - start) * dir < sweep; a += 90 * dir) {
         int cur = add(SquareEdge(a));
         mesh.Tri(hub, prev, cur);

@@ -20,7 +20,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 enum FillOrigin { kOriginLeft = 0, kOriginRight = 1, kOriginBottom = 0, kOriginTop = 1 };
 
 class Image : public Graphic {
-public:
+  public:
     SpritePtr sprite;  ///< null: a flat colour
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
@@ -43,7 +43,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     void DrawSliced(const Affine& m, Rect r, SDL_Texture* tex, Color c);
     void DrawFilled(const Affine& m, Rect r, SDL_Texture* tex, Color c);
 };

@@ -56,7 +56,8 @@ void RawImage::Load(const Json& p) {
     if (auto it = p.find("renderTexture"); it != p.end() && it->is_string())
         renderTexture = RenderTexture::Named(it->get<std::string>());
     if (auto it = p.find("uvRect"); it != p.end() && it->is_array() && it->size() == 4)
-        uvRect = {{(*it)[0].get<float>(), (*it)[1].get<float>()}, {(*it)[2].get<float>(), (*it)[3].get<float>()}};
+        uvRect = {{(*it)[0].get<float>(), (*it)[1].get<float>()},
+                  {(*it)[2].get<float>(), (*it)[3].get<float>()}};
 }
 
 void RawImage::Save(Json& p) const {

@@ -15,7 +15,7 @@ namespace eng {
 class RenderTexture;
 
 class RawImage : public Graphic {
-public:
+  public:
     SpritePtr texture;                             ///< shown when there is no render texture
     std::shared_ptr<RenderTexture> renderTexture;  ///< takes precedence over `texture`
     Rect uvRect{{0, 0}, {1, 1}};                   ///< y up; outside [0, 1] the picture repeats

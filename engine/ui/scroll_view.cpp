@@ -30,8 +30,12 @@ float SmoothDamp(float current, float target, float& speed, float smoothTime, fl
     return out;
 }
 
-float Axis(Vec2 v, int a) { return a == 0 ? v.x : v.y; }
-void SetAxis(Vec2& v, int a, float f) { (a == 0 ? v.x : v.y) = f; }
+float Axis(Vec2 v, int a) {
+    return a == 0 ? v.x : v.y;
+}
+void SetAxis(Vec2& v, int a, float f) {
+    (a == 0 ? v.x : v.y) = f;
+}
 }  // namespace
 
 Node* ScrollView::content() {
@@ -175,12 +179,22 @@ void ScrollView::SetNormalized(int a, float value) {
     vertical = v;
 }
 
-float ScrollView::verticalNormalizedPosition() { return Normalized(1); }
-void ScrollView::SetVerticalNormalizedPosition(float v) { SetNormalized(1, v); }
-float ScrollView::horizontalNormalizedPosition() { return Normalized(0); }
-void ScrollView::SetHorizontalNormalizedPosition(float v) { SetNormalized(0, v); }
+float ScrollView::verticalNormalizedPosition() {
+    return Normalized(1);
+}
+void ScrollView::SetVerticalNormalizedPosition(float v) {
+    SetNormalized(1, v);
+}
+float ScrollView::horizontalNormalizedPosition() {
+    return Normalized(0);
+}
+void ScrollView::SetHorizontalNormalizedPosition(float v) {
+    SetNormalized(0, v);
+}
 
-void ScrollView::OnInitializePotentialDrag(const PointerEvent&) { velocity = {}; }
+void ScrollView::OnInitializePotentialDrag(const PointerEvent&) {
+    velocity = {};
+}
 
 void ScrollView::OnBeginDrag(const PointerEvent& e) {
     Node* vp = viewport();
@@ -209,9 +223,13 @@ void ScrollView::OnDrag(const PointerEvent& e) {
     SetContentPosition(pos);
 }
 
-void ScrollView::OnEndDrag(const PointerEvent&) { dragging_ = false; }
+void ScrollView::OnEndDrag(const PointerEvent&) {
+    dragging_ = false;
+}
 
-void ScrollView::OnDisable() { dragging_ = false; }
+void ScrollView::OnDisable() {
+    dragging_ = false;
+}
 
 void ScrollView::LateUpdate() {
     if (!content()) return;

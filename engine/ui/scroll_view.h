@@ -20,7 +20,7 @@ namespace eng {
 enum class ScrollMovement { Unrestricted, Elastic, Clamped };
 
 class ScrollView : public Component, public DragHandler, public ClipSource {
-public:
+  public:
     std::string contentPath = "Viewport/Content";  ///< relative to this node
     std::string viewportPath = "Viewport";         ///< relative to this node; empty: this node
     bool vertical = true;
@@ -54,7 +54,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     struct Bounds {
         Rect view, content;  // in the viewport's local space
     };

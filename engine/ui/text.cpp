@@ -9,10 +9,15 @@
 namespace eng {
 
 namespace {
-constexpr const char* kAnchorNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                        "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-int Column(TextAnchor a) { return (int)a % 3; }  // 0 left, 1 centre, 2 right
-int Row(TextAnchor a) { return (int)a / 3; }     // 0 upper, 1 middle, 2 lower
+constexpr const char* kAnchorNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                        "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                        "LowerLeft",  "LowerCenter",  "LowerRight"};
+int Column(TextAnchor a) {
+    return (int)a % 3;
+}  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) {
+    return (int)a / 3;
+}  // 0 upper, 1 middle, 2 lower
 }  // namespace
 
 Vec2 Text::PreferredSize() const {
@@ -27,7 +32,8 @@ void Text::Relayout(float pixelScale, Layout& l) const {
     int px = render::QuantizeFontPx(wanted);
     l.scale = wanted / (float)px;
     auto get = [&](int outlinePx) {
-        render::TextKey k{l.fontFile, px, outlinePx, l.wrapPx > 0 ? (int)(l.wrapPx / l.scale) : 0, l.align, l.text};
+        render::TextKey k{l.fontFile, px,    outlinePx, l.wrapPx > 0 ? (int)(l.wrapPx / l.scale) : 0,
+                          l.align,    l.text};
         return render::GetText(k);
     };
     l.fill = get(0);
@@ -64,9 +70,10 @@ void Text::Draw(const DrawContext& ctx) {
     int wrapPx = wrap ? (int)std::floor(box.size.x * ps) : 0;
     int align = Column(alignment);
     float boxW = box.size.x * ps, boxH = box.size.y * ps;
-    bool same = cache_.fill && cache_.fill->get() && (!cache_.outlinePx || (cache_.ring && cache_.ring->get())) &&
-                cache_.px == pxKey && cache_.outlinePx == outlinePx && cache_.wrapPx == wrapPx &&
-                cache_.align == align && cache_.boxW == boxW && cache_.boxH == boxH && cache_.text == text_ &&
+    bool same = cache_.fill && cache_.fill->get() &&
+                (!cache_.outlinePx || (cache_.ring && cache_.ring->get())) && cache_.px == pxKey &&
+                cache_.outlinePx == outlinePx && cache_.wrapPx == wrapPx && cache_.align == align &&
+                cache_.boxW == boxW && cache_.boxH == boxH && cache_.text == text_ &&
                 cache_.fontFile == fontFile_;
     if (!same) {
         Layout want;
@@ -109,8 +116,7 @@ void Text::Draw(const DrawContext& ctx) {
         Color sc = shadowColor;
         sc.a *= c.a;
         Vec2 off = shadowOffset;
-        if (cache_.ring)
-            render::DrawRect(m, {pos + off, outer}, cache_.ring->get(), {}, sc);
+        if (cache_.ring) render::DrawRect(m, {pos + off, outer}, cache_.ring->get(), {}, sc);
         render::DrawRect(m, {fillRect.min + off, fillRect.size}, cache_.fill->get(), {}, sc);
     }
     if (cache_.ring) {

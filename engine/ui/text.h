@@ -18,10 +18,20 @@ struct TextTexture;
 }
 
 /// Where the text sits in its rectangle.
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
 
     float fontSize = 32;  ///< canvas units
@@ -46,7 +56,7 @@ public:
     void Load(const Json& p) override;
     void Save(Json& p) const override;
 
-private:
+  private:
     struct Layout {
         // inputs
         std::string text, fontFile;

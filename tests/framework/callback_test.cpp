@@ -15,7 +15,9 @@ struct Counter {
 };
 
 int g_freeHits = 0;
-void FreeHit(const Args&) { ++g_freeHits; }
+void FreeHit(const Args&) {
+    ++g_freeHits;
+}
 void FreeOther(const Args&) {}
 
 TEST(CallbackTest, EqualityIsTargetPlusRoutine) {
@@ -46,7 +48,7 @@ TEST(CallbackTest, EqualityIsTargetPlusRoutine) {
 
 TEST(CallbackTest, CallsReachTheirTargetAndEmptyCallbacksDoNothing) {
     Counter a;
-    Callback::Of<&Counter::Hit>(&a)({});
+    Callback::Of<&Counter::Hit> (&a)({});
     Callback::Of<&FreeHit>()({});
     Callback()({});
     EXPECT_EQ(a.hits, 1);
@@ -69,7 +71,7 @@ TEST(CallbackTest, ExplicitLifeTokenSkipsAGoneTarget) {
 }
 
 class Listener : public eng::Component {
-public:
+  public:
     static inline int hits = 0;
     void OnPing(const Args&) { ++hits; }
 };

@@ -8,23 +8,25 @@
 
 namespace {
 
-const char* const kStateNames[] = {"Undefined",  "GameLaunch", "GameReady",   "GameBegin",
-                                   "LevelStart", "LevelPause", "LevelResume", "LevelDefeat",
-                                   "LevelSuccess", "LevelStop", "LevelRestart", "LevelExit"};
+const char* const kStateNames[] = {"Undefined",    "GameLaunch", "GameReady",    "GameBegin",
+                                   "LevelStart",   "LevelPause", "LevelResume",  "LevelDefeat",
+                                   "LevelSuccess", "LevelStop",  "LevelRestart", "LevelExit"};
 
 TEST(CCGameStateNameTest, EveryValueHasItsAnnouncedName) {
-    for (int v = 0; v <= 11; ++v) EXPECT_EQ(CCGame::GetStateName(static_cast<GameState>(v)), kStateNames[v]) << v;
+    for (int v = 0; v <= 11; ++v)
+        EXPECT_EQ(CCGame::GetStateName(static_cast<GameState>(v)), kStateNames[v]) << v;
     EXPECT_EQ(CCGame::GetStateName(static_cast<GameState>(12)), "Undefined");
     EXPECT_EQ(CCGame::GetStateName(static_cast<GameState>(-1)), "Undefined");
 }
 
 /// Records every state announcement, the log lines and the service steps, in one sequence.
 class CCGameTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         for (const char* name : kStateNames)
-            MsgSystem::Add(name, Callback([this, name](const Args&) { events.push_back(std::string("msg:") + name); }));
+            MsgSystem::Add(
+                name, Callback([this, name](const Args&) { events.push_back(std::string("msg:") + name); }));
         eng::Log::SetSink([this](eng::LogLevel, std::string_view line) {
             std::string l(line);
             if (l.find("GAME ") != std::string::npos) events.push_back("log:" + l.substr(l.find("GAME ")));
@@ -74,8 +76,9 @@ TEST_F(CCGameTest, RestartAnnouncesRestartThenStartAndSwitchesSceneOnce) {
     TimerSystem::Add(TimerType::GAME, 1, 5, Callback());
     Take();
     CCGame::Restart();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"log:GAME RESTART...</color>", "msg:LevelRestart",
-                                                "log:GAME START...</color>", "msg:LevelStart", "svc:switch Game"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"log:GAME RESTART...</color>", "msg:LevelRestart",
+                                        "log:GAME START...</color>", "msg:LevelStart", "svc:switch Game"}));
     EXPECT_EQ(TimerSystem::GetGroup(TimerType::GAME), nullptr);  // level timers dropped
     EXPECT_EQ(TimerSystem::selectedTimer(), TimerType::GAME);
     EXPECT_TRUE(CCGame::IsPlaying());
@@ -101,15 +104,18 @@ TEST_F(CCGameTest, EachOperationLogsAnnouncesAndRunsItsSteps) {
         const char* sceneSwitch;  // null: no switch
     };
     const Case cases[] = {
-        {&CCGame::Start, "GAME START...", "LevelStart", GameState::START, TimerType::GAME, false, "svc:switch Game"},
+        {&CCGame::Start, "GAME START...", "LevelStart", GameState::START, TimerType::GAME, false,
+         "svc:switch Game"},
         {&CCGame::Pause, "GAME PAUSE...", "LevelPause", GameState::PAUSE, TimerType::NONE, false, nullptr},
         {&CCGame::Resume, "GAME RESUME...", "LevelStart", GameState::START, TimerType::GAME, false, nullptr},
-        {&CCGame::Success, "GAME SUCCESS...", "LevelSuccess", GameState::SUCCESS, TimerType::GAME, true, nullptr},
+        {&CCGame::Success, "GAME SUCCESS...", "LevelSuccess", GameState::SUCCESS, TimerType::GAME, true,
+         nullptr},
         {&CCGame::Next, "GAME START...", "LevelStart", GameState::START, TimerType::GAME, false,
          "svc:switch Game reload"},
         {&CCGame::Defeat, "GAME DEFEAT...", "LevelDefeat", GameState::DEFEAT, TimerType::GAME, true, nullptr},
         {&CCGame::Stop, "GAME STOP...", "LevelStop", GameState::STOP, TimerType::GAME, true, nullptr},
-        {&CCGame::Exit, "GAME Exit...", "LevelExit", GameState::EXIT, TimerType::GAME, true, "svc:switch Main"},
+        {&CCGame::Exit, "GAME Exit...", "LevelExit", GameState::EXIT, TimerType::GAME, true,
+         "svc:switch Main"},
         {&CCGame::Begin, "GAME BEGIN...", "GameBegin", GameState::BEGIN, TimerType::MAIN, false, "svc:begin"},
     };
     CCGame::Launch();
@@ -117,7 +123,8 @@ TEST_F(CCGameTest, EachOperationLogsAnnouncesAndRunsItsSteps) {
         TimerSystem::Add(TimerType::GAME, 0, 100, Callback());
         Take();
         c.op();
-        std::vector<std::string> expected{std::string("log:") + c.log + "</color>", std::string("msg:") + c.announced};
+        std::vector<std::string> expected{std::string("log:") + c.log + "</color>",
+                                          std::string("msg:") + c.announced};
         if (c.sceneSwitch) expected.push_back(c.sceneSwitch);
         EXPECT_EQ(Take(), expected) << c.log;
         EXPECT_EQ(CCGame::gameState(), c.state) << c.log;

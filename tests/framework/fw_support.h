@@ -11,7 +11,7 @@
 
 /// Captures every log line for the lifetime of the object (and keeps stderr quiet).
 class LogCapture {
-public:
+  public:
     LogCapture() {
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&lines);
@@ -21,7 +21,8 @@ public:
         eng::Log::SetQuiet(false);
     }
     bool Has(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     /// Lines that contain `part`, in order.
     std::vector<std::string> Matching(const std::string& part) const {
@@ -35,11 +36,15 @@ public:
 
 /// A test with a headless engine (nodes, frames, components).
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { eng::Engine::InitForTests(); }
     void TearDown() override { eng::Engine::Shutdown(); }
 };
 
 /// The line CCLog writes at info level.
-inline std::string InfoLine(const std::string& message) { return "<color=#4CAF50>QIRV-INFO:" + message + "</color>"; }
-inline std::string ErrorLine(const std::string& message) { return "<color=#F44336>QIRV-ERROR:" + message + "</color>"; }
+inline std::string InfoLine(const std::string& message) {
+    return "<color=#4CAF50>QIRV-INFO:" + message + "</color>";
+}
+inline std::string ErrorLine(const std::string& message) {
+    return "<color=#F44336>QIRV-ERROR:" + message + "</color>";
+}

@@ -18,7 +18,8 @@ enum class Medal : int { BRONZE = 1, SILVER = 2, GOLD = 5 };
 template <>
 struct EnumTraits<Medal> {
     static constexpr EnumEntry<Medal> entries[] = {FIZZ_ENUM_ENTRY_D(Medal, BRONZE, "third place"),
-                                                   FIZZ_ENUM_ENTRY(Medal, SILVER), FIZZ_ENUM_ENTRY(Medal, GOLD)};
+                                                   FIZZ_ENUM_ENTRY(Medal, SILVER),
+                                                   FIZZ_ENUM_ENTRY(Medal, GOLD)};
 };
 
 namespace {
@@ -37,7 +38,8 @@ TEST(CCLogTest, EachLevelWritesOneFormattedLineAtItsEngineLevel) {
     };
     for (const Case& c : cases) {
         std::vector<std::pair<eng::LogLevel, std::string>> got;
-        eng::Log::SetSink([&](eng::LogLevel l, std::string_view line) { got.emplace_back(l, std::string(line)); });
+        eng::Log::SetSink(
+            [&](eng::LogLevel l, std::string_view line) { got.emplace_back(l, std::string(line)); });
         c.write("GAME LAUNCH...");
         eng::Log::SetSink({});
         ASSERT_EQ(got.size(), 1u) << c.line;

@@ -23,8 +23,9 @@ TEST(MsgSystemTest, HandlersRunInOrderWithTheSenderArgs) {
                        seen.push_back("first:" + ArgString(a, 1));
                        delivered = &a;
                    }));
-    MsgSystem::Add(CCConfig::MsgKey::UPDATE_ITEM_COUNT,
-                   Callback([&](const Args& a) { seen.push_back("second:" + std::to_string(ArgInt(a, 0))); }));
+    MsgSystem::Add(CCConfig::MsgKey::UPDATE_ITEM_COUNT, Callback([&](const Args& a) {
+                       seen.push_back("second:" + std::to_string(ArgInt(a, 0)));
+                   }));
     const Args args{2, std::string("bomb")};
     MsgSystem::Dispatch("UPDATE_ITEM_COUNT", args);
     EXPECT_EQ(seen, (std::vector<std::string>{"first:bomb", "second:2"}));
@@ -72,9 +73,10 @@ TEST(MsgSystemTest, RemovingTheLastHandlerDropsTheKeyAndASecondRemovalIsLogged) 
 
     LogCapture log;
     MsgSystem::Remove("UPDATE_COIN", h);
-    EXPECT_EQ(log.lines, std::vector<std::string>{ErrorLine(
-                             "Attempting to remove listener for type \"UPDATE_COIN\" but MsgSystem doesn't know "
-                             "about this event type.")});
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{ErrorLine(
+                  "Attempting to remove listener for type \"UPDATE_COIN\" but MsgSystem doesn't know "
+                  "about this event type.")});
 
     // Removing a handler that was never added under a live key changes nothing and logs nothing.
     MsgSystem::Add("UPDATE_COIN", h);

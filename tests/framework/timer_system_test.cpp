@@ -8,7 +8,7 @@
 namespace {
 
 class TimerSystemTest : public EngineTest {
-protected:
+  protected:
     /// A callback that records the tick on which it ran.
     Callback Recorder(std::vector<int>& ticks) {
         return Callback([this, &ticks](const Args&) { ticks.push_back(tick); });
@@ -51,12 +51,12 @@ TEST_F(TimerSystemTest, RunCountsAndDelays) {
         bool remains;
     };
     const Case cases[] = {
-        {1, 30, 40, {30}, false},                         // 3 s at scale 1, then gone
-        {3, 2, 20, {2, 4, 6}, false},                     // exactly three runs, a full delay apart
-        {0, 4, 20, {4, 8, 12, 16, 20}, true},             // forever
-        {-1, 10, 20, {10, 20}, true},                     // negative also forever
-        {1, 2.5f, 10, {3}, false},                        // a fractional delay rounds up
-        {0, 0.5f, 3, {1, 2, 3}, true},                    // 1 or less: every tick
+        {1, 30, 40, {30}, false},              // 3 s at scale 1, then gone
+        {3, 2, 20, {2, 4, 6}, false},          // exactly three runs, a full delay apart
+        {0, 4, 20, {4, 8, 12, 16, 20}, true},  // forever
+        {-1, 10, 20, {10, 20}, true},          // negative also forever
+        {1, 2.5f, 10, {3}, false},             // a fractional delay rounds up
+        {0, 0.5f, 3, {1, 2, 3}, true},         // 1 or less: every tick
     };
     for (const Case& c : cases) {
         TimerSystem::Clear();
@@ -138,9 +138,9 @@ TEST_F(TimerSystemTest, CallbacksThatChangeTimersDuringATick) {
                      }));
     victimTimer = TimerSystem::Add(TimerType::COMMON, 0, 1, Recorder(victim));
     Tick(1);
-    EXPECT_TRUE(victim.empty());                  // removed before its turn
-    EXPECT_TRUE(later.empty());                   // not in this tick's snapshot of its group
-    EXPECT_EQ(selected, std::vector<int>{1});     // the selected group is read after "Common"
+    EXPECT_TRUE(victim.empty());               // removed before its turn
+    EXPECT_TRUE(later.empty());                // not in this tick's snapshot of its group
+    EXPECT_EQ(selected, std::vector<int>{1});  // the selected group is read after "Common"
     Tick(1);
     EXPECT_EQ(later, std::vector<int>{2});
 }

@@ -168,16 +168,19 @@ def item_icon(path, kind, size=128):
         c.glow(c.ellipse(s * 0.8, s * 0.16, 8), 6, "#ffb13b", 0.9)
         sparkle(c, s * 0.8, s * 0.16, 16, "#fff7c0")
     elif kind == "force":
-        # gust of wind: three rounded swooshes ending in curls
-        ms = []
-        for k, (y, L, rr) in enumerate([(0.4, 0.46, 0.1), (0.6, 0.56, 0.11), (0.8, 0.34, 0.08)]):
-            x0 = s * 0.1
-            x1 = x0 + s * L
-            pts = [(x0 + (x1 - x0) * t, s * y) for t in np.linspace(0, 1, 10)]
-            ang = np.linspace(np.pi / 2, -np.pi * 1.1, 24)
-            ccx, ccy = x1, s * y - s * rr
-            pts += [(ccx + s * rr * np.cos(a), ccy + s * rr * np.sin(a)) for a in ang]
-            ms.append(c.line(pts, s * 0.085))
+        # gust of wind: three streaks, the outer two ending in curls
+        def curl(x0, x1, y, r, down):
+            pts = [(s * (x0 + (x1 - x0) * t), s * y) for t in np.linspace(0, 1, 12)]
+            sgn = 1 if down else -1
+            ccx, ccy = s * x1, s * (y + sgn * r)
+            for k, a in enumerate(np.linspace(0, np.radians(250), 40)):
+                rr = s * r * (1 - 0.35 * k / 39)
+                ang = -sgn * np.pi / 2 + sgn * a
+                pts.append((ccx + rr * np.cos(ang), ccy + rr * np.sin(ang)))
+            return c.line(pts, s * 0.075)
+        ms = [curl(0.1, 0.56, 0.38, 0.14, False),
+              c.line([(s * 0.06, s * 0.56), (s * 0.84, s * 0.56)], s * 0.075),
+              curl(0.2, 0.64, 0.74, 0.11, True)]
         allm = np.max(ms, axis=0)
         c.shadow(c.grow(allm, 5), 0, 4, 4, INK, 0.45)
         c.fill(c.grow(allm, 5), WHITE)

@@ -1,9 +1,13 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "engine/anim/alpha_group.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/node.h"
+#include "engine/core/sprite.h"
 #include "engine/core/template.h"
+#include "engine/ui/image.h"
 #include "media_fixture.h"
 
 using namespace eng;
@@ -143,6 +147,29 @@ TEST_F(AnimTest, SaveLoadRoundTripAndBadInput) {
     anim->SetAnimation(0, "missing", false);
     EXPECT_TRUE(Logged("no animation \"missing\""));
     EXPECT_EQ(anim->CurrentAnimation(0), "idle");
+}
+
+TEST_F(AnimTest, SpriteKeysStepOnTheTargetImage) {
+    for (const char* name : {"a", "b"}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        std::filesystem::create_directories(res.path() / "Atlas/fx");
+        ASSERT_EQ(IMG_SavePNG(s, (res.path() / "Atlas/fx" / (std::string(name) + ".png")).string().c_str()),
+                  0);
+        SDL_FreeSurface(s);
+    }
+    Node* n = Make(R"({ "name": "Flash", "components": [ { "type": "Image" }, { "type": "SkeletonAnimation",
+        "animations": { "flash": { "duration": 1,
+            "tracks": { "sprite": [[0, "Atlas/fx/a"], [0.5, "Atlas/fx/b"]] } } } } ] })");
+    auto* image = n->GetComponent<Image>();
+    anim->SetAnimation(0, "flash", true);
+    ASSERT_NE(image->sprite, nullptr);
+    EXPECT_EQ(image->sprite->path, "Atlas/fx/a");
+    Frames(29);
+    EXPECT_EQ(image->sprite->path, "Atlas/fx/a");
+    Frames(2);
+    EXPECT_EQ(image->sprite->path, "Atlas/fx/b");
+    Frames(30);  // wrapped
+    EXPECT_EQ(image->sprite->path, "Atlas/fx/a");
 }
 
 TEST_F(AnimTest, AlphaGroupsMultiplyUpTheTree) {

@@ -7,7 +7,9 @@
 namespace physicstest {
 namespace {
 
-float FixtureRadius(Node* n) { return n->GetComponent<CircleCollider2D>()->fixtures().at(0)->GetShape()->m_radius; }
+float FixtureRadius(Node* n) {
+    return n->GetComponent<CircleCollider2D>()->fixtures().at(0)->GetShape()->m_radius;
+}
 
 TEST_F(PhysicsTest, BallFallsAndComesToRestOnFloor) {
     struct Case {
@@ -15,7 +17,10 @@ TEST_F(PhysicsTest, BallFallsAndComesToRestOnFloor) {
         std::function<void()> makeFloor;
     } cases[] = {
         {"edge", [] { EdgeFloor(0); }},
-        {"box", [] { Block({0, -0.5f}, {20, 1}); }},  // top face at y = 0
+        {"box",
+         [] {
+             Block({0, -0.5f}, {20, 1});
+         }},  // top face at y = 0
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,8 +70,8 @@ TEST_F(PhysicsTest, ShapesAndPlacementFollowTheWorldTransform) {
     Node* turned = At("Turned", {0, 0}, container);
     turned->SetLocalRotation(90);
     auto* box = turned->AddComponent<BoxCollider2D>();
-    box->SetSize({100, 20});      // 2 x 0.4 m, standing upright after the turn
-    box->SetOffset({50, 0});      // 1 m along the node's x axis: world +y
+    box->SetSize({100, 20});  // 2 x 0.4 m, standing upright after the turn
+    box->SetOffset({50, 0});  // 1 m along the node's x axis: world +y
     EXPECT_EQ(box->OverlapPoint({1, 1.9f}), true);
     EXPECT_EQ(box->OverlapPoint({1.9f, 1}), false);
     EXPECT_EQ(box->OverlapPoint({1.15f, 1}), true);
@@ -113,17 +118,20 @@ TEST_F(PhysicsTest, KinematicAndStaticBodiesFollowTheirNodes) {
 TEST_F(PhysicsTest, InactiveOrDisabledPartsStopColliding) {
     struct Case {
         const char* name;
-        std::function<void(Node* floor, Node* ball)> switchOff, switchOn;
+        std::function<void(Node*floor, Node*ball)> switchOff, switchOn;
         bool ballMoves;  // while switched off
     } cases[] = {
-        {"floor node inactive", [](Node* f, Node*) { f->SetActive(false); }, [](Node* f, Node*) { f->SetActive(true); }, true},
-        {"floor collider disabled", [](Node* f, Node*) { f->GetComponent<BoxCollider2D>()->SetEnabled(false); },
+        {"floor node inactive", [](Node* f, Node*) { f->SetActive(false); },
+         [](Node* f, Node*) { f->SetActive(true); }, true},
+        {"floor collider disabled",
+         [](Node* f, Node*) { f->GetComponent<BoxCollider2D>()->SetEnabled(false); },
          [](Node* f, Node*) { f->GetComponent<BoxCollider2D>()->SetEnabled(true); }, true},
-        {"floor under an inactive parent",
-         [](Node* f, Node*) { f->parent()->SetActive(false); }, [](Node* f, Node*) { f->parent()->SetActive(true); }, true},
+        {"floor under an inactive parent", [](Node* f, Node*) { f->parent()->SetActive(false); },
+         [](Node* f, Node*) { f->parent()->SetActive(true); }, true},
         {"ball rigidbody disabled", [](Node*, Node* b) { Body(b)->SetEnabled(false); },
          [](Node*, Node* b) { Body(b)->SetEnabled(true); }, false},
-        {"ball node inactive", [](Node*, Node* b) { b->SetActive(false); }, [](Node*, Node* b) { b->SetActive(true); }, false},
+        {"ball node inactive", [](Node*, Node* b) { b->SetActive(false); },
+         [](Node*, Node* b) { b->SetActive(true); }, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

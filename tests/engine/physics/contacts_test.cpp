@@ -37,7 +37,7 @@ TEST_F(PhysicsTest, SensorReportsEachEnteringBallOnceAfterTheStep) {
 }
 
 TEST_F(PhysicsTest, ContactHandlersMayChangeTheWorld) {
-    using Reaction = std::function<void(ContactLog& self, Collider2D* other)>;
+    using Reaction = std::function<void(ContactLog & self, Collider2D * other)>;
     using Outcome = std::function<void(const Handle<Node>& sensor, const std::vector<Handle<Node>>& balls)>;
     auto eachBall = [](const std::vector<Handle<Node>>& balls, const std::function<void(Node*)>& check) {
         for (auto& b : balls) {
@@ -60,7 +60,9 @@ TEST_F(PhysicsTest, ContactHandlersMayChangeTheWorld) {
              EXPECT_FALSE(sensor);
              // A ball destroys itself too when its own handler runs before the sensor is gone.
              for (auto& b : balls) {
-                 if (b) EXPECT_LT(b->position().y, -2.0f);
+                 if (b) {
+                     EXPECT_LT(b->position().y, -2.0f);
+                 }
              }
          }},
         {"deactivate the other node", [](ContactLog&, Collider2D* o) { o->node()->SetActive(false); },
@@ -80,27 +82,34 @@ TEST_F(PhysicsTest, ContactHandlersMayChangeTheWorld) {
              eachBall(balls, [](Node* b) {
                  auto* rb = b->GetComponent<Rigidbody2D>();
                  EXPECT_TRUE(!rb || rb->destroyPending);  // outside a frame it goes at the next one
-                 EXPECT_GT(b->position().y, 0.0f);  // static from then on
+                 EXPECT_GT(b->position().y, 0.0f);        // static from then on
              });
          }},
-        {"resize the other", [](ContactLog&, Collider2D* o) { static_cast<CircleCollider2D*>(o)->SetRadius(0.1f); },
+        {"resize the other",
+         [](ContactLog&, Collider2D* o) {
+             if (auto* circle = dynamic_cast<CircleCollider2D*>(o)) circle->SetRadius(0.1f);
+         },
          [&](auto&, auto& balls) {
              eachBall(balls, [](Node* b) {
-                 EXPECT_NEAR(b->GetComponent<Collider2D>()->fixtures().at(0)->GetShape()->m_radius, 0.1f, 1e-6f);
+                 EXPECT_NEAR(b->GetComponent<Collider2D>()->fixtures().at(0)->GetShape()->m_radius, 0.1f,
+                             1e-6f);
              });
          }},
-        {"spawn a ball", [](ContactLog&, Collider2D* o) {
+        {"spawn a ball",
+         [](ContactLog&, Collider2D* o) {
              if (o->node()->name() == "Ball") Ball({0, 6})->SetName("Spawned");
          },
          [](auto&, auto&) { EXPECT_EQ(Physics2D::world().GetBodyCount(), 1 + 2 + 2); }},
     };
     for (bool inFrames : {true, false}) {
         for (auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (inFrames ? " (frames)" : " (direct steps, destroys at once)"));
+            SCOPED_TRACE(std::string(c.name) +
+                         (inFrames ? " (frames)" : " (direct steps, destroys at once)"));
             // Two balls enter the sensor in the same step and both sides react, so later
             // deliveries meet what earlier handlers did.
             Node* sensor = Block({0, 0}, {10, 1}, true);
             sensor->AddComponent<ContactLog>()->onTriggerEnter = c.react;
+            Handle<Node> sensorHandle = sensor->handle();
             std::vector<Handle<Node>> balls;
             for (float x : {-1.0f, 1.0f}) {
                 Node* b = Ball({x, 1.2f});
@@ -111,9 +120,42 @@ TEST_F(PhysicsTest, ContactHandlersMayChangeTheWorld) {
                 Frames(60);
             else
                 Steps(50);
-            c.expect(sensor->handle(), balls);
+            c.expect(sensorHandle, balls);
             SceneManager::DestroyAll();
             EXPECT_EQ(Physics2D::world().GetBodyCount(), 0);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, CollisionHandlersMaySwitchOffBodiesMidDelivery) {
+    // Every ball lands in the same step; the floor's handler takes each one out of the world
+    // while the rest of that step's enters and stays are still to be delivered.
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> takeOut;
+    } cases[] = {
+        {"deactivate", [](Node* n) { n->SetActive(false); }},
+        {"destroy", [](Node* n) { Node::Destroy(n); }},
+    };
+    for (bool inFrames : {true, false}) {
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inFrames ? " (frames)" : " (direct steps)"));
+            Node* floor = Block({0, -0.5f}, {20, 1});
+            auto* floorLog = floor->AddComponent<ContactLog>();
+            floorLog->onCollisionEnter = [&](ContactLog&, Collider2D* other) { c.takeOut(other->node()); };
+            std::vector<Handle<Node>> balls;
+            for (int i = 0; i < 5; ++i) {
+                Node* b = Ball({float(i) * 2 - 4, 1});
+                b->AddComponent<ContactLog>();
+                balls.push_back(b->handle());
+            }
+            if (inFrames)
+                Frames(60);
+            else
+                Steps(50);
+            EXPECT_EQ(floorLog->collisionEnter, 5);
+            for (auto& b : balls) EXPECT_TRUE(!b || !b->activeInHierarchy() || b->IsDestroyed());
+            SceneManager::DestroyAll();
         }
     }
 }

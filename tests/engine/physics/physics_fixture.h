@@ -38,7 +38,7 @@ struct ContactLog : Component {
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetQuiet(true);
         Log::Capture(&log);

@@ -23,13 +23,14 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestColliderInItsMask) {
         {{1, 0}, Physics2D::Infinity, Physics2D::AllLayers, nearBox, 1.5f},
         {{10, 0}, 100, Physics2D::AllLayers, nearBox, 1.5f},  // the direction need not be a unit vector
         {{1, 0}, Physics2D::Infinity, farMask, farBox, 3.5f},
-        {{1, 0}, 1.0f, nearMask | farMask, nullptr, 0},      // too short
+        {{1, 0}, 1.0f, nearMask | farMask, nullptr, 0},  // too short
         {{1, 0}, Physics2D::Infinity, Layers::Mask({"Default"}), nullptr, 0},
         {{0, 1}, Physics2D::Infinity, Physics2D::AllLayers, nullptr, 0},
         {{-1, 0}, Physics2D::Infinity, Physics2D::AllLayers, sensor, 1.5f},  // triggers are hit too
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "dir " << c.direction.x << "," << c.direction.y << " mask " << c.mask);
+        SCOPED_TRACE(testing::Message()
+                     << "dir " << c.direction.x << "," << c.direction.y << " mask " << c.mask);
         auto hit = Physics2D::Raycast({0, 0}, c.direction, c.distance, c.mask);
         ASSERT_EQ(bool(hit), c.expected != nullptr);
         if (!hit) continue;

@@ -5,8 +5,11 @@ namespace physicstest {
 namespace {
 
 TEST_F(PhysicsTest, LoadAndSaveRoundTripEveryKey) {
-    const Json collider = {{"isTrigger", true}, {"offset", {0.5, -1.5}}, {"friction", 0.25},
-                           {"bounciness", 0.75}, {"density", 2.5}};
+    const Json collider = {{"isTrigger", true},
+                           {"offset", {0.5, -1.5}},
+                           {"friction", 0.25},
+                           {"bounciness", 0.75},
+                           {"density", 2.5}};
     auto with = [&](Json extra) {
         Json j = collider;
         j.update(extra);
@@ -17,8 +20,13 @@ TEST_F(PhysicsTest, LoadAndSaveRoundTripEveryKey) {
         Json props;
     } cases[] = {
         {"Rigidbody2D",
-         {{"bodyType", "Kinematic"}, {"mass", 2.5}, {"gravityScale", 0.5}, {"linearDamping", 0.25},
-          {"angularDamping", 1.5}, {"fixedRotation", true}, {"bullet", true}}},
+         {{"bodyType", "Kinematic"},
+          {"mass", 2.5},
+          {"gravityScale", 0.5},
+          {"linearDamping", 0.25},
+          {"angularDamping", 1.5},
+          {"fixedRotation", true},
+          {"bullet", true}}},
         {"CircleCollider2D", with({{"radius", 57.5}})},
         {"BoxCollider2D", with({{"size", {2.5, 0.5}}})},
         {"EdgeCollider2D", with({{"points", {{-1.0, 0.0}, {0.0, 0.5}, {1.0, 0.0}}}})},

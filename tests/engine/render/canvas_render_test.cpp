@@ -68,7 +68,8 @@ TEST_F(RenderTest, CameraClearsAndUiCameraDrawsOnTop) {
     EXPECT_TRUE(Near(Pixel(270, 480), kGreen));               // the UI over it
 }
 
-class MatchRule : public RenderTest, public ::testing::WithParamInterface<std::tuple<int, int, float, float>> {
+class MatchRule : public RenderTest,
+                  public ::testing::WithParamInterface<std::tuple<int, int, float, float>> {
     void SetUp() override { Start(std::get<0>(GetParam()), std::get<1>(GetParam())); }
 };
 
@@ -92,8 +93,8 @@ TEST_P(MatchRule, ScaleSizeAndCentre) {
 INSTANTIATE_TEST_SUITE_P(Screens, MatchRule,
                          ::testing::Values(std::make_tuple(1080, 1920, 0.0f, 1.0f),  // the reference itself
                                            std::make_tuple(540, 960, 0.0f, 0.5f),
-                                           std::make_tuple(540, 1200, 0.0f, 0.5f),     // tall phone, width rules
-                                           std::make_tuple(540, 1200, 1.0f, 0.625f),   // height rules
+                                           std::make_tuple(540, 1200, 0.0f, 0.5f),  // tall phone, width rules
+                                           std::make_tuple(540, 1200, 1.0f, 0.625f),    // height rules
                                            std::make_tuple(1080, 1080, 0.5f, 0.75f)));  // log-space blend
 
 TEST_F(RenderTest, ScreenshotEveryNFrames) {

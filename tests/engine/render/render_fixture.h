@@ -31,7 +31,7 @@ inline bool Near(Rgba a, Rgba b, int tol = 8) {
 }
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Start(540, 960); }
     void TearDown() override {
         eng::Engine::Shutdown();

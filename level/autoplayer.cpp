@@ -1,0 +1,187 @@
+#include "level/autoplayer.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/input.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
+#include "framework/cc_scene.h"
+#include "level/ball.h"
+#include "level/level_manager.h"
+
+namespace {
+
+// A cap on the depth-first search per start ball: boards hold thirty-odd pieces, so a cluster of
+// one number is small, but a pathological one must not stall a frame.
+constexpr int kSearchBudget = 20000;
+
+struct Candidate {
+    std::shared_ptr<Ball> ball;
+    eng::Vec3 pos;
+};
+
+}  // namespace
+
+Autoplayer* Autoplayer::Attach() {
+    if (eng::Node* existing = eng::SceneManager::FindNode("Autoplayer"))
+        if (auto* bot = existing->GetComponent<Autoplayer>()) return bot;
+    eng::Node* n = eng::Node::Create("Autoplayer");
+    n->DontDestroyOnLoad();
+    return n->AddComponent<Autoplayer>();
+}
+
+Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance) {
+    std::vector<Candidate> balls;
+    if (auto* table = scene.GetObjsOfType(SceneObjType::BALL)) {
+        for (const auto& [id, obj] : *table) {
+            auto ball = std::dynamic_pointer_cast<Ball>(obj);
+            eng::Node* n = ball ? ball->GetNode() : nullptr;
+            if (!n || !n->activeInHierarchy()) continue;
+            auto* c = ball->collider();
+            if (!c || !c->enabled()) continue;
+            balls.push_back({ball, n->position()});
+        }
+    }
+    const size_t count = balls.size();
+    std::vector<std::vector<size_t>> next(count);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = 0; j < count; ++j)
+            if (i != j && balls[i].ball->number == balls[j].ball->number &&
+                eng::Distance(balls[i].pos, balls[j].pos) < linkDistance)
+                next[i].push_back(j);
+
+    std::vector<size_t> best, path;
+    int bestNumber = 0;
+    std::vector<char> used(count, 0);
+    int budget = 0;
+    std::function<void(size_t)> walk = [&](size_t at) {
+        if (--budget < 0) return;
+        const int number = balls[at].ball->number;
+        if (path.size() > best.size() || (path.size() == best.size() && number > bestNumber)) {
+            best = path;
+            bestNumber = number;
+        }
+        for (size_t to : next[at]) {
+            if (used[to]) continue;
+            used[to] = 1;
+            path.push_back(to);
+            walk(to);
+            path.pop_back();
+            used[to] = 0;
+        }
+    };
+    for (size_t start = 0; start < count; ++start) {
+        if (next[start].empty()) continue;
+        budget = kSearchBudget;
+        used[start] = 1;
+        path = {start};
+        walk(start);
+        used[start] = 0;
+    }
+    BallList link;
+    if (best.size() < 2) return link;
+    for (size_t i : best) link.push_back(balls[i].ball);
+    return link;
+}
+
+void Autoplayer::OnEnable() { eng::Input::UseScriptedPointer(true); }
+
+void Autoplayer::OnDisable() {
+    eng::Input::SetScriptedPointer(false, lastPixel_);
+    eng::Input::UseScriptedPointer(false);
+    plan_.clear();
+}
+
+bool Autoplayer::ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out) const {
+    LevelManager* level = LevelManager::GetInstance();
+    eng::Camera* cam = level ? level->sceneCamera.get() : nullptr;
+    eng::Node* n = ball ? ball->GetNode() : nullptr;
+    if (!cam || !n) return false;
+    out = cam->WorldToScreenPoint(n->position()).xy();
+    return true;
+}
+
+bool Autoplayer::BoardSettled() const {
+    LevelManager* level = LevelManager::GetInstance();
+    if (!level || !level->ccScene) return false;
+    auto* table = level->ccScene->GetObjsOfType(SceneObjType::BALL);
+    if (!table) return true;
+    for (const auto& [id, obj] : *table) {
+        auto ball = std::dynamic_pointer_cast<Ball>(obj);
+        auto* body = ball ? ball->body() : nullptr;
+        if (body && body->velocity().Length() > settledSpeed) return false;
+    }
+    return true;
+}
+
+void Autoplayer::Update() {
+    if (busy()) {
+        StepDrag();
+        return;
+    }
+    LevelManager* level = LevelManager::GetInstance();
+    const bool idle = level && level->ccScene && level->levelInputState == LevelInputState::START &&
+                      level->resultStep == ResultStep::NONE && level->busyRoutines() == 0;
+    if (!idle) {
+        idleTime_ = 0;
+        return;
+    }
+    idleTime_ += eng::Time::deltaTime();
+    if (idleTime_ < settleTime) return;
+    if (idleTime_ < maxSettleTime && !BoardSettled()) return;
+    BallList link = FindBestLink(*level->ccScene);
+    if (link.empty()) {
+        ++stats_.idleSearches;
+        idleTime_ = 0;  // look again after another settle time
+        return;
+    }
+    StartDrag(link);
+}
+
+void Autoplayer::StartDrag(const BallList& link) {
+    eng::Vec2 first;
+    if (!ScreenPointOf(link.front(), first)) return;
+    plan_ = link;
+    planIndex_ = 0;
+    subStep_ = 0;
+    lastPixel_ = first;
+    eng::Input::SetScriptedPointer(true, first);  // the press lands on the first ball
+}
+
+void Autoplayer::StepDrag() {
+    LevelManager* level = LevelManager::GetInstance();
+    auto release = [this] {
+        eng::Input::SetScriptedPointer(false, lastPixel_);
+        plan_.clear();
+        idleTime_ = 0;
+    };
+    // The press has been seen by now; if it did not start a link, let go.
+    if (!level || level->levelInputState != LevelInputState::TOUCH) {
+        release();
+        return;
+    }
+    if (planIndex_ + 1 >= plan_.size()) {
+        ++stats_.moves;
+        stats_.ballsLinked += static_cast<int>(plan_.size());
+        stats_.longestLink = std::max(stats_.longestLink, static_cast<int>(plan_.size()));
+        release();
+        return;
+    }
+    eng::Vec2 from, to;
+    if (!ScreenPointOf(plan_[planIndex_], from) || !ScreenPointOf(plan_[planIndex_ + 1], to)) {
+        release();
+        return;
+    }
+    // Two frames per ball: well inside the next ball (which joins it), then on its centre.
+    const eng::Vec2 target = subStep_ == 0 ? Lerp(from, to, 0.6f) : to;
+    lastPixel_ = target;
+    eng::Input::SetScriptedPointer(true, target);
+    if (++subStep_ >= 2) {
+        subStep_ = 0;
+        ++planIndex_;
+    }
+}

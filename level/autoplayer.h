@@ -1,0 +1,68 @@
+#pragma once
+// Autoplayer: plays the level through the real pointer path, for end-to-end tests, the demo and
+// the level balancer. When the level's gate is START, no level routine is running and the board
+// has settled, it picks the best link of equal, touching balls (longest first, then the highest
+// number; ties go to the registry's order, so a run repeats exactly for a given seed) and drags
+// it with the scripted pointer: press on the first ball, move into each next ball over two
+// frames, release. It presses nothing else.
+//
+//   Autoplayer* bot = Autoplayer::Attach();   // a node of its own that survives scene loads
+//   ...
+//   bot->stats().moves;                       // links released so far
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+class Ball;
+class CCScene;
+
+class Autoplayer : public eng::Component {
+public:
+    using BallList = std::vector<std::shared_ptr<Ball>>;
+
+    struct Stats {
+        int moves = 0;         ///< links dragged and released
+        int ballsLinked = 0;   ///< balls in those links
+        int longestLink = 0;
+        int idleSearches = 0;  ///< searches that found no link
+    };
+
+    /// Makes the persistent node "Autoplayer" with this component (or gives the existing one).
+    static Autoplayer* Attach();
+
+    /// The best link on the board: a path of balls of one number, each within `linkDistance`
+    /// (world units) of the one before; the longest, then the highest number. Empty when no two
+    /// equal balls touch. At least two balls when not empty.
+    static BallList FindBestLink(CCScene& scene, float linkDistance = 1.2f);
+
+    /// True while a drag is in progress (the pointer is held by the autoplayer).
+    bool busy() const { return !plan_.empty(); }
+    const Stats& stats() const { return stats_; }
+
+    /// Seconds the board must stay idle before a link is picked.
+    float settleTime = 0.5f;
+    /// After this many idle seconds a link is picked even if some piece still rolls.
+    float maxSettleTime = 2.0f;
+    /// Ball speed (m/s) under which a piece counts as settled.
+    float settledSpeed = 0.35f;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    bool BoardSettled() const;
+    void StartDrag(const BallList& link);
+    void StepDrag();
+    bool ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out) const;
+    eng::Vec2 Lerp(eng::Vec2 a, eng::Vec2 b, float t) const { return a + (b - a) * t; }
+
+    BallList plan_;
+    size_t planIndex_ = 0;  // ball being entered
+    int subStep_ = 0;       // frame within that ball
+    eng::Vec2 lastPixel_{};
+    float idleTime_ = 0;
+    Stats stats_;
+};

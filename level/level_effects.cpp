@@ -1,0 +1,99 @@
+// LevelManager: feedback effects (pop words, banner, score pops, the wind) and effect display.
+#include <vector>
+
+#include "engine/anim/skeleton_animation.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/particles.h"
+#include "engine/ui/text.h"
+#include "framework/cc_config.h"
+#include "framework/cc_scene.h"
+#include "level/level_manager.h"
+#include "presentation/anim_lib.h"
+#include "presentation/gui_system.h"
+
+eng::Node* LevelManager::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter) {
+    if (!pool) return nullptr;
+    eng::Node* fx = pool->Add(PoolScaleType::RECYCLE, worldPos.xy(), returnAfter);
+    if (!fx) return nullptr;
+    fx->SetPosition(worldPos);
+    // A pooled effect plays again from its start each time it is shown.
+    std::vector<eng::ParticleEffect*> particles;
+    fx->GetComponentsInChildren(particles);
+    for (auto* p : particles) {
+        p->Clear();
+        p->Play();
+    }
+    std::vector<eng::SkeletonAnimation*> anims;
+    fx->GetComponentsInChildren(anims);
+    for (auto* a : anims)
+        if (!a->startAnimation.empty()) a->SetAnimation(0, a->startAnimation, a->startLoop);
+    return fx;
+}
+
+void LevelManager::TriggerPopWordsEffect(int count) {
+    if (count <= 1 || !popWordPool) return;
+    eng::Node* word = popWordPool->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
+    if (!word) return;
+    const char* name = count <= 3 ? "nice" : count <= 7 ? "great" : "wonderful";
+    if (auto* anim = word->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, name, false);
+}
+
+void LevelManager::TriggerBannerWords(const std::string& detail, Callback callback) {
+    const eng::Vec3 pos{0, GuiSystem::GetScreenSize().y * 0.5f + 200, 0};
+    eng::Node* banner = funncyPannelPool ? funncyPannelPool->Add(PoolScaleType::RECYCLE, pos.xy()) : nullptr;
+    if (!banner) {
+        callback({});  // no banner to show; the level still has to go on
+        return;
+    }
+    if (eng::Node* label = banner->Find("Label"))
+        if (auto* text = label->GetComponent<eng::Text>()) text->SetText(detail);
+    banner->SetLocalPosition(pos);
+    StartRoutine(BannerWords(banner->handle(), pos, std::move(callback)));
+}
+
+eng::Routine LevelManager::BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback) {
+    BusyToken busy(busy_);
+    if (!banner) co_return;
+    co_await AnimLib::Move(banner.get(), 0.8f, pos, {0, 0, 0}, {}, {});
+    co_await AnimLib::DelayTime(0.4f, {}, {});
+    if (!banner) co_return;
+    co_await AnimLib::Move(banner.get(), 0.8f, banner->localPosition(), -pos, {}, {});
+    callback({banner});
+}
+
+void LevelManager::TriggerScorePopEffect(Ball* ball) {
+    eng::Node* ballNode = ball ? ball->GetNode() : nullptr;
+    if (!scorePopPool || !ballNode) return;
+    const eng::Vec3 from = ballNode->position();
+    eng::Node* pop = scorePopPool->Add(PoolScaleType::RECYCLE, from.xy());
+    if (!pop) return;
+    eng::Handle<eng::Node> popHandle = pop->handle();
+    Callback arrive([this, popHandle](const Args&) {
+        if (scorePopPool) scorePopPool->PutNode(popHandle.get());
+    });
+    StartRoutine(AnimLib::Move(pop, 0.95f, pop->localPosition(), scorePos, arrive, {}));
+}
+
+eng::Routine LevelManager::Shake() {
+    BusyToken busy(busy_);
+    DisableInput();
+    const eng::Vec3 entries[3] = {{-200, -600, 0}, {0, -600, 0}, {200, -600, 0}};
+    eng::Node* middle = ccScene ? ccScene->GetRootByLayerName(LayerName::MIDDLE) : nullptr;
+    for (int i = 0; i < 20; ++i) {
+        eng::Node* wind = windBallPool ? windBallPool->Add(PoolScaleType::RECYCLE, {0, 0}) : nullptr;
+        if (wind) {
+            if (middle) wind->SetParent(middle);
+            wind->SetLocalPosition(entries[eng::Random::Range(0, 3)]);
+            wind->SetLocalScale({1, 1, 1});
+            if (auto* body = wind->GetComponent<eng::Rigidbody2D>()) {
+                body->SetVelocity({0, 0});
+                body->AddForce({static_cast<float>(eng::Random::Range(-100, 100)), 2000});
+            }
+        }
+        co_await eng::WaitForSeconds(0.5f * CCConfig::TriggerDelayTime);
+    }
+    if (windBallPool) windBallPool->Clear();
+    levelInputState = LevelInputState::START;
+}

@@ -1,0 +1,330 @@
+// LevelManager: instance, set-up, spawning and the input gate.
+#include "level/level_manager.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "data/cc_user.h"
+#include "data/data_system.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/template.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "framework/cc_config.h"
+#include "framework/cc_game.h"
+#include "framework/cc_log.h"
+#include "framework/cc_map.h"
+#include "framework/cc_scene.h"
+#include "framework/msg_system.h"
+#include "framework/touch_dispather.h"
+#include "presentation/asset_lib.h"
+#include "presentation/audio_system.h"
+#include "presentation/cc_gui.h"
+#include "presentation/gui_system.h"
+
+namespace {
+
+eng::Handle<eng::Component>& Instance() {
+    static eng::Handle<eng::Component> instance;
+    return instance;
+}
+
+// One field of the level record, checked for presence and JSON type.
+int RecordInt(const CCMap& record, const char* key) {
+    const CCMap::Value* v = record.Find(key);
+    if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
+    if (auto* i = std::get_if<int64_t>(v)) return static_cast<int>(*i);
+    if (auto* i = std::get_if<int32_t>(v)) return *i;
+    throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not an integer");
+}
+
+std::string RecordText(const CCMap& record, const char* key) {
+    const CCMap::Value* v = record.Find(key);
+    if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
+    if (auto* s = std::get_if<std::string>(v)) return *s;
+    throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not a text");
+}
+
+}  // namespace
+
+LevelManager::LevelManager() = default;
+LevelManager::~LevelManager() = default;
+
+LevelManager* LevelManager::GetInstance() { return static_cast<LevelManager*>(Instance().get()); }
+
+int LevelManager::GetCurLevel() {
+    return std::min(DataSystem::GetRuntimeData<int>("selectLevel"), CCConfig::LimitLevel);
+}
+
+std::unique_ptr<CCNodePool>& LevelManager::scoreUpPool() {
+    static std::unique_ptr<CCNodePool> pool;
+    return pool;
+}
+
+// --- component ------------------------------------------------------------------------------------
+
+void LevelManager::Load(const eng::Json& props) {
+    if (auto it = props.find("sceneCamera"); it != props.end() && it->is_string()) sceneCameraPath_ = *it;
+}
+
+void LevelManager::Save(eng::Json& props) const {
+    if (!sceneCameraPath_.empty()) props["sceneCamera"] = sceneCameraPath_;
+}
+
+void LevelManager::Awake() { Instance() = handle(); }
+
+// The set-up runs at Start, once the whole scene has been built (the camera, the dispatcher and
+// the jar are roots of their own and may come after this node).
+void LevelManager::Start() {
+    Instance() = handle();
+    curLevel = GetCurLevel();
+    user = &DataSystem::GetUser();
+    if (eng::Node* panel = node()->Find("Container/FORE/Score")) scorePanel = panel->handle();
+    if (eng::Node* text = node()->Find("Container/FORE/Score/Text")) scoreText = text->handle();
+    if (!sceneCamera && !sceneCameraPath_.empty()) {
+        eng::Node* camNode = node()->Find(sceneCameraPath_);
+        if (!camNode) camNode = eng::SceneManager::FindNode(sceneCameraPath_);
+        if (auto* cam = camNode ? camNode->GetComponent<eng::Camera>() : nullptr)
+            sceneCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
+    }
+
+    RegisterTouchEvents();
+    InitPool();
+    const bool playable = InitScene();
+    if (!playable) {
+        OnLevelMissing();
+        setUpDone_ = true;
+        return;
+    }
+    InitCombineManager();
+    InitLineHandler();
+    InitSceneUI();
+    setUpDone_ = true;
+}
+
+void LevelManager::OnEnable() {
+    if (setUpDone_) RegisterTouchEvents();  // back after a deactivation
+}
+
+void LevelManager::OnDisable() {
+    UnregisterTouchEvents();
+    if (ccScene) ccScene->OnRelease();
+}
+
+void LevelManager::OnDestroy() {
+    UnregisterTouchEvents();
+    // The pools that live on the GUI's tip layer outlast the scene; take their nodes with us.
+    for (auto* pool : {popWordPool.get(), funncyPannelPool.get()})
+        if (pool) pool->Release();
+    if (Instance().get() == this) {
+        if (scoreUpPool()) scoreUpPool()->Release();
+        scoreUpPool().reset();
+        Instance() = {};
+    }
+}
+
+// --- listeners ------------------------------------------------------------------------------------
+
+void LevelManager::RegisterTouchEvents() {
+    if (listening_) return;
+    listening_ = true;
+    MsgSystem::Add(GameState::START, Callback::Of<&LevelManager::OnGameStart>(this));
+    MsgSystem::Add(GameState::PAUSE, Callback::Of<&LevelManager::OnGamePause>(this));
+    MsgSystem::Add(GameState::RESUME, Callback::Of<&LevelManager::OnGameResume>(this));
+    MsgSystem::Add(GameState::STOP, Callback::Of<&LevelManager::OnGameStop>(this));
+    MsgSystem::Add(GameState::RESTART, Callback::Of<&LevelManager::OnGameRestart>(this));
+    MsgSystem::Add(TouchDispathEvent::CC_TOUCH_START, Callback::Of<&LevelManager::OnTouchStart>(this));
+    MsgSystem::Add(TouchDispathEvent::CC_TOUCH_MOVE, Callback::Of<&LevelManager::OnTouchMove>(this));
+    MsgSystem::Add(TouchDispathEvent::CC_TOUCH_CANCEL, Callback::Of<&LevelManager::OnTouchCancel>(this));
+    MsgSystem::Add(TouchDispathEvent::CC_TOUCH_END, Callback::Of<&LevelManager::OnTouchEnd>(this));
+}
+
+void LevelManager::UnregisterTouchEvents() {
+    if (!listening_) return;
+    listening_ = false;
+    MsgSystem::Remove(GameState::START, Callback::Of<&LevelManager::OnGameStart>(this));
+    MsgSystem::Remove(GameState::PAUSE, Callback::Of<&LevelManager::OnGamePause>(this));
+    MsgSystem::Remove(GameState::RESUME, Callback::Of<&LevelManager::OnGameResume>(this));
+    MsgSystem::Remove(GameState::STOP, Callback::Of<&LevelManager::OnGameStop>(this));
+    MsgSystem::Remove(GameState::RESTART, Callback::Of<&LevelManager::OnGameRestart>(this));
+    MsgSystem::Remove(TouchDispathEvent::CC_TOUCH_START, Callback::Of<&LevelManager::OnTouchStart>(this));
+    MsgSystem::Remove(TouchDispathEvent::CC_TOUCH_MOVE, Callback::Of<&LevelManager::OnTouchMove>(this));
+    MsgSystem::Remove(TouchDispathEvent::CC_TOUCH_CANCEL, Callback::Of<&LevelManager::OnTouchCancel>(this));
+    MsgSystem::Remove(TouchDispathEvent::CC_TOUCH_END, Callback::Of<&LevelManager::OnTouchEnd>(this));
+}
+
+// The state machine announces state names ("LevelPause"), not these keys, so these never run;
+// they stay registered for a sender that uses the keys.
+void LevelManager::OnGameStart(const Args&) {}
+void LevelManager::OnGamePause(const Args&) { DisableInput(); }
+void LevelManager::OnGameResume(const Args&) { levelInputState = LevelInputState::START; }
+void LevelManager::OnGameStop(const Args&) { DisableInput(); }
+void LevelManager::OnGameRestart(const Args&) { levelInputState = LevelInputState::START; }
+
+// --- set-up ---------------------------------------------------------------------------------------
+
+eng::Node* LevelManager::TipLayer() const { return GuiSystem::TipHelper(); }
+
+eng::Node* LevelManager::MakePoolModel(const std::string& templatePath, eng::Node* parent) {
+    auto tpl = eng::Resources::LoadTemplate(templatePath);
+    if (!tpl) {
+        CCLog::E("Missing effect template " + templatePath);
+        return nullptr;
+    }
+    return eng::Instantiate(tpl, parent);
+}
+
+void LevelManager::InitPool() {
+    eng::Node* root = eng::Node::Create("PoolRoot");
+    // Effects show over the pieces: the same order as the level's EFFECT layer.
+    auto* canvas = root->AddComponent<eng::Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = static_cast<int>(LayerName::EFFECT);
+    poolRoot_ = root->handle();
+    eng::Node* tips = TipLayer();
+
+    auto make = [&](const char* path, eng::Node* parent, int size) -> std::unique_ptr<CCNodePool> {
+        eng::Node* model = MakePoolModel(path, parent);
+        return model ? std::make_unique<CCNodePool>(model, size) : nullptr;
+    };
+    windBallPool = make("Prefab/WindBall", root, 10);
+    pointPool = make("Prefab/EnergyEffect", root, 3);
+    if (eng::Node* model = MakePoolModel("Prefab/PopWords", tips)) {
+        model->SetLocalScale({100, 100, 100});
+        popWordPool = std::make_unique<CCNodePool>(model, 3);
+    }
+    scorePopPool = make("Prefab/ScorePop", root, 10);
+    funncyPannelPool = make("Prefab/FunncyPanel", tips, 1);
+    triggerPool = make("Prefab/Trigger", nullptr, 2);
+    combineEffectPool = make("Prefab/CombineEffect", root, 1);
+    gradeEffectPool = make("Prefab/GradeEffect", root, 10);
+    bombEffectPool = make("Prefab/BombEffect", root, 3);
+    moveEffectPool = make("Prefab/MoveEffect", root, 6);
+    energyBurstEffectPool = make("Prefab/StarBurst", root, 3);
+    if (scoreUpPool()) scoreUpPool()->Release();  // a previous level's badges
+    scoreUpPool() = make("Prefab/double", tips, 2);
+}
+
+bool LevelManager::InitScene() {
+    const std::string key = "level" + std::to_string(curLevel);
+    const CCMap* sceneInfo = AssetLib::GetData("sceneInfo");
+    if (!sceneInfo || !sceneInfo->Has(key)) {
+        CCLog::E("缺少关卡配置信息:" + key);
+        return false;
+    }
+    try {
+        const CCMap record = sceneInfo->QueryMap(key);
+        auto data = std::make_shared<CCMap>();
+        data->Set("score", RecordInt(record, "score"));
+        data->Set("step", RecordInt(record, "step"));
+        data->Set("minBallPower", RecordInt(record, "minBallPower"));
+        data->Set("maxBallPower", RecordInt(record, "maxBallPower"));
+        data->Set("detail", RecordText(record, "detail"));
+        data->Set("reward", RecordInt(record, "reward"));
+        data->Set("task2", RecordInt(record, "task2"));
+        data->Set("task3", RecordInt(record, "task3"));
+        data->Set("task4", RecordInt(record, "task4"));
+        ccScene = std::make_shared<CCScene>(data, node());
+        ccScene->Init();
+        ccScene->SetTemp("fruitInGame", 0);
+    } catch (const std::exception& e) {
+        CCLog::E("配置信息解析错误:" + key + "错误码:" + e.what());
+        ccScene.reset();
+        return false;
+    }
+    return true;
+}
+
+// Without a level record the board cannot be played. Rather than leave the player in front of
+// an empty jar, say so and go back to the main menu.
+void LevelManager::OnLevelMissing() {
+    levelInputState = LevelInputState::DISABLE;
+    GuiSystem::AddTips("Level not found");
+    CCGame::Exit();
+}
+
+void LevelManager::InitCombineManager() {
+    combineManager = std::make_unique<CombineManager>(ccScene.get());
+    StartRoutine(AddBalls(CCConfig::MaxBallCount, true));
+}
+
+void LevelManager::InitSceneUI() {
+    CCGui* ui = GuiSystem::Add("SceneUI");
+    if (ui) sceneUI = ui->handle();
+    eng::Camera* cam = sceneCamera.get();
+    if (ui && ui->node() && cam) {
+        struct Label {
+            const char* path;
+            eng::Vec3* target;
+        };
+        for (const Label& l : {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
+                               Label{"TopLayer/RightBack/TargetStep", &stepPos},
+                               Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
+            if (eng::Node* element = ui->node()->Find(l.path)) GuiSystem::GuiToWorldPosition(element, cam, *l.target);
+        }
+    }
+    GuiSystem::Add("TaskUI");
+}
+
+// --- spawning -------------------------------------------------------------------------------------
+
+eng::Routine LevelManager::AddBalls(int count, bool openInput) {
+    if (count <= 0 || !ccScene || !combineManager) co_return;
+    BusyToken busy(busy_);
+    const std::vector<int> numbers =
+        combineManager->AddBalls(count, ccScene->GetInfo("minBallPower"), ccScene->GetInfo("maxBallPower"));
+    for (int i = 0; i < count; ++i) {
+        AudioSystem::Play("FUSER", "ball", false, 1.0f);
+        const eng::Vec3 spawn = ccScene->ballOriginPoint();
+        const float v = eng::Random::Value();
+        bool placed = false;
+        if (v > 0.7f && ccScene->GetTemp("fruitInGame") < 10) {
+            int kind = 0;
+            if (ccScene->GetTemp("task2") > 0 && v > 0.9f) kind = 2;
+            else if (ccScene->GetTemp("task3") > 0 && v > 0.8f) kind = 3;
+            else if (ccScene->GetTemp("task4") > 0) kind = 4;
+            if (kind) {
+                AddObj(SceneObjType::FRUIT, spawn, BallType::COMMON, kind);
+                ccScene->AddTemp("task" + std::to_string(kind), -1);
+                ccScene->AddTemp("fruitInGame", 1);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            const float w = eng::Random::Value();
+            if (w < 0.2f && ccScene->GetTemp("chocolate") <= 1) {
+                AddObj(SceneObjType::CHOCOLATE, spawn, BallType::COMMON, 2);
+                ccScene->AddTemp("chocolate", 1);
+            } else {
+                AddObj(SceneObjType::BALL, spawn, BallType::COMMON, numbers[static_cast<size_t>(i)]);
+            }
+        }
+        co_await eng::WaitForSeconds(CCConfig::AddBallDelayTime);
+    }
+    if (openInput && CCGame::IsPlaying()) levelInputState = LevelInputState::START;
+}
+
+void LevelManager::AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType ballType, int ballNumber) {
+    if (sceneObjType != SceneObjType::FRUIT && sceneObjType != SceneObjType::CHOCOLATE &&
+        sceneObjType != SceneObjType::BALL)
+        return;
+    if (!ccScene) return;
+    auto obj = ccScene->AddObj(sceneObjType, pos, static_cast<int>(ballType), ballNumber);
+    eng::Node* n = obj ? obj->GetNode() : nullptr;
+    auto* body = n ? n->GetComponent<eng::Rigidbody2D>() : nullptr;
+    if (!body) return;
+    // A pooled piece keeps the motion it had when it was taken off the board; start it afresh.
+    body->SetVelocity({0, 0});
+    body->SetAngularVelocity(0);
+    body->AddForce({-800, -300});
+}
+
+void LevelManager::DisableInput() {
+    selectBalls.clear();
+    UpDateScoreText();
+    ClearLine();
+    levelInputState = LevelInputState::DISABLE;
+}

@@ -1,0 +1,241 @@
+#pragma once
+// LevelManager: the level controller, one component on the controller node of the scene "Game".
+//
+// When it becomes active it sets the level up, in this order: touch listeners, effect pools,
+// the level record "level" + N from the data "sceneInfo" and the registry (CCScene) built on it,
+// the merge rules with the first fill of 30 pieces, the link line, then the HUD ("SceneUI") and
+// the briefing ("TaskUI"). From then on it runs the link gesture, the merge on release, the
+// event pipeline of board events (bombs, exploding 2048s, the energy bonus), the level's result
+// and its feedback effects. Pieces, the HUD and the end screens reach it through GetInstance().
+//
+// Scene properties: { "type": "LevelManager", "sceneCamera": "SceneCamera" } (a node path from
+// a scene root, or relative to this node).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "framework/callback.h"
+#include "framework/cc_object.h"
+#include "framework/cc_pool.h"
+#include "framework/enum_traits.h"
+#include "framework/scene_types.h"
+#include "level/ball.h"
+#include "level/combine_manager.h"
+#include "level/line_handler.h"
+
+namespace eng {
+class Camera;
+class Node;
+}  // namespace eng
+class CCScene;
+class CCUser;
+class CCGui;
+
+/// The input gate.
+enum class LevelInputState : int {
+    READY = 0,    ///< before the first fill has ended; touches are ignored
+    START = 1,    ///< idle; a touch on a ball starts a link
+    TOUCH = 2,    ///< a link is being dragged
+    SELECT = 3,   ///< the bomb item waits for a ball
+    DISABLE = 4,  ///< board events run; touches start nothing
+};
+
+/// How far the level's ending has gone.
+enum class ResultStep : int {
+    NONE = 0,     ///< being played
+    STEP = 1,     ///< target reached; remaining steps are being converted
+    SUCCESS = 2,  ///< conversion over; the win is being recorded
+    DEFEAT = 3,   ///< out of steps
+    END = 4,      ///< recorded, end screen open
+};
+
+template <>
+struct EnumTraits<LevelInputState> {
+    using E = LevelInputState;
+    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, READY), FIZZ_ENUM_ENTRY(E, START),
+                                               FIZZ_ENUM_ENTRY(E, TOUCH), FIZZ_ENUM_ENTRY(E, SELECT),
+                                               FIZZ_ENUM_ENTRY(E, DISABLE)};
+};
+template <>
+struct EnumTraits<ResultStep> {
+    using E = ResultStep;
+    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, NONE), FIZZ_ENUM_ENTRY(E, STEP),
+                                               FIZZ_ENUM_ENTRY(E, SUCCESS), FIZZ_ENUM_ENTRY(E, DEFEAT),
+                                               FIZZ_ENUM_ENTRY(E, END)};
+};
+
+class LevelManager : public eng::Component, public ITouchListener {
+public:
+    using BallPtr = std::shared_ptr<Ball>;
+    using BallList = std::vector<BallPtr>;
+
+    LevelManager();
+    ~LevelManager() override;
+
+    /// The active controller (null when no level is loaded).
+    static LevelManager* GetInstance();
+    /// min(run-time value "selectLevel", 200).
+    static int GetCurLevel();
+
+    // --- state (read by the pieces, the HUD, the end screens and the tests) ---
+    LevelInputState levelInputState = LevelInputState::READY;
+    /// The level registry: info = the level record, temp = the running values. Null when the
+    /// level record was missing or unreadable.
+    std::shared_ptr<CCScene> ccScene;
+    std::unique_ptr<CombineManager> combineManager;
+    ResultStep resultStep = ResultStep::NONE;
+    int eventPipeLineCount = 0;  ///< pipeline passes still asked for
+    LineHandler lineHandler;
+    CCUser* user = nullptr;
+    int curLevel = 1;
+
+    // effect pools (made at set-up)
+    std::unique_ptr<CCNodePool> windBallPool, pointPool, popWordPool, scorePopPool, funncyPannelPool, triggerPool,
+        combineEffectPool, gradeEffectPool, bombEffectPool, moveEffectPool, energyBurstEffectPool;
+    /// The score-up badge pool; shared by the HUD. Made again by each level's set-up.
+    static std::unique_ptr<CCNodePool>& scoreUpPool();
+
+    BallList selectBalls;  ///< the link, in the order joined
+    eng::Handle<eng::Node> scorePanel, scoreText;  ///< the link score preview
+    eng::Handle<eng::Camera> sceneCamera;          ///< the board's camera (set on the node)
+    BallList primeBalls, bombBalls, TriggerbombBalls;
+    std::vector<eng::Handle<eng::Node>> lastBallList;  ///< the survivor of the last merge
+    /// World positions of the HUD's energy, step and score labels (from the HUD at set-up).
+    eng::Vec3 energyPos{-2.5f, 5, 0}, stepPos{3, 5, 0}, scorePos{0, 5, 0};
+    eng::Handle<eng::Component> sceneUI;  ///< the HUD screen ("SceneUI")
+
+    // --- set-up and spawning ---
+    /// Spawns `count` pieces at 0.1 s intervals (fruit and chocolate by chance), then opens input
+    /// when asked and the game is playing.
+    eng::Routine AddBalls(int count, bool openInput);
+    /// Places one piece through the registry and pushes it into the jar with (-800, -300).
+    void AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType ballType, int ballNumber);
+    /// Empties the link, hides the preview, clears the line, gate DISABLE.
+    void DisableInput();
+    void ReceiveInput() { levelInputState = LevelInputState::START; }
+
+    // --- link gesture ---
+    void RegisterTouchEvents() override;
+    void UnregisterTouchEvents() override;
+    void OnTouchStart(const Args& args) override;
+    void OnTouchMove(const Args& args) override;
+    void OnTouchCancel(const Args& args) override;
+    /// The release: merges the link into its last ball.
+    void OnTouchEnd(const Args& args) override;
+    /// The ball under a screen point (ray through the root camera, then down into "Ball").
+    BallPtr FindBallAtScreen(eng::Vec3 screenPos) const;
+    /// Places a line trigger on `ball` turned by `rotate` degrees; a disabled one only previews.
+    void TriggerStart(const BallPtr& ball, float rotate, bool enabled);
+    /// Shows the link's score (hidden for an empty link).
+    void UpDateScoreText();
+    void DrawLine(float width, eng::Color color, const BallList& balls);
+    void ClearLine();
+    eng::Camera* CreateLineCamera();
+    std::shared_ptr<LineMaterial> LoadMaterial();
+    std::shared_ptr<LineMaterial> CreateMaterial();
+    void InitLineHandler();
+
+    // --- merge resolution and result ---
+    /// Adds number x multiplier to the score (showing a score pop); returns the new score.
+    int AddScore(Ball* ball, int number);
+    void RemoveBall(const BallPtr& ball);
+    void RemoveBalls(const BallList& balls);
+    void CachPrime(const BallPtr& ball);
+    void CachBomb(const BallPtr& ball);
+    /// Queues every ball within `range` of `ball` for a grade-up.
+    void GenerateBombs(const ISceneObject* ball, float range);
+    void StartEventPipeLine();
+    int StartScoreUp();
+    int GetScoreUpNumber() const;
+    /// floor(score / 100 + reward x (floor(score / target) + 1)), in 32-bit floats.
+    int GetReward(float score, float targetScore) const;
+    /// Pays a won level's coins into the record and saves it at once.
+    void PayReward(int coins);
+    bool CheckLevelResult() const;
+    bool CheckStepOut() const;
+    void LevelSuccess();
+    void LevelDefeat();
+
+    // --- feedback ---
+    void TriggerPopWordsEffect(int count);
+    void TriggerBannerWords(const std::string& detail, Callback callback);
+    void TriggerScorePopEffect(Ball* ball);
+    /// The wind item: twenty wind balls from below stir the board for about 2 s.
+    eng::Routine Shake();
+
+    /// Shows an effect of `pool` at a world position, returned after `returnAfter` seconds of
+    /// level time (0: only when the pool needs it back).
+    eng::Node* ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter);
+
+    /// Routines of the level's own that are running (pipeline, spawning, energy, steps, wind).
+    int busyRoutines() const { return *busy_; }
+
+    // --- component ---
+    void Load(const eng::Json& props) override;
+    void Save(eng::Json& props) const override;
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend struct LevelManagerTestAccess;
+
+    // set-up steps
+    void InitPool();
+    bool InitScene();
+    void InitCombineManager();
+    void InitSceneUI();
+    void OnLevelMissing();
+    void AddGameStateListeners();
+    void RemoveGameStateListeners();
+
+    // game-state handlers (registered under the GameState keys; nothing sends those)
+    void OnGameStart(const Args& args);
+    void OnGamePause(const Args& args);
+    void OnGameResume(const Args& args);
+    void OnGameStop(const Args& args);
+    void OnGameRestart(const Args& args);
+
+    // pipeline
+    eng::Routine EventPipeLine();
+    void EventLine();
+    void ResultLine();
+    void TriggerBombEffect();
+    void TriggerPrimeEffect();
+    eng::Routine TriggerEnergyEffect();
+    eng::Routine TriggerRemainStepEffect();
+    void TriggerAddBallEffect();
+    void TriggerLevelSuccessEffect();
+    void TriggerLevelDefeatEffect();
+    void ScoreUp();
+    void LevelUp();
+    eng::Routine BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback);
+
+    eng::Node* MakePoolModel(const std::string& templatePath, eng::Node* parent);
+    eng::Node* TipLayer() const;
+    bool HasScene() const { return ccScene != nullptr; }
+
+    eng::Handle<eng::Node> poolRoot_;
+    std::string sceneCameraPath_;
+    std::shared_ptr<int> busy_ = std::make_shared<int>(0);
+    bool listening_ = false;
+    bool setUpDone_ = false;
+};
+
+/// Counts a running routine: made at the routine's start, it counts until the routine ends or is
+/// dropped. The count is shared, so a frame dropped after its component stays safe.
+class BusyToken {
+public:
+    explicit BusyToken(std::shared_ptr<int> counter) : counter_(std::move(counter)) { ++*counter_; }
+    BusyToken(const BusyToken&) = delete;
+    BusyToken& operator=(const BusyToken&) = delete;
+    ~BusyToken() { --*counter_; }
+
+private:
+    std::shared_ptr<int> counter_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// A fresh data folder, a fixed clock and a captured log for the player-record tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "framework/cc_map.h"
+#include "framework/unix_utility.h"
+#include "support/temp_dir.h"
+
+namespace datatest {
+
+// Fixed moments (UTC).
+constexpr int kWed = 1718193600;      // Wed 2024-06-12 12:00
+constexpr int kSat = 1718452800;      // Sat 2024-06-15 12:00
+constexpr int kSatEve = 1718481600;   // Sat 2024-06-15 20:00
+constexpr int kSunNext = 1718528400;  // Sun 2024-06-16 09:00
+constexpr int kSunPrev = 1717927200;  // Sun 2024-06-09 10:00
+
+class DataFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetZone("UTC");
+        eng::EngineOptions o;
+        o.dataDir = dir.path();
+        o.resourcesDir = FIZZ_RESOURCES_DIR;
+        eng::Engine::InitForTests(o);
+        eng::Log::SetQuiet(true);
+        eng::Log::Capture(&lines);
+        SetNow(kWed);
+    }
+    void TearDown() override {
+        eng::Log::StopCapture();
+        UnixUtility::SetNowForTests(std::nullopt);
+    }
+
+    static void SetZone(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    static void SetNow(int stamp) { UnixUtility::SetNowForTests(stamp); }
+
+    /// Stores a record text as a previous run would have left it.
+    static void Stored(const std::string& key, const std::string& text) {
+        eng::Prefs::SetString(key, text);
+        ASSERT_TRUE(eng::Prefs::Save());
+    }
+    /// The record under `key` as it is on disk now.
+    static CCMap OnDisk(const std::string& key) {
+        eng::Prefs::Reload();
+        EXPECT_TRUE(eng::Prefs::HasKey(key)) << key;
+        return CCMap::Parse(eng::Prefs::GetString(key, "{}"));
+    }
+
+    int CountLogged(const std::string& part) const {
+        int n = 0;
+        for (const auto& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+    bool Logged(const std::string& part) const { return CountLogged(part) > 0; }
+
+    testsupport::TempDir dir;
+    std::vector<std::string> lines;
+};
+
+}  // namespace datatest

@@ -1,0 +1,135 @@
+// Image filling, slicing and aspect, read back from headless frames.
+#include "engine/ui/image.h"
+#include "engine/render/sprites.h"
+#include "render_fixture.h"
+
+using namespace eng;
+using namespace fizz_test;
+
+namespace {
+// A 400 x 400 canvas-unit image (200 px at this screen) centred at pixel (270, 480).
+Image* CentredImage(RenderTest& t) {
+    (void)t;
+    Node* ui = InstantiateJson(
+        Json::parse(R"({ "name": "UI", "components": [ { "type": "Canvas", "mode": "screen" } ],
+      "children": [ { "name": "Img", "rect": { "size": [400, 400] }, "components": [ { "type": "Image", "color": [0, 1, 0, 1] } ] } ] })"),
+        nullptr, "test");
+    return ui->Find("Img")->GetComponent<Image>();
+}
+}  // namespace
+
+TEST_F(RenderTest, FillAmountsLeaveTheRightPartsEmpty) {
+    struct Case {
+        const char* name;
+        FillMethod method;
+        int origin;
+        float amount;
+        std::vector<std::pair<Vec2, bool>> probes;  // offset from the centre in px → filled?
+    };
+    const std::vector<Case> cases = {
+        {"horizontal half from the left",
+         FillMethod::Horizontal,
+         kOriginLeft,
+         0.5f,
+         {{{-50, 0}, true}, {{-95, 90}, true}, {{50, 0}, false}, {{95, -90}, false}}},
+        {"horizontal quarter from the right",
+         FillMethod::Horizontal,
+         kOriginRight,
+         0.25f,
+         {{{75, 0}, true}, {{25, 0}, false}, {{-50, 0}, false}}},
+        {"vertical half from the bottom",
+         FillMethod::Vertical,
+         kOriginBottom,
+         0.5f,
+         {{{0, -50}, true}, {{0, 50}, false}}},
+        {"vertical from the top",
+         FillMethod::Vertical,
+         kOriginTop,
+         0.3f,
+         {{{0, 80}, true}, {{0, 20}, false}}},
+        // Clockwise from the top: a quarter is the upper-right quadrant.
+        {"radial quarter from the top",
+         FillMethod::Radial360,
+         2,
+         0.25f,
+         {{{50, 50}, true}, {{-50, 50}, false}, {{50, -50}, false}, {{-50, -50}, false}}},
+        {"radial three quarters from the bottom",
+         FillMethod::Radial360,
+         0,
+         0.75f,
+         {{{-50, -50}, true}, {{-50, 50}, true}, {{50, 50}, true}, {{50, -50}, false}}},
+        {"nothing", FillMethod::Horizontal, 0, 0.0f, {{{0, 0}, false}, {{-90, 0}, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneManager::DestroyAll();
+        Image* img = CentredImage(*this);
+        img->type = ImageType::Filled;
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        img->fillAmount = c.amount;
+        Frames();
+        Capture();
+        for (auto& [off, filled] : c.probes) {
+            Rgba p = Pixel(270 + (int)off.x, 480 + (int)off.y);
+            EXPECT_TRUE(Near(p, filled ? kGreen : kBlack)) << "at " << off.x << "," << off.y << ": " << p;
+        }
+    }
+}
+
+TEST_F(RenderTest, SlicedKeepsBordersAndPreserveAspectFits) {
+    // 30 x 30 sprite: a 10 px red frame around a blue middle; borders from the sidecar file.
+    auto file = dir_ / "res" / "Atlas/ui/frame.png";
+    std::filesystem::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 30, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    SDL_Rect mid{10, 10, 10, 10};
+    SDL_FillRect(s, &mid, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+    WriteText("Atlas/ui/frame.json", R"({ "border": [10, 10, 10, 10] })");
+
+    Image* img = CentredImage(*this);
+    img->color = Color::White();
+    img->SetSprite("Atlas/ui/frame");
+    ASSERT_TRUE(img->sprite);
+    EXPECT_FLOAT_EQ(img->sprite->borderL, 10);
+    img->type = ImageType::Sliced;
+    Frames();
+    Capture();
+    // 200 px on screen, the border stays 10 canvas units = 5 px: blue reaches close to the edge.
+    EXPECT_TRUE(Near(Pixel(270, 480), kBlue));
+    EXPECT_TRUE(Near(Pixel(270 + 90, 480), kBlue)) << Pixel(360, 480);
+    EXPECT_TRUE(Near(Pixel(270 + 98, 480), kRed, 60)) << Pixel(368, 480);
+
+    // A wide sprite kept to its aspect inside the square: empty above and below.
+    WritePng("Atlas/ui/wide", 40, 10, kWhite);
+    img->SetSprite("Atlas/ui/wide");
+    img->type = ImageType::Simple;
+    img->preserveAspect = true;
+    Frames();
+    Capture();
+    EXPECT_TRUE(Near(Pixel(270 + 90, 480), kWhite));
+    EXPECT_TRUE(Near(Pixel(270, 480 + 40), kBlack));
+}
+
+TEST_F(RenderTest, SpritesLoadCachedSortedAndMissing) {
+    WritePng("Atlas/ball/3", 4, 4, kRed);
+    WritePng("Atlas/ball/1", 6, 2, kGreen);
+    WritePng("Atlas/ball/2", 2, 2, kBlue);
+    auto sheet = Resources::LoadAllSprites("Atlas/ball");
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[0]->name, "1");
+    EXPECT_EQ(sheet[1]->name, "2");
+    EXPECT_EQ(sheet[2]->name, "3");
+    EXPECT_EQ(sheet[0]->width, 6);
+    EXPECT_EQ(sheet[0]->height, 2);
+    EXPECT_EQ(sheet[0]->surface->format->format, (Uint32)SDL_PIXELFORMAT_RGBA32);
+    EXPECT_EQ(Resources::LoadSprite("Atlas/ball/1"), sheet[0]);  // one cache for both
+    EXPECT_EQ(Resources::LoadSprite("Atlas/ball/9"), nullptr);
+    EXPECT_TRUE(Resources::LoadAllSprites("Atlas/none").empty());
+
+    // A picture made in code survives Save → Load under its path.
+    SpritePtr made = MakeSolidSprite(3, 3, {1, 0, 0, 1}, "Generated/dot");
+    EXPECT_EQ(Resources::LoadSprite("Generated/dot"), made);
+}
