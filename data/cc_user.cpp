@@ -15,7 +15,9 @@
 
 namespace {
 
-std::string SignKey(int day) { return "signDate" + std::to_string(day); }
+std::string SignKey(int day) {
+    return "signDate" + std::to_string(day);
+}
 
 // The device's local date and time of a Unix stamp: the stamp of the last reset is compared with
 // now in the same clock, so a reset late on a Saturday or early on a Sunday is not taken for
@@ -24,8 +26,8 @@ DateTime LocalDateOf(int stamp) {
     std::time_t tt = static_cast<std::time_t>(stamp);
     std::tm local{};
     localtime_r(&tt, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                    local.tm_sec};
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 // Seconds of one regeneration interval (the interval counts timer ticks).
@@ -51,7 +53,8 @@ bool CCUser::Cost(CostType costType, int costNum) {
     if (left < 0) return false;
     // A reward that would overflow the balance is kept at the largest balance.
     SetInfo<int>(key, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
-    MsgSystem::Dispatch(costType == CostType::coin ? CCConfig::MsgKey::UPDATE_COIN : CCConfig::MsgKey::UPDATE_GOLD);
+    MsgSystem::Dispatch(costType == CostType::coin ? CCConfig::MsgKey::UPDATE_COIN
+                                                   : CCConfig::MsgKey::UPDATE_GOLD);
     return true;
 }
 
@@ -105,9 +108,13 @@ void CCUser::Heal(LifeType lifeType, int healNum, int maxNum) {
     }
 }
 
-void CCUser::AutoHeal(const Args& /*args*/) { Heal(LifeType::hp, CCConfig::AutoHealNum, CCConfig::MaxHp); }
+void CCUser::AutoHeal(const Args& /*args*/) {
+    Heal(LifeType::hp, CCConfig::AutoHealNum, CCConfig::MaxHp);
+}
 
-Callback CCUser::AutoHealCallback() { return Callback::Of<&CCUser::AutoHeal>(this, life_.Watch()); }
+Callback CCUser::AutoHealCallback() {
+    return Callback::Of<&CCUser::AutoHeal>(this, life_.Watch());
+}
 
 void CCUser::StartAutoHeal() {
     StopAutoHeal();
@@ -115,7 +122,9 @@ void CCUser::StartAutoHeal() {
                      AutoHealCallback());
 }
 
-void CCUser::StopAutoHeal() { TimerSystem::Remove(TimerType::COMMON, AutoHealCallback()); }
+void CCUser::StopAutoHeal() {
+    TimerSystem::Remove(TimerType::COMMON, AutoHealCallback());
+}
 
 int CCUser::GetLastHealTime() {
     int last = GetInfo("lastHealTime");

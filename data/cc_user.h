@@ -29,12 +29,12 @@ struct EnumTraits<CostType> {
 };
 template <>
 struct EnumTraits<LifeType> {
-    static constexpr EnumEntry<LifeType> entries[] = {FIZZ_ENUM_ENTRY(LifeType, hp), FIZZ_ENUM_ENTRY(LifeType, mp),
-                                                      FIZZ_ENUM_ENTRY(LifeType, ph)};
+    static constexpr EnumEntry<LifeType> entries[] = {
+        FIZZ_ENUM_ENTRY(LifeType, hp), FIZZ_ENUM_ENTRY(LifeType, mp), FIZZ_ENUM_ENTRY(LifeType, ph)};
 };
 
 class CCUser : public CCDynamicObject {
-public:
+  public:
     /// Days of the sign-in week: 0 is Monday, 6 Sunday.
     static constexpr int SignInDays = 7;
 
@@ -85,6 +85,6 @@ public:
     /// The timer callback (equal for every call on the same record).
     Callback AutoHealCallback();
 
-private:
+  private:
     eng::Lifetime life_;
 };

@@ -59,9 +59,13 @@ void DataSystem::Init() {
     InitUser();
 }
 
-bool DataSystem::running() { return S().running; }
+bool DataSystem::running() {
+    return S().running;
+}
 
-void DataSystem::InitData() { S().runtimeData = std::make_unique<CCMap>(); }
+void DataSystem::InitData() {
+    S().runtimeData = std::make_unique<CCMap>();
+}
 
 CCMap& DataSystem::RuntimeData() {
     if (!S().runtimeData) InitData();
@@ -75,8 +79,8 @@ std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::str
         try {
             return std::make_shared<CCMap>(CCMap::Parse(text));
         } catch (const std::exception& e) {
-            CCLog::E("DataSystem: the saved record \"" + key + "\" is unreadable (" + e.what() + "); kept as \"" +
-                     key + ".corrupt\", starting from the default record");
+            CCLog::E("DataSystem: the saved record \"" + key + "\" is unreadable (" + e.what() +
+                     "); kept as \"" + key + ".corrupt\", starting from the default record");
             KeepUnreadable(key, text);
         }
     }
@@ -96,7 +100,9 @@ CCUser& DataSystem::GetUser() {
     return *S().user;
 }
 
-bool DataSystem::SaveUser() { return Store(CCConfig::KEY_FOR_USER_PREF, S().userData.get()); }
+bool DataSystem::SaveUser() {
+    return Store(CCConfig::KEY_FOR_USER_PREF, S().userData.get());
+}
 
 void DataSystem::InitScene() {
     State& s = S();
@@ -111,7 +117,9 @@ CCScene& DataSystem::GetScene() {
     return *S().scene;
 }
 
-bool DataSystem::SaveScene() { return Store(CCConfig::KEY_FOR_SCENE_PREF, S().sceneData.get()); }
+bool DataSystem::SaveScene() {
+    return Store(CCConfig::KEY_FOR_SCENE_PREF, S().sceneData.get());
+}
 
 void DataSystem::Save(const std::string& key, const std::string& value) {
     eng::Prefs::SetString(key, value);
@@ -128,8 +136,16 @@ void DataSystem::Save(const std::string& key, float value) {
     eng::Prefs::Save();
 }
 
-void DataSystem::Load(const std::string& key, std::string& result) { result = eng::Prefs::GetString(key, ""); }
-void DataSystem::Load(const std::string& key, int& result) { result = eng::Prefs::GetInt(key, 0); }
-void DataSystem::Load(const std::string& key, float& result) { result = eng::Prefs::GetFloat(key, 0.0f); }
+void DataSystem::Load(const std::string& key, std::string& result) {
+    result = eng::Prefs::GetString(key, "");
+}
+void DataSystem::Load(const std::string& key, int& result) {
+    result = eng::Prefs::GetInt(key, 0);
+}
+void DataSystem::Load(const std::string& key, float& result) {
+    result = eng::Prefs::GetFloat(key, 0.0f);
+}
 
-const CCMap* DataSystem::GetDataTable(const std::string& name) { return DataTable(name); }
+const CCMap* DataSystem::GetDataTable(const std::string& name) {
+    return DataTable(name);
+}

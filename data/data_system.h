@@ -25,7 +25,7 @@
 #include "framework/cc_scene.h"
 
 class DataSystem {
-public:
+  public:
     /// Once: logs "DataSystem Awake", makes the run-time values and loads the user. A second call
     /// does nothing.
     static void Init();
@@ -43,7 +43,9 @@ public:
 
     // --- the preferences store: each Save flushes; Load gives "" / 0 / 0.0 when absent ---
     static void Save(const std::string& key, const std::string& value);
-    static void Save(const std::string& key, const char* value) { Save(key, std::string(value ? value : "")); }
+    static void Save(const std::string& key, const char* value) {
+        Save(key, std::string(value ? value : ""));
+    }
     static void Save(const std::string& key, int value);
     static void Save(const std::string& key, float value);
     static void Load(const std::string& key, std::string& result);
@@ -71,7 +73,7 @@ public:
     /// The data table `name` (see data_tables.h).
     static const CCMap* GetDataTable(const std::string& name);
 
-private:
+  private:
     static CCMap& RuntimeData();
     static void InitData();
     static void InitUser();

@@ -41,7 +41,9 @@ const CCMap* DataTable(const std::string& name) {
     return LoadDefault(name);
 }
 
-void SetDataTableSource(DataTableSource source) { T().source = std::move(source); }
+void SetDataTableSource(DataTableSource source) {
+    T().source = std::move(source);
+}
 
 CCMap DataRecord(const std::string& table, const std::string& member) {
     const CCMap* map = DataTable(table);

@@ -193,3 +193,7 @@ const TimerSystem::Group* TimerSystem::GetGroup(TimerType timerType) {
 void TimerSchedule::MainLoop() {
     TimerSystem::MainLoop();
 }
+
+void TimerSchedule::OnMessage(const std::string& method, const std::string&) {
+    if (method == "MainLoop") MainLoop();
+}

@@ -125,4 +125,6 @@ class TimerSystem {
 class TimerSchedule : public eng::Component {
   public:
     void MainLoop();
+    /// The tick can also be sent by name ("MainLoop").
+    void OnMessage(const std::string& method, const std::string& arg) override;
 };

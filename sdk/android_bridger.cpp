@@ -28,25 +28,35 @@ void AndroidBridger::PostDesignEvent(const std::string& eventType, const std::st
     Call("postDesignEvent", {eventType, eventName, eventData});
 }
 
-void AndroidBridger::Exchange(const std::string& productId) { Call("exchange", {productId}); }
+void AndroidBridger::Exchange(const std::string& productId) {
+    Call("exchange", {productId});
+}
 
-void AndroidBridger::LoadVideoCB(const std::string& /*isSuccess*/) { CCLog::I("视频加载成功"); }
+void AndroidBridger::LoadVideoCB(const std::string& /*isSuccess*/) {
+    CCLog::I("视频加载成功");
+}
 
 void AndroidBridger::ShowVideo(const std::string& adsTag) {
     CCLog::I("开始播放视频");
     Call("showVideo", {adsTag});
 }
 
-void AndroidBridger::LoadInterCB(const std::string& /*isSuccess*/) { CCLog::I("插屏加载成功"); }
+void AndroidBridger::LoadInterCB(const std::string& /*isSuccess*/) {
+    CCLog::I("插屏加载成功");
+}
 
 void AndroidBridger::ShowInter(const std::string& adsTag) {
     CCLog::I("开始播放插屏");
     Call("showInter", {adsTag});
 }
 
-bool AndroidBridger::IsVideoReady() { return CallBool("hasAvailableVideo"); }
+bool AndroidBridger::IsVideoReady() {
+    return CallBool("hasAvailableVideo");
+}
 
-bool AndroidBridger::IsInterReady() { return CallBool("hasAvailableInter"); }
+bool AndroidBridger::IsInterReady() {
+    return CallBool("hasAvailableInter");
+}
 
 void AndroidBridger::StartShare(const Args& args) {
     Call("share", {ArgString(args, 0), ArgString(args, 1), std::string(SHARE_URL), ArgString(args, 3),
@@ -61,11 +71,17 @@ void AndroidBridger::ShowWaiting(const std::string& title, const std::string& co
     Call("showWaiting", {title, content});
 }
 
-void AndroidBridger::HideWaiting() { Call("hideWaiting"); }
+void AndroidBridger::HideWaiting() {
+    Call("hideWaiting");
+}
 
-void AndroidBridger::Vibrate(int vibrateTime) { Call("vibrateStart", {int32_t(vibrateTime)}); }
+void AndroidBridger::Vibrate(int vibrateTime) {
+    Call("vibrateStart", {int32_t(vibrateTime)});
+}
 
-void AndroidBridger::VibrateCancel() { Call("vibrateCancel"); }
+void AndroidBridger::VibrateCancel() {
+    Call("vibrateCancel");
+}
 
 void AndroidBridger::AttachCurrentThread() {
     if (auto* java = eng::JavaBridge::Current()) java->AttachCurrentThread();

@@ -13,7 +13,7 @@
 #include "sdk/sdk_bridger.h"
 
 class AndroidBridger : public SdkBridger {
-public:
+  public:
     /// The Java class every request goes to.
     static constexpr const char* kAppSupportClass = "com.qirv.sdkBridger.AppSupport";
 
@@ -50,7 +50,7 @@ public:
     /// The support class this bridge calls.
     const std::string appSupport = kAppSupportClass;
 
-private:
+  private:
     void Call(const std::string& method, const std::vector<eng::JavaArg>& args = {});
     bool CallBool(const std::string& method);
 };

@@ -6,7 +6,9 @@ void ReflectData::ReadMember(const eng::Json& object, const char* key, std::stri
     field = it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-void ReflectData::ReadFrom(const eng::Json& object) { ReadMember(object, "name", name); }
+void ReflectData::ReadFrom(const eng::Json& object) {
+    ReadMember(object, "name", name);
+}
 
 void ExchangeData::ReadFrom(const eng::Json& object) {
     ReflectData::ReadFrom(object);

@@ -16,14 +16,14 @@
 #include "engine/core/json.h"
 
 class ReflectData {
-public:
+  public:
     virtual ~ReflectData() = default;
     std::string name = "ReflectData";
 
     /// Fills the fields from the members of `object` (a JSON object).
     virtual void ReadFrom(const eng::Json& object);
 
-protected:
+  protected:
     /// The member `key` as text: strings as they are, other values as their JSON text; `field`
     /// is left as it is when the member is missing or null.
     static void ReadMember(const eng::Json& object, const char* key, std::string& field);
@@ -31,7 +31,7 @@ protected:
 
 /// A purchase or a restored purchase.
 class ExchangeData : public ReflectData {
-public:
+  public:
     std::string productID;
     std::string purchaseDate;  ///< Unix seconds in decimal
     std::string isSuccess;     ///< "true" on success
@@ -40,14 +40,14 @@ public:
 
 /// The end of a share.
 class ShareData : public ReflectData {
-public:
+  public:
     std::string isSuccess;
     void ReadFrom(const eng::Json& object) override;
 };
 
 /// The end of a rewarded video or an interstitial.
 class VideoData : public ReflectData {
-public:
+  public:
     std::string tag;
     std::string isSuccess;
     void ReadFrom(const eng::Json& object) override;
@@ -58,7 +58,9 @@ template <class T>
 std::optional<T> ReadJsonData(std::string_view text, std::string* error = nullptr) {
     eng::Json object = eng::Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (object.is_discarded() || !object.is_object()) {
-        if (error) *error = object.is_discarded() ? "not JSON" : std::string("not a JSON object but ") + object.type_name();
+        if (error)
+            *error = object.is_discarded() ? "not JSON"
+                                           : std::string("not a JSON object but ") + object.type_name();
         return std::nullopt;
     }
     T data;

@@ -89,13 +89,17 @@ SdkBridger* SdkBridger::Init() {
     return bridger;
 }
 
-SdkBridger* SdkBridger::GetInstance() { return g_instance.get(); }
+SdkBridger* SdkBridger::GetInstance() {
+    return g_instance.get();
+}
 
 void SdkBridger::OnDestroy() {
     if (g_instance.raw() == this) g_instance = nullptr;
 }
 
-std::string SdkBridger::NowText() { return std::to_string(UnixUtility::GetCurrentStamp()); }
+std::string SdkBridger::NowText() {
+    return std::to_string(UnixUtility::GetCurrentStamp());
+}
 
 // --- base requests: no native SDK, answer at once -----------------------------------------------
 
@@ -106,10 +110,13 @@ void SdkBridger::PostDesignEvent(const std::string& eventType, const std::string
 
 void SdkBridger::Exchange(const std::string& productId) {
     CCLog::I("此平台不支持交易，直接返回成功");
-    ExchangeCB(CSExtensions::ToJsonData({{"productID", productId}, {"purchaseDate", NowText()}, {"isSuccess", std::string("true")}}));
+    ExchangeCB(CSExtensions::ToJsonData(
+        {{"productID", productId}, {"purchaseDate", NowText()}, {"isSuccess", std::string("true")}}));
 }
 
-void SdkBridger::LoadVideoCB(const std::string& /*isSuccess*/) { CCLog::I("此平台不支持视频，直接返回视频加载成功"); }
+void SdkBridger::LoadVideoCB(const std::string& /*isSuccess*/) {
+    CCLog::I("此平台不支持视频，直接返回视频加载成功");
+}
 
 void SdkBridger::ShowVideo(const std::string& adsTag) {
     CCLog::I("此平台不支持视频，直接返回成功");
@@ -118,7 +125,9 @@ void SdkBridger::ShowVideo(const std::string& adsTag) {
     ShowVideoCB(CSExtensions::ToJsonData({{"adsTag", adsTag}, {"isSuccess", std::string("true")}}));
 }
 
-void SdkBridger::LoadInterCB(const std::string& /*isSuccess*/) { CCLog::I("此平台不支持插屏，直接返回视插屏加载成功"); }
+void SdkBridger::LoadInterCB(const std::string& /*isSuccess*/) {
+    CCLog::I("此平台不支持插屏，直接返回视插屏加载成功");
+}
 
 void SdkBridger::ShowInter(const std::string& adsTag) {
     CCLog::I("此平台不支持插屏，直接返回成功");
@@ -145,7 +154,9 @@ void SdkBridger::Ladder(const std::string& /*tag*/) {
     LadderCB("true");
 }
 
-void SdkBridger::LadderCB(const std::string& /*jsonParams*/) { CCLog::I("此平台不支持查看排行，假装看到了很多人吧"); }
+void SdkBridger::LadderCB(const std::string& /*jsonParams*/) {
+    CCLog::I("此平台不支持查看排行，假装看到了很多人吧");
+}
 
 void SdkBridger::ShowToast(const std::string& /*title*/, const std::string& /*content*/) {
     CCLog::I("此平台不支持原生toast");
@@ -155,16 +166,23 @@ void SdkBridger::ShowWaiting(const std::string& /*title*/, const std::string& /*
     CCLog::I("此平台不支持原生loading");
 }
 
-void SdkBridger::HideWaiting() { CCLog::I("此平台不支持原生loading"); }
+void SdkBridger::HideWaiting() {
+    CCLog::I("此平台不支持原生loading");
+}
 
-void SdkBridger::Vibrate(int /*vibrateTime*/) { CCLog::I("此平台不支持震动，假装震了一下"); }
+void SdkBridger::Vibrate(int /*vibrateTime*/) {
+    CCLog::I("此平台不支持震动，假装震了一下");
+}
 
-void SdkBridger::VibrateCancel() { CCLog::I("此平台不支持震动，假装停止了"); }
+void SdkBridger::VibrateCancel() {
+    CCLog::I("此平台不支持震动，假装停止了");
+}
 
 // --- answers ---------------------------------------------------------------------------------------
 
 void SdkBridger::ExchangeCB(const std::string& jsonParams) {
-    if (auto args = ReadExchange("ExchangeCB", jsonParams)) MsgSystem::Dispatch(ProductType::PRODUCT_IGNORE, *args);
+    if (auto args = ReadExchange("ExchangeCB", jsonParams))
+        MsgSystem::Dispatch(ProductType::PRODUCT_IGNORE, *args);
 }
 
 void SdkBridger::RestoreAllExchangeCB(const std::string& exchangeIds) {
@@ -261,4 +279,6 @@ void SdkBridger::OnApplicationPause(bool paused) {
     MsgSystem::Dispatch(paused ? "GAME_PAUSE" : "GAME_RESUME");
 }
 
-void SdkBridger::OnApplicationFocus(bool focused) { hasFocus_ = focused; }
+void SdkBridger::OnApplicationFocus(bool focused) {
+    hasFocus_ = focused;
+}

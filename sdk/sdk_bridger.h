@@ -32,7 +32,12 @@
 #endif
 
 enum class AdsType : int { ADS_VIDEO = 0, ADS_INTER = 1, ADS_BANNER = 2 };
-enum class ProductType : int { PRODUCT_IGNORE = 0, PRODUCT_SUBSCRIBE = 1, PRODUCT_GIFTPACK = 2, PRODUCT_RESTORE = 3 };
+enum class ProductType : int {
+    PRODUCT_IGNORE = 0,
+    PRODUCT_SUBSCRIBE = 1,
+    PRODUCT_GIFTPACK = 2,
+    PRODUCT_RESTORE = 3
+};
 enum class ShareType : int { SHARE_COMMON = 0, SHARE_REWARD = 1 };
 
 template <>
@@ -54,7 +59,7 @@ struct EnumTraits<ShareType> {
 };
 
 class SdkBridger : public eng::Component {
-public:
+  public:
     /// The app's store page, sent with every share (a build setting).
     static constexpr std::string_view SHARE_URL = FIZZ_STORE_URL;
     /// The file name of the share screenshot in the data folder.
@@ -106,7 +111,8 @@ public:
     // --- the same requests with the game's enum keys ---
     void PostDesignEvent(CCConfig::EventType eventType, CCConfig::EventName eventName,
                          const std::string& eventData) {
-        PostDesignEvent(CSExtensions::EnumToString(eventType), CSExtensions::EnumToString(eventName), eventData);
+        PostDesignEvent(CSExtensions::EnumToString(eventType), CSExtensions::EnumToString(eventName),
+                        eventData);
     }
     void ShowVideo(CCConfig::VideoTag tag) { ShowVideo(CSExtensions::EnumToString(tag)); }
     void ShowInter(CCConfig::InterTag tag) { ShowInter(CSExtensions::EnumToString(tag)); }
@@ -138,10 +144,10 @@ public:
 
     bool hasFocus() const { return hasFocus_; }
 
-protected:
+  protected:
     /// Unix seconds now, in decimal.
     static std::string NowText();
 
-private:
+  private:
     bool hasFocus_ = true;  // a desktop window starts focused; platforms report changes
 };

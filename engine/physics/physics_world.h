@@ -34,6 +34,7 @@ class PhysicsWorld : public EngineSystem {
 
     /// The Box2D world. Locked while it steps; do not keep bodies across Reset().
     b2World& world() { return *world_; }
+    /// Metres per second squared, (0, -9.81) by default. Wakes sleeping bodies.
     void SetGravity(Vec2 g);
     Vec2 gravity() const { return gravity_; }
 
@@ -42,8 +43,6 @@ class PhysicsWorld : public EngineSystem {
     /// Stage 1 alone: brings bodies and fixtures up to date with nodes and components. Queries
     /// call it so that what code just built or moved is found.
     void SyncFromNodes();
-    /// Engine shutdown: Reset() and back to default gravity and layer matrix.
-    void OnShutdown() override;
     /// Throws away every body and contact and starts an empty Box2D world. Components that live
     /// on (nodes kept across a scene load) rebuild their bodies at the next sync, keeping their
     /// velocities. Gravity and the layer matrix are kept.
@@ -62,8 +61,12 @@ class PhysicsWorld : public EngineSystem {
     unsigned filterVersion() const { return filterVersion_; }
 
     // --- EngineSystem ---
+    /// Step(dt).
     void OnFixedStep(float dt) override;
+    /// Reset(): the roots' components are about to go.
     void OnSceneUnload() override;
+    /// Reset(), back to default gravity and layer matrix, and registered again on the next Get().
+    void OnShutdown() override;
 
     // --- component internals ---
     void Register(Rigidbody2D* rb);

@@ -20,11 +20,16 @@ bool JavaBridge::CallStaticBool(const std::string& className, const std::string&
     return false;
 }
 
-JavaBridge* JavaBridge::Current() { return g_current; }
+JavaBridge* JavaBridge::Current() {
+    return g_current;
+}
 
-void JavaBridge::SetCurrent(JavaBridge* bridge) { g_current = bridge; }
+void JavaBridge::SetCurrent(JavaBridge* bridge) {
+    g_current = bridge;
+}
 
-bool JavaBridge::DeliverMessage(const std::string& nodeName, const std::string& method, const std::string& arg) {
+bool JavaBridge::DeliverMessage(const std::string& nodeName, const std::string& method,
+                                const std::string& arg) {
     for (Node* root : SceneManager::Roots()) {
         if (root && !root->IsDestroyed() && root->name() == nodeName) {
             root->SendMessage(method, arg);

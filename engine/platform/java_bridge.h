@@ -19,7 +19,7 @@ namespace eng {
 using JavaArg = std::variant<std::string, int32_t>;
 
 class JavaBridge {
-public:
+  public:
     virtual ~JavaBridge() = default;
 
     /// True when calls reach a Java runtime. The base bridge has none and answers false.
@@ -43,7 +43,8 @@ public:
 
     /// The reverse channel: sends `method` with `arg` to the root node named `nodeName`
     /// (Node::SendMessage). Main thread only. False (and a warning line) when there is no such node.
-    static bool DeliverMessage(const std::string& nodeName, const std::string& method, const std::string& arg);
+    static bool DeliverMessage(const std::string& nodeName, const std::string& method,
+                               const std::string& arg);
 
     /// "ClassName.method(a, 7)": a readable form of a call, for logs and test failures.
     static std::string Describe(const std::string& className, const std::string& method,

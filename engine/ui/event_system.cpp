@@ -201,6 +201,7 @@ void EventSystem::Release(Vec2 p) {
 }
 
 void EventSystem::Update() {
+    if (g_current != this) return;  // only the current one reads the pointer
     Vec2 p = Input::mousePosition().xy();
     bool held = Input::GetMouseButton(0);
     if (Input::GetMouseButtonDown(0)) Press(p);

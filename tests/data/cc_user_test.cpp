@@ -84,7 +84,9 @@ struct WeekCase {
     int launch;
     bool reset;
 };
-void PrintTo(const WeekCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WeekCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WeekRefresh : public DataFixture, public ::testing::WithParamInterface<WeekCase> {};
 
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         WeekCase{"SundayThenNextSunday", "UTC", datatest::kSunPrev, datatest::kSunNext, true},
         // Eight hours east of UTC: a reset early on Sunday (still Saturday in UTC) and a launch
         // two hours later fall in the same local week.
-        WeekCase{"EastEarlySunday", "XST-8", 1718478000 /* Sun 03:00 local */, 1718485200 /* Sun 05:00 local */, false},
+        WeekCase{"EastEarlySunday", "XST-8", 1718478000 /* Sun 03:00 local */,
+                 1718485200 /* Sun 05:00 local */, false},
         // Five hours west: a reset late on Saturday (already Sunday in UTC) and a launch later that
         // night.
         WeekCase{"WestLateSaturday", "XST+5", datatest::kSatEve + 6 * 3600 /* Sat 21:00 local */,
@@ -122,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 class Heal : public DataFixture {
-protected:
+  protected:
     static size_t CommonTimers() {
         const TimerSystem::Group* g = TimerSystem::GetGroup(TimerType::COMMON);
         return g ? g->size() : 0;

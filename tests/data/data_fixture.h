@@ -24,7 +24,7 @@ constexpr int kSunNext = 1718528400;  // Sun 2024-06-16 09:00
 constexpr int kSunPrev = 1717927200;  // Sun 2024-06-09 10:00
 
 class DataFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetZone("UTC");
         eng::EngineOptions o;
@@ -36,6 +36,8 @@ protected:
         SetNow(kWed);
     }
     void TearDown() override {
+        // Shut down while the routine scheduler still exists (the timer tick runs as one).
+        eng::Engine::Shutdown();
         eng::Log::StopCapture();
         UnixUtility::SetNowForTests(std::nullopt);
     }

@@ -38,8 +38,9 @@ TEST_F(DataFixture, FirstLaunchStartsFromTheDefaultRecordAndResetsTheWeekOnDisk)
 
     // The sign-in week was set up at once and written through to disk.
     CCMap saved = OnDisk("curUser");
-    EXPECT_EQ(Keys(saved), (std::vector<std::string>{"id", "name", "signDate0", "signDate1", "signDate2", "signDate3",
-                                                     "signDate4", "signDate5", "signDate6", "refreshDateOfSign"}));
+    EXPECT_EQ(Keys(saved),
+              (std::vector<std::string>{"id", "name", "signDate0", "signDate1", "signDate2", "signDate3",
+                                        "signDate4", "signDate5", "signDate6", "refreshDateOfSign"}));
     for (int d = 0; d < 7; ++d) EXPECT_EQ(saved.GetInt("signDate" + std::to_string(d)), 0);
     EXPECT_EQ(saved.GetInt("refreshDateOfSign"), datatest::kWed);
     EXPECT_EQ(CCMap::Stringify(saved).find(' '), std::string::npos) << "compact text";
@@ -65,9 +66,8 @@ TEST_F(DataFixture, SavedRecordReadsBackEqualAndUnwrittenKeysReadZero) {
 }
 
 TEST_F(DataFixture, StoredRecordIsLoadedWithoutRewriting) {
-    const std::string text =
-        R"({"id":1,"name":"zephrin","coin":300,"signDate2":1,"refreshDateOfSign":)" +
-        std::to_string(datatest::kSat - 3600) + "}";
+    const std::string text = R"({"id":1,"name":"zephrin","coin":300,"signDate2":1,"refreshDateOfSign":)" +
+                             std::to_string(datatest::kSat - 3600) + "}";
     Stored("curUser", text);
     SetNow(datatest::kSat);
     DataSystem::Init();
@@ -81,7 +81,9 @@ struct CorruptCase {
     const char* key;
     const char* text;
 };
-void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CorruptSave : public DataFixture, public ::testing::WithParamInterface<CorruptCase> {};
 
@@ -97,7 +99,8 @@ TEST_P(CorruptSave, UnreadableTextIsKeptAndTheDefaultRecordIsUsed) {
 
     // One error line names the key; the unreadable text survives in the store and in a file.
     bool named = false;
-    for (const auto& l : lines) named |= l.find("ERROR") != std::string::npos && l.find('"' + key + '"') != std::string::npos;
+    for (const auto& l : lines)
+        named |= l.find("ERROR") != std::string::npos && l.find('"' + key + '"') != std::string::npos;
     EXPECT_TRUE(named);
     eng::Prefs::Reload();
     EXPECT_EQ(eng::Prefs::GetString(key + ".corrupt"), c.text);

@@ -37,8 +37,10 @@ TEST_F(DataFixture, ShopAndSignInFilesHaveEveryMember) {
         EXPECT_GT(coin.GetInt("reward"), 0) << i;
         EXPECT_GT(coin.GetInt("price"), 0) << i;
         if (i > 1) {
-            EXPECT_GT(gold.GetInt("reward"), DataRecord("goldInfo", "gold" + std::to_string(i - 1)).GetInt("reward"));
-            EXPECT_GT(coin.GetInt("reward"), DataRecord("coinInfo", "coin" + std::to_string(i - 1)).GetInt("reward"));
+            EXPECT_GT(gold.GetInt("reward"),
+                      DataRecord("goldInfo", "gold" + std::to_string(i - 1)).GetInt("reward"));
+            EXPECT_GT(coin.GetInt("reward"),
+                      DataRecord("coinInfo", "coin" + std::to_string(i - 1)).GetInt("reward"));
         }
     }
     for (int i = 1; i <= 3; ++i) {
@@ -55,7 +57,7 @@ TEST_F(DataFixture, ShopAndSignInFilesHaveEveryMember) {
 }
 
 TEST_F(DataFixture, LevelFileHasTwoHundredWellFormedRecords) {
-    const std::vector<std::string> order = {"score", "step",   "minBallPower", "maxBallPower", "detail",
+    const std::vector<std::string> order = {"score",  "step",  "minBallPower", "maxBallPower", "detail",
                                             "reward", "task2", "task3",        "task4"};
     const CCMap* scenes = DataTable("sceneInfo");
     ASSERT_NE(scenes, nullptr);
@@ -72,9 +74,12 @@ TEST_F(DataFixture, LevelFileHasTwoHundredWellFormedRecords) {
         EXPECT_GT(level.Query<long long>("step"), 0) << key;
         EXPECT_LT(level.Query<long long>("minBallPower"), level.Query<long long>("maxBallPower")) << key;
         EXPECT_FALSE(level.Query<std::string>("detail").empty()) << key;
-        EXPECT_GE(level.Query<long long>("task2") + level.Query<long long>("task3") + level.Query<long long>("task4"), 0);
+        EXPECT_GE(level.Query<long long>("task2") + level.Query<long long>("task3") +
+                      level.Query<long long>("task4"),
+                  0);
         if (n <= 10) {
-            EXPECT_EQ(level.GetInt("task2") + level.GetInt("task3") + level.GetInt("task4"), 0) << "chapter 1 scores";
+            EXPECT_EQ(level.GetInt("task2") + level.GetInt("task3") + level.GetInt("task4"), 0)
+                << "chapter 1 scores";
         }
     }
 }

@@ -1,8 +1,7 @@
 """Number balls, collectable veggies, the chocolate bomb and the wind puff."""
 import numpy as np
 
-from common import (Canvas, INK, WHITE, mix, outlined_text, rgb, shift, sparkle, sphere,
-                    tones, smoothstep, save)
+from common import Canvas, INK, WHITE, outlined_text, smoothstep, sparkle, sphere, tones
 
 SIZE = 160
 R = 76.0          # visible sphere radius inside the 160 px cell (2 px white rim outside it)
@@ -130,7 +129,6 @@ def veggie(kind):
         c.candy(body, col_top, bevel=22, gloss=0.0, spec=0.6, vert=0.0)
         tipfade = smoothstep(112, 140, ys) * body
         c.add(c.layer(tipfade, "#fff2f4", 0.95))
-        sh = c.candy  # noqa
         # gloss
         g = c.ellipse(cx - 18, 70, 20, 11) * body
         c.add(c.layer(c.blur(g, 1.5), WHITE, 0.6))

@@ -4,8 +4,8 @@ import sys
 import numpy as np
 
 from balls import COLORS
-from common import (Canvas, INK, WHITE, inner_shadow, mix, outlined_text, rgb, shade_overlay,
-                    smoothstep, sparkle, sphere, tones)
+from common import (Canvas, INK, WHITE, inner_shadow, mix, rgb, shade_overlay, smoothstep,
+                    sparkle, sphere, tones)
 
 W, H = 1080, 1920
 
@@ -67,7 +67,6 @@ def floating_balls(c, rng, n, rmin, rmax, alpha, blur=0.0, region=None):
     cols = list(COLORS.values())
     x0, y0, x1, y1 = region or (0, 0, c.w, c.h)
     for _ in range(n):
-        sub = Canvas(c.w, c.h, ss=c.ss) if False else None
         x, y, r = rng.uniform(x0, x1), rng.uniform(y0, y1), rng.uniform(rmin, rmax)
         lay = Canvas.__new__(Canvas)
         lay.__dict__.update(c.__dict__)
@@ -176,6 +175,9 @@ def scene_mask():
 
 
 # ---------------------------------------------------------------- jar
+# Glass walls span x 22..43 and 716..737, so the opening inside is x 44..715
+# (672 px wide); the inner floor is at y 1254 with 98 px rounded corners and
+# the rim sits around y 70.  Board walls in the level templates match these.
 JAR = dict(w=760, h=1300, wall=22, outer_x0=22, outer_x1=738, top=70, bottom=1276, radius=120)
 
 
@@ -208,7 +210,6 @@ def jar():
     c.add(c.layer(c.blur(hr, 1), "#ffe9f6", 0.7))
     # thick lip around the opening
     lip = c.rrect(x0 - 14, top - 22, x1 + 14, top + 22, 22)
-    lip_open = c.rrect(x0 + wall, top - 40, x1 - wall, top + 40, 2) * 0
     c.shadow(lip, 0, 6, 6, INK, 0.3)
     c.paint(lip, c.vgrad([(0, "#ffffff"), (0.5, "#dff0ff"), (1, "#a8c8f0")], top - 22, top + 22), 0.7)
     c.add(c.layer(lip * (1 - c.grow(lip, -3)), WHITE, 0.9))
@@ -236,7 +237,6 @@ def jar():
 def logo():
     w, h = 900, 420
     c = Canvas(w, h, ss=3)
-    rng = np.random.default_rng(5)
     words = [("Fizzle", 180, 132, -6), ("brook", 180, 296, 6)]
     cols = ["#ff7eb6", "#ff9a4d", "#ffd93d", "#8fdc4f", "#3fd6a8", "#45b8ff", "#5b7bff", "#9a6bff",
             "#e35ee8", "#ff4f5e", "#ff9a4d"]

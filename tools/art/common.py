@@ -151,7 +151,7 @@ class Canvas:
         b = ndimage.gaussian_filter(m, sig)
         return smoothstep(0.42, 0.58, b).astype(np.float32)
 
-    def text(self, s, size, cx, cy, font=FONT_DISPLAY, stroke=0, tracking=0.0, anchor_glyphs=True):
+    def text(self, s, size, cx, cy, font=FONT_DISPLAY, stroke=0, tracking=0.0):
         """Mask of text centred on (cx, cy).  With stroke>0 the mask is the
         outlined (grown) shape.  Centring uses the ink bounds of the glyphs."""
         sc = self.ss
@@ -162,11 +162,8 @@ class Canvas:
             bb = d.textbbox((0, 0), s, font=f, stroke_width=sw)
             ox = cx * sc - (bb[0] + bb[2]) / 2
             oy = cy * sc - (bb[1] + bb[3]) / 2
-            if not anchor_glyphs:
-                oy = cy * sc - f.getmetrics()[0] / 2 - sw
             d.text((ox, oy), s, font=f, fill=255, stroke_width=sw, stroke_fill=255)
         else:
-            ws = [d.textbbox((0, 0), ch, font=f, stroke_width=sw) for ch in s]
             adv = [f.getlength(ch) + tracking * sc for ch in s]
             total = sum(adv) - tracking * sc
             bb = d.textbbox((0, 0), s, font=f, stroke_width=sw)
@@ -319,9 +316,8 @@ class Canvas:
             band = smoothstep(gb, gt + (gb - gt) * 0.35, self.yy)
             gm = inner * band * (self.yy >= gt - 1)
             gm = self.blur(gm, 0.6)
-            fade = ramp(np.clip((self.yy - gt) / max(1e-3, gb - gt), 0, 1), [(0, (1, 1, 1)), (1, (1, 1, 1))])
             a = gloss * (1.0 - 0.55 * np.clip((self.yy - gt) / max(1e-3, gb - gt), 0, 1))
-            self.add(self.layer_rgb(gm, fade, 1.0) * a[..., None])
+            self.add(self.layer(gm * a, WHITE))
         return self
 
     # ----- output
@@ -533,7 +529,6 @@ def candy_plate(c, m, color, rim=6, lip=8, shadow=(0, 8, 8, 0.45), bevel=14, glo
     """A raised candy shape: soft drop shadow, white rim, darker bottom lip,
     shaded body with a top gloss.  Returns the outer (rim) mask."""
     d = tones(color)[0]
-    outer = c.grow(m, rim) if rim > 0 else m
     lipm = np.maximum(c.offset(m, 0, lip), m) if lip > 0 else m
     outer_all = c.grow(lipm, rim) if rim > 0 else lipm
     if shadow:

@@ -2,8 +2,8 @@
 Built from the finished ball / fx sprites, so run after balls.py and fx.py."""
 import numpy as np
 
-from common import (Canvas, INK, WHITE, candy_plate, inner_shadow, load, outlined_text, paste,
-                    smoothstep, sparkle)
+from common import (Canvas, INK, WHITE, candy_plate, load, outlined_text, paste, smoothstep,
+                    sparkle)
 
 W, H = 800, 600
 BALL = 160.0

@@ -5,17 +5,19 @@ border sizes are listed in NINE_SLICE and in tools/README.md.
 """
 import numpy as np
 
-from common import (BLUE, Canvas, GOLD, GREEN, INK, ORANGE, RED, SKY, VIOLET, WHITE,
-                    candy_plate, inner_shadow, mix, outlined_text, rgb, smoothstep, sparkle,
-                    sphere, tones)
+from common import (Canvas, INK, WHITE, candy_plate, inner_shadow, outlined_text, smoothstep,
+                    sparkle, sphere)
 
-# border widths (px) that must not stretch: left, top, right, bottom
+# Border widths (px) that must not stretch, as (left, top, right, bottom).
+# Buttons and tabs carry a darker lip along the bottom, hence the taller
+# bottom border.  Keep tools/README.md in step when changing shapes.
 NINE_SLICE = {
-    "button_*": (64, 64, 64, 64),
-    "panel": (110, 150, 110, 110),
-    "panel_small": (90, 90, 90, 90),
+    "button_green/orange/blue/red": (66, 64, 66, 80),
+    "panel": (96, 190, 96, 110),
+    "panel_small": (80, 80, 80, 90),
     "tip_back": (56, 56, 56, 56),
-    "tab_on/tab_off": (56, 56, 56, 56),
+    "tab_on/tab_off": (56, 52, 56, 62),
+    "score_preview_back": (45, 45, 45, 45),
 }
 
 PANEL_CREAM = "#fff4fb"
@@ -178,9 +180,9 @@ def item_icon(path, kind, size=128):
                 ang = -sgn * np.pi / 2 + sgn * a
                 pts.append((ccx + rr * np.cos(ang), ccy + rr * np.sin(ang)))
             return c.line(pts, s * 0.075)
-        ms = [curl(0.1, 0.56, 0.38, 0.14, False),
-              c.line([(s * 0.06, s * 0.56), (s * 0.84, s * 0.56)], s * 0.075),
-              curl(0.2, 0.64, 0.74, 0.11, True)]
+        ms = [curl(0.1, 0.56, 0.34, 0.11, False),
+              c.line([(s * 0.06, s * 0.52), (s * 0.84, s * 0.52)], s * 0.075),
+              curl(0.2, 0.64, 0.68, 0.1, True)]
         allm = np.max(ms, axis=0)
         c.shadow(c.grow(allm, 5), 0, 4, 4, INK, 0.45)
         c.fill(c.grow(allm, 5), WHITE)
@@ -499,7 +501,6 @@ def tabs():
 
 
 def coin_piles():
-    from PIL import Image
     from common import load, paste
     base = load("Atlas/ui/main/coin.png")
     layouts = {
@@ -577,7 +578,7 @@ def switch_buttons():
 def title_ribbon(path, text, color, stops, outline):
     from fx import banner
     import os
-    from common import RES, load, paste
+    from common import load, paste
     tmp = "/tmp/_ribbon_%d.png" % os.getpid()
     banner(tmp, color=color, w=900, h=240)
     rib = load(tmp)

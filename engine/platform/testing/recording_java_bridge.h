@@ -17,7 +17,7 @@
 namespace eng {
 
 class RecordingJavaBridge : public JavaBridge {
-public:
+  public:
     struct Call {
         std::string className;
         std::string method;
@@ -57,7 +57,7 @@ public:
     /// Attach calls minus detach calls.
     int attachedThreads() const { return attached_; }
 
-private:
+  private:
     bool available_ = true;
     std::map<std::string, bool> answers_;
     std::vector<Call> calls_;

@@ -49,10 +49,18 @@ TEST_F(TextTest, AlignmentPlacesTheTextInItsRectangle) {
         Label((std::string(R"(, "size": 30, "alignment": ")") + c.align + "\"").c_str());
         Ink ink = InkOf(kWhite);
         ASSERT_GT(ink.count, 100);
-        if (c.left >= 0) EXPECT_NEAR(ink.minX, c.left, 4);
-        if (c.right >= 0) EXPECT_NEAR(ink.maxX, c.right, 4);
-        if (c.bottom >= 0) EXPECT_NEAR(ink.minY, c.bottom, 6);
-        if (c.top >= 0) EXPECT_NEAR(ink.maxY, c.top, 6);
+        if (c.left >= 0) {
+            EXPECT_NEAR(ink.minX, c.left, 4);
+        }
+        if (c.right >= 0) {
+            EXPECT_NEAR(ink.maxX, c.right, 4);
+        }
+        if (c.bottom >= 0) {
+            EXPECT_NEAR(ink.minY, c.bottom, 6);
+        }
+        if (c.top >= 0) {
+            EXPECT_NEAR(ink.maxY, c.top, 6);
+        }
         if (std::string(c.align) == "MiddleCenter") {
             EXPECT_NEAR((ink.minX + ink.maxX) / 2.0, 270, 4);
             EXPECT_NEAR((ink.minY + ink.maxY) / 2.0, 480, 6);

@@ -1,0 +1,10 @@
+#pragma once
+// The state dump of --dump-state: the game state, the open screens, the player record, the
+// run-time values and, while a level runs, the level's info and temp records.
+#include <string>
+
+#include "engine/core/json.h"
+
+eng::OrderedJson CollectGameState();
+/// Writes CollectGameState() to `file` (atomically). False with a logged error on failure.
+bool WriteGameState(const std::string& file);
