@@ -23,10 +23,10 @@ CCPool::Slot CCPool::MakeSlot(Item obj) {
     return s;
 }
 
-CCPool::CCPool(Item item, int childNum) : model_(std::move(item)) {
-    if (!model_) return;
-    model_->Init();
-    Put(model_);
+CCPool::CCPool(Item item, int childNum) : model_(MakeSlot(std::move(item))) {
+    if (!model_.obj) return;
+    model_.obj->Init();
+    Put(model_.obj);
     if (childNum > 1) Scale(childNum - 1);
 }
 
@@ -37,10 +37,11 @@ void CCPool::Prune() {
 }
 
 CCPool::Item CCPool::MakeInstance() const {
-    if (!model_) return nullptr;
-    if (auto* c = dynamic_cast<eng::Component*>(model_.get())) {
+    if (!model_.alive()) return nullptr;  // never touch a template whose node is gone
+    if (model_.watched) {
+        auto* c = dynamic_cast<eng::Component*>(model_.obj.get());
         eng::Node* node = c->node();
-        if (!node || !c->handle()) return nullptr;
+        if (!node) return nullptr;
         eng::Node* clone = node->CloneKeepWorld(node->parent());
         if (!clone) return nullptr;
         for (const auto& comp : clone->components())
@@ -48,7 +49,7 @@ CCPool::Item CCPool::MakeInstance() const {
         eng::Node::Destroy(clone);  // not a reusable template after all
         return nullptr;
     }
-    return model_->CreateSibling();
+    return model_.obj->CreateSibling();
 }
 
 void CCPool::Scale(int addNum) {

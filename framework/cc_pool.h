@@ -61,7 +61,8 @@ class CCPool {
     /// Forgets every instance; no hooks run.
     void Release();
 
-    const Item& model() const { return model_; }
+    /// The template; null once it was a component whose node is gone.
+    Item model() const { return model_.alive() ? model_.obj : nullptr; }
     size_t IdleCount() const;
     size_t ActiveCount() const;
     Item FirstIdle() const;
@@ -84,7 +85,7 @@ class CCPool {
     void Recycle(int recycleDirection);
     Item MakeInstance() const;
 
-    Item model_;
+    Slot model_;
     std::vector<Slot> cachPool_;     // idle, next to give out first
     std::vector<Slot> activedPool_;  // in use, in the order given out
 };

@@ -210,7 +210,7 @@ void LevelManager::InitPool() {
 
 bool LevelManager::InitScene() {
     const std::string key = "level" + std::to_string(curLevel);
-    const CCMap* sceneInfo = AssetLib::GetData("sceneInfo");
+    const CCMap* sceneInfo = AssetLib::FindData("sceneInfo");
     if (!sceneInfo || !sceneInfo->Has(key)) {
         CCLog::E("缺少关卡配置信息:" + key);
         return false;

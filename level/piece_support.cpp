@@ -9,9 +9,7 @@
 #include "presentation/asset_lib.h"
 
 eng::SpritePtr FindLevelSprite(const std::string& name) {
-    const auto& table = AssetLib::spriteSources;
-    auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second;
+    return AssetLib::FindSprite(name);
 }
 
 void ShowLevelSprite(eng::Node* node, const std::string& name) {

@@ -27,6 +27,7 @@
 
 namespace eng {
 class Node;
+class Component;
 class AudioSource;
 }  // namespace eng
 

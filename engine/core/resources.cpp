@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/render/sprites.h"
 
 namespace eng {
 namespace {
@@ -75,6 +76,7 @@ TemplatePtr Resources::LoadTemplate(const std::string& path) {
 void Resources::ClearCache() {
     R().templates.clear();
     audio::ClearClipCache();
+    ClearSpriteCache();
 }
 
 }  // namespace eng

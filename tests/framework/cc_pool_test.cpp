@@ -134,6 +134,9 @@ TEST_F(CCPoolEngineTest, InstancesWhoseNodesAreGoneAreForgotten) {
     eng::Engine::RunFrame();
     EXPECT_EQ(pool.ActiveCount(), 0u);
 
+    EXPECT_EQ(pool.model(), nullptr);
+    EXPECT_EQ(pool.Add(PoolScaleType::SCALEUP), nullptr);  // cannot clone a template that is gone
+
     LogCapture log;
     EXPECT_EQ(pool.Add(PoolScaleType::RECYCLE), nullptr);
     EXPECT_EQ(log.lines,
