@@ -11,7 +11,9 @@ eng::Handle<eng::Node> Watch(eng::Node* node) { return node ? node->handle() : e
 
 }  // namespace
 
-bool AnimLib::PacedTick(float& accumulator) {
+bool AnimLib::PacedClock::Tick() {
+    if (eng::Time::frameCount() == frame) return false;
+    frame = eng::Time::frameCount();
     accumulator += eng::Time::deltaTime();
     // A tiny tolerance, so that a frame of exactly 1/60 s (the fixed step) counts as a full one.
     if (accumulator + 1e-7f >= PacedStep) {
@@ -64,9 +66,9 @@ eng::Routine AnimLib::ElasticMoveRoutine(eng::Handle<eng::Node> node, float dura
     const eng::Vec3 way = targetPos - fromPos;
     const eng::Vec3 overshoot = fromPos + way.Normalized() * (way.Length() * 1.02f);
     n->SetLocalPosition(fromPos);
-    float accumulator = 0;
+    PacedClock clock;
     while (eng::Distance(n->localPosition(), overshoot) > 1) {
-        if (PacedTick(accumulator)) n->SetLocalPosition(eng::Lerp(n->localPosition(), overshoot, f));
+        if (clock.Tick()) n->SetLocalPosition(eng::Lerp(n->localPosition(), overshoot, f));
         co_await eng::WaitForEndOfFrame();
         n = node.get();
         if (!n) co_return;
@@ -133,14 +135,14 @@ eng::Routine AnimLib::ShakeRoutine(eng::Handle<eng::Node> node, float duration, 
     eng::Node* n = node.get();
     if (!n) co_return;
     const eng::Vec3 origin = n->localPosition();
-    float accumulator = 0;
+    PacedClock clock;
     float remaining = duration;
     while (remaining > 0) {
         co_await eng::WaitForNextFrame();
         n = node.get();
         if (!n) co_return;
         remaining -= eng::Time::deltaTime();
-        if (PacedTick(accumulator)) {
+        if (clock.Tick()) {
             float r1 = eng::Random::Value();
             float r2 = eng::Random::Value();
             n->SetLocalPosition(n->localPosition() + eng::Vec3{shakeDelta * (r1 - 0.5f), shakeDelta * (r2 - 0.5f), 0});

@@ -60,10 +60,15 @@ public:
     static eng::Routine Fade(eng::Node* node, float seconds, float from, float to, Callback callback = {},
                              Args args = {});
 
-    /// One paced step: adds the frame's time to `accumulator`; true (and the accumulator reset) once
-    /// a full 1/60 s has gathered. A frame of exactly 1/60 s counts as full, so at 60 fps every
-    /// frame takes a step.
-    static bool PacedTick(float& accumulator);
+    /// The clock of paced steps. Tick() adds the frame's time once per frame (a second call in the
+    /// same frame adds nothing) and is true, resetting the sum, once a full 1/60 s has gathered.
+    /// A frame of exactly 1/60 s (the fixed headless step) counts as full, so at 60 fps every frame
+    /// takes one step and a routine started in the middle of a frame does not take two in it.
+    struct PacedClock {
+        float accumulator = 0;
+        long long frame = -1;
+        bool Tick();
+    };
 
 private:
     static eng::Routine MoveRoutine(eng::Handle<eng::Node> node, float duration, eng::Vec3 fromPos,
