@@ -1,0 +1,160 @@
+#include "app/game_app.h"
+
+#include <cstdio>
+
+#include "app/autoplay_control.h"
+#include "app/script_runner.h"
+#include "app/state_dump.h"
+#include "data/cach_system.h"
+#include "data/data_system.h"
+#include "data/data_tables.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "framework/cc_game.h"
+#include "framework/msg_system.h"
+#include "framework/register.h"
+#include "level/level_manager.h"
+#include "level/register.h"
+#include "presentation/asset_lib.h"
+#include "presentation/gui_system.h"
+#include "presentation/register.h"
+#include "screens/register_level_screens.h"
+#include "screens/register_menu_screens.h"
+#include "sdk/sdk_bridger.h"
+
+void RegisterGameComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterFrameworkComponents();
+    RegisterPresentationComponents();
+    RegisterLevelComponents();
+    RegisterLevelScreens();
+    RegisterMenuScreens();
+}
+
+void InstallGameServices() {
+    CCGame::Services s;
+    s.init = [] {
+        SdkBridger::Init();
+        AssetLib::Init();
+    };
+    s.launchServices = [] {
+        GuiSystem::Init();
+        DataSystem::Init();
+    };
+    s.beginServices = [] { GuiSystem::Add("MainUI"); };
+    s.switchSceneWithMask = [](const std::string& name, bool reload) { GuiSystem::SwitchSceneWithMask(name, reload); };
+    s.clearBeforeSceneSwitch = [] {
+        CachSystem::Clear();
+        GuiSystem::Clear();
+    };
+    CCGame::SetServices(std::move(s));
+    // Everyone reads the data files through the asset library's preloaded copies.
+    SetDataTableSource([](const std::string& name) { return AssetLib::FindData(name); });
+    InstallPurchaseCrediting();
+}
+
+namespace {
+// What the level on screen ended with, for the headless report.
+struct LevelEndWatch {
+    std::string result;  // "LevelSuccess" or "LevelDefeat" once announced
+    long long endFrame = -1;
+    void Install() {
+        MsgSystem::Add("LevelSuccess", Callback([this](const Args&) { Mark("LevelSuccess"); }));
+        MsgSystem::Add("LevelDefeat", Callback([this](const Args&) { Mark("LevelDefeat"); }));
+    }
+    void Mark(const std::string& r) {
+        result = r;
+        endFrame = eng::Time::frameCount();
+        LevelManager* lm = LevelManager::GetInstance();
+        if (lm && lm->ccScene) {
+            std::printf("Level %d: %s, score %d of target %d, steps used %d of %d\n", lm->curLevel, r.c_str(),
+                        lm->ccScene->GetTemp("score"), lm->ccScene->GetInfo("score"), lm->ccScene->GetTemp("step"),
+                        lm->ccScene->GetInfo("step"));
+            std::fflush(stdout);
+        }
+    }
+};
+
+bool EndScreenOpen() {
+    for (auto& n : GuiSystem::activeUi())
+        if (n == "SuccessUI" || n == "DefeatUI") return true;
+    return false;
+}
+}  // namespace
+
+int RunGame(const GameOptions& o) {
+    eng::EngineOptions eo;
+    eo.headless = o.headless;
+    eo.width = o.width;
+    eo.height = o.height;
+    if (o.seed) {
+        eo.seed = *o.seed;
+        eo.fixedSeed = true;
+    }
+    eo.dataDir = o.dataDir;
+    eo.resourcesDir = o.resourcesDir.empty() ? std::string(FIZZ_RESOURCES_DIR) : o.resourcesDir;
+    eo.screenshotDir = o.screenshotDir;
+    eo.screenshotEvery = o.screenshotEvery;
+    eo.audio = o.audio;
+    eo.firstScene.clear();  // the game's components must be registered first
+    if (!eng::Engine::Init(eo)) return 1;
+    RegisterGameComponents();
+    InstallGameServices();
+
+    int level = o.level > 0 ? o.level : (o.demo ? 1 : 0);
+    bool autoplay = o.autoplay || o.demo;
+    if (level > 0) {
+        // Open the level as level selection would, as soon as the main menu is up.
+        MsgSystem::Add("GameBegin", Callback([level](const Args&) {
+                           static bool started = false;
+                           if (started) return;
+                           started = true;
+                           DataSystem::SetRuntimeData("selectLevel", level);
+                           CCGame::Start();
+                       }));
+    }
+    if (autoplay) SetAutoplay(true);
+    LevelEndWatch watch;
+    watch.Install();
+
+    ScriptRunner script;
+    bool haveScript = false;
+    if (!o.scriptFile.empty()) {
+        if (!script.Load(o.scriptFile, o.screenshotDir)) {
+            eng::Engine::Shutdown();
+            return 2;
+        }
+        haveScript = true;
+    }
+    if (!eng::SceneManager::LoadSceneNow("Main")) {
+        eng::Engine::Shutdown();
+        return 1;
+    }
+    if (haveScript) script.Start();
+
+    long long frameLimit = o.frames;
+    if (o.seconds > 0) {
+        long long f = (long long)(o.seconds * 60.0 + 0.5);
+        frameLimit = frameLimit > 0 ? std::min(frameLimit, f) : f;
+    }
+    bool quitOnEnd = o.headless && o.autoplay && !o.demo && !haveScript && o.quitAtEnd;
+    for (long long frame = 0;; ++frame) {
+        if (frameLimit > 0 && frame >= frameLimit) break;
+        if (!eng::Engine::RunFrame()) break;
+        if (haveScript && script.finished() && o.headless && frameLimit == 0) break;
+        // Leave a second for the end screen to come in, then stop.
+        if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90) break;
+    }
+    int code = 0;
+    if (haveScript && script.failures() > 0) code = 3;
+    if (!o.dumpStateFile.empty() && !WriteGameState(o.dumpStateFile)) code = code ? code : 4;
+    if (o.headless && o.autoplay && watch.result.empty()) {
+        std::printf("No result: the level did not end within the run\n");
+    }
+    eng::Engine::Shutdown();
+    return code;
+}

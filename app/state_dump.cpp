@@ -1,0 +1,55 @@
+#include "app/state_dump.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/data_system.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "framework/cc_game.h"
+#include "framework/cc_scene.h"
+#include "level/level_manager.h"
+#include "presentation/gui_system.h"
+
+eng::OrderedJson CollectGameState() {
+    eng::OrderedJson j;
+    j["gameState"] = CCGame::GetStateName(CCGame::gameState());
+    j["scene"] = eng::SceneManager::activeSceneName();
+    j["openScreens"] = GuiSystem::activeUi();
+    if (DataSystem::running()) {
+        j["user"] = DataSystem::GetUser().Info().ToJson();
+        eng::OrderedJson runtime = eng::OrderedJson::object();
+        runtime["selectLevel"] = DataSystem::GetRuntimeData<int>("selectLevel");
+        j["runtime"] = runtime;
+    }
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
+        eng::OrderedJson level;
+        level["level"] = lm->curLevel;
+        level["info"] = lm->ccScene->Info().ToJson();
+        level["temp"] = lm->ccScene->Temp().ToJson();
+        j["level"] = level;
+    }
+    return j;
+}
+
+bool WriteGameState(const std::string& file) {
+    std::string text = CollectGameState().dump(2);
+    std::filesystem::path p(file);
+    std::filesystem::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << text << "\n";
+        if (!out) {
+            eng::Log::Error("dump-state: cannot write " + tmp.string());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, p, ec);
+    if (ec) {
+        eng::Log::Error("dump-state: cannot write " + file + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
