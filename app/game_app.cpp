@@ -46,7 +46,10 @@ void InstallGameServices() {
         DataSystem::Init();
     };
     s.beginServices = [] { GuiSystem::Add("MainUI"); };
-    s.switchSceneWithMask = [](const std::string& name, bool reload) { GuiSystem::SwitchSceneWithMask(name, reload); };
+    s.switchSceneWithMask = [](const std::string& name, bool reload) {
+        CachSystem::Clear();
+        GuiSystem::SwitchSceneWithMask(name, reload);
+    };
     s.clearBeforeSceneSwitch = [] {
         CachSystem::Clear();
         GuiSystem::Clear();
@@ -109,12 +112,18 @@ int RunGame(const GameOptions& o) {
     bool autoplay = o.autoplay || o.demo;
     if (level > 0) {
         // Open the level as level selection would, as soon as the main menu is up.
+        // The start waits for the frame after "GameBegin", when the main menu is open, as a
+        // player's pick from level selection would.
         MsgSystem::Add("GameBegin", Callback([level](const Args&) {
                            static bool started = false;
                            if (started) return;
                            started = true;
-                           DataSystem::SetRuntimeData("selectLevel", level);
-                           CCGame::Start();
+                           static int hook = 0;
+                           hook = eng::Engine::AddFrameHook([level] {
+                               eng::Engine::RemoveFrameHook(hook);
+                               DataSystem::SetRuntimeData("selectLevel", level);
+                               CCGame::Start();
+                           });
                        }));
     }
     if (autoplay) SetAutoplay(true);

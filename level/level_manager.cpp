@@ -91,6 +91,7 @@ void LevelManager::Start() {
             sceneCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
     }
 
+    ConfigureBoardPhysics();
     RegisterTouchEvents();
     InitPool();
     const bool playable = InitScene();
@@ -124,6 +125,25 @@ void LevelManager::OnDestroy() {
         scoreUpPool().reset();
         Instance() = {};
     }
+}
+
+// The board's physics: a brisk gravity for pieces about 1.15 m across, and the layer matrix.
+// Pieces ("Ball") hit each other and the jar ("Wall"); the sensors ("Trigger") overlap pieces only;
+// the wind's balls ("Wind") rise through the jar's floor and push the pieces.
+void LevelManager::ConfigureBoardPhysics() {
+    eng::Physics2D::SetGravity({0, -15});
+    const char* others[] = {"Ball", "Wall", "Trigger", "Wind", "Line", "Default"};
+    auto only = [&](const char* layer, std::initializer_list<const char*> with) {
+        for (const char* other : others) {
+            bool collide = false;
+            for (const char* w : with) collide = collide || std::string_view(w) == other;
+            eng::Physics2D::SetLayerCollision(layer, other, collide);
+        }
+    };
+    only("Ball", {"Ball", "Wall", "Trigger", "Wind", "Default"});
+    only("Trigger", {"Ball"});
+    only("Wind", {"Ball"});
+    only("Line", {});
 }
 
 // --- listeners ------------------------------------------------------------------------------------

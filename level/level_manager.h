@@ -186,6 +186,7 @@ private:
     friend struct LevelManagerTestAccess;
 
     // set-up steps
+    void ConfigureBoardPhysics();
     void InitPool();
     bool InitScene();
     void InitCombineManager();

@@ -7,7 +7,9 @@
 
 namespace {
 
-eng::Handle<eng::Node> Watch(eng::Node* node) { return node ? node->handle() : eng::Handle<eng::Node>(); }
+eng::Handle<eng::Node> Watch(eng::Node* node) {
+    return node ? node->handle() : eng::Handle<eng::Node>();
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ eng::Routine AnimLib::MoveRoutine(eng::Handle<eng::Node> node, float duration, e
 
 eng::Routine AnimLib::ElasticMove(eng::Node* node, float duration, eng::Vec3 fromPos, eng::Vec3 targetPos,
                                   Callback callback, Args args) {
-    return ElasticMoveRoutine(Watch(node), duration, fromPos, targetPos, std::move(callback), std::move(args));
+    return ElasticMoveRoutine(Watch(node), duration, fromPos, targetPos, std::move(callback),
+                              std::move(args));
 }
 
 eng::Routine AnimLib::ElasticMoveRoutine(eng::Handle<eng::Node> node, float duration, eng::Vec3 fromPos,
@@ -145,7 +148,8 @@ eng::Routine AnimLib::ShakeRoutine(eng::Handle<eng::Node> node, float duration, 
         if (clock.Tick()) {
             float r1 = eng::Random::Value();
             float r2 = eng::Random::Value();
-            n->SetLocalPosition(n->localPosition() + eng::Vec3{shakeDelta * (r1 - 0.5f), shakeDelta * (r2 - 0.5f), 0});
+            n->SetLocalPosition(n->localPosition() +
+                                eng::Vec3{shakeDelta * (r1 - 0.5f), shakeDelta * (r2 - 0.5f), 0});
         }
     }
     while (eng::Distance(n->localPosition(), origin) > 0.1f) {
@@ -205,7 +209,8 @@ eng::Routine AnimLib::RotatePingPongRoutine(eng::Handle<eng::Node> node, float d
 
 // ---------------------------------------------------------------- Fade
 
-eng::Routine AnimLib::Fade(eng::Node* node, float seconds, float from, float to, Callback callback, Args args) {
+eng::Routine AnimLib::Fade(eng::Node* node, float seconds, float from, float to, Callback callback,
+                           Args args) {
     return FadeRoutine(Watch(node), seconds, from, to, std::move(callback), std::move(args));
 }
 

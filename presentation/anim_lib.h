@@ -25,7 +25,7 @@ class Node;
 }
 
 class AnimLib {
-public:
+  public:
     /// Frame rate ElasticScale assumes when it turns a duration into a per-frame step.
     static constexpr int FPS = 60;
     /// Length of one paced step.
@@ -52,7 +52,8 @@ public:
     static eng::Routine Shake(eng::Node* node, float duration, float shakeDelta);
     /// Swings the node 2 degrees a frame between +10 and -10 degrees (24 legs over `duration`),
     /// drifting 0.2 units up a frame, then puts it back unturned where it started and calls back.
-    static eng::Routine RotatePingPong(eng::Node* node, float duration, Callback callback = {}, Args args = {});
+    static eng::Routine RotatePingPong(eng::Node* node, float duration, Callback callback = {},
+                                       Args args = {});
 
     /// Not one of the classic motions: moves the opacity of the node's subtree (an AlphaGroup, added
     /// when missing) from `from` to `to` over `seconds`, one step per frame, then calls back. The
@@ -70,7 +71,7 @@ public:
         bool Tick();
     };
 
-private:
+  private:
     static eng::Routine MoveRoutine(eng::Handle<eng::Node> node, float duration, eng::Vec3 fromPos,
                                     eng::Vec3 targetPos, Callback callback, Args args);
     static eng::Routine ElasticMoveRoutine(eng::Handle<eng::Node> node, float duration, eng::Vec3 fromPos,

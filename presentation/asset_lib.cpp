@@ -42,10 +42,14 @@ AssetState& S() {
 
 template <class T>
 T LoadAsset(const std::string& path) {
-    if constexpr (std::is_same_v<T, eng::TemplatePtr>) return eng::Resources::LoadTemplate(path);
-    else if constexpr (std::is_same_v<T, std::string>) return eng::Resources::LoadText(path).value_or("");
-    else if constexpr (std::is_same_v<T, eng::SpritePtr>) return eng::Resources::LoadSprite(path);
-    else return eng::Resources::LoadClip(path);
+    if constexpr (std::is_same_v<T, eng::TemplatePtr>)
+        return eng::Resources::LoadTemplate(path);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return eng::Resources::LoadText(path).value_or("");
+    else if constexpr (std::is_same_v<T, eng::SpritePtr>)
+        return eng::Resources::LoadSprite(path);
+    else
+        return eng::Resources::LoadClip(path);
 }
 
 // What the register steps receive: the asset, or nothing when it is missing.
@@ -224,10 +228,18 @@ eng::Node* AssetLib::LoadAndInitRes(const std::string& path, eng::Vec3 position)
     return node;
 }
 
-float AssetLib::GetCurProgress() { return S().progress.cur; }
-float AssetLib::GetMaxProgress() { return S().progress.max; }
-float AssetLib::GetPercent() { return S().progress.GetPercent(); }
-std::string AssetLib::GetString() { return S().progress.GetString(); }
+float AssetLib::GetCurProgress() {
+    return S().progress.cur;
+}
+float AssetLib::GetMaxProgress() {
+    return S().progress.max;
+}
+float AssetLib::GetPercent() {
+    return S().progress.GetPercent();
+}
+std::string AssetLib::GetString() {
+    return S().progress.GetString();
+}
 
 void AssetLib::Clear() {
     AssetState& s = S();
@@ -235,10 +247,18 @@ void AssetLib::Clear() {
     s.progress = CCProgress(0, 0, ProgressStyle::PERCENT);
 }
 
-std::map<std::string, eng::TemplatePtr>& AssetLib::guiSources() { return S().guiSources; }
-std::map<std::string, eng::TemplatePtr>& AssetLib::atlasSources() { return S().atlasSources; }
-std::map<std::string, CCMap>& AssetLib::dataSources() { return S().dataSources; }
-std::map<std::string, eng::SpritePtr>& AssetLib::spriteSources() { return S().spriteSources; }
+std::map<std::string, eng::TemplatePtr>& AssetLib::guiSources() {
+    return S().guiSources;
+}
+std::map<std::string, eng::TemplatePtr>& AssetLib::atlasSources() {
+    return S().atlasSources;
+}
+std::map<std::string, CCMap>& AssetLib::dataSources() {
+    return S().dataSources;
+}
+std::map<std::string, eng::SpritePtr>& AssetLib::spriteSources() {
+    return S().spriteSources;
+}
 
 eng::TemplatePtr AssetLib::FindGui(const std::string& name) {
     auto& m = S().guiSources;

@@ -48,11 +48,11 @@ struct EnumTraits<AssetType> {
 /// the register steps as an empty std::any.
 template <class T>
 concept LoadableAsset = std::is_same_v<T, eng::TemplatePtr> || std::is_same_v<T, std::string> ||
-                        std::is_same_v<T, eng::SpritePtr> || std::is_same_v<T, eng::ClipPtr>;
+    std::is_same_v<T, eng::SpritePtr> || std::is_same_v<T, eng::ClipPtr>;
 
 /// The component that runs the preload routines (on "LoaderHelper").
 class Loader : public eng::Component {
-public:
+  public:
     /// For each name in order: load path + name, call `callback` with [name, asset], count one
     /// finished preload, wait 0.02 s.
     template <LoadableAsset T>
@@ -66,16 +66,18 @@ public:
 };
 
 class AssetLib {
-public:
+  public:
     /// Adds the four start-up lists to the expected total and starts their preloads. The first
     /// asset of each non-empty list is registered before Init returns (3 of 20).
     static void Init();
 
     /// Starts LoadRes on the loader when `names` is not empty.
     template <LoadableAsset T>
-    static void Load(const std::vector<std::string>& names, const std::string& path = "", Callback callback = {});
+    static void Load(const std::vector<std::string>& names, const std::string& path = "",
+                     Callback callback = {});
     /// Starts LoadAllRes (sprite sheets) when `names` is not empty.
-    static void LoadAll(const std::vector<std::string>& names, const std::string& path = "", Callback callback = {});
+    static void LoadAll(const std::vector<std::string>& names, const std::string& path = "",
+                        Callback callback = {});
     /// Loads path + name at once. With a callback: what it returns for [name, asset]; without:
     /// the empty value.
     template <LoadableAsset T>

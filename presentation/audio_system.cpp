@@ -57,11 +57,14 @@ AudioPlayer::AudioPlayer(eng::Node* node, eng::AudioSource* audio, AudioType aud
       audio_(audio ? audio->handle() : eng::Handle<eng::Component>()),
       audioType_(audioType) {}
 
-eng::AudioSource* AudioPlayer::audio() const { return static_cast<eng::AudioSource*>(audio_.get()); }
+eng::AudioSource* AudioPlayer::audio() const {
+    return static_cast<eng::AudioSource*>(audio_.get());
+}
 
 void AudioSystem::Init() {}
 
-void AudioSystem::Play(const std::string& audioPlayerName, const std::string& clipPath, bool loop, float volume) {
+void AudioSystem::Play(const std::string& audioPlayerName, const std::string& clipPath, bool loop,
+                       float volume) {
     eng::AudioSource* source = SourceOf(audioPlayerName);
     source->SetMute(IsMute(*S().audios.at(audioPlayerName)));
     source->loop = loop;
@@ -74,7 +77,8 @@ void AudioSystem::Play(const std::string& audioPlayerName, const std::string& cl
     source->PlayOneShot(clip, volume);
 }
 
-void AudioSystem::Play(const std::string& audioPlayerName, const eng::ClipPtr& clip, bool loop, float volume) {
+void AudioSystem::Play(const std::string& audioPlayerName, const eng::ClipPtr& clip, bool loop,
+                       float volume) {
     eng::AudioSource* source = SourceOf(audioPlayerName);
     source->SetMute(IsMute(*S().audios.at(audioPlayerName)));
     source->loop = loop;
@@ -141,9 +145,15 @@ bool AudioSystem::IsMute(const AudioPlayer& audioPlayer) {
     return GetAudioState(audioPlayer.audioType() == AudioType::MUSIC ? AudioType::MUSIC : AudioType::SOUND);
 }
 
-void AudioSystem::Resume(const std::string& audioPlayerName) { SourceOf(audioPlayerName)->UnPause(); }
-void AudioSystem::Stop(const std::string& audioPlayerName) { SourceOf(audioPlayerName)->Stop(); }
-void AudioSystem::Pause(const std::string& audioPlayerName) { SourceOf(audioPlayerName)->Pause(); }
+void AudioSystem::Resume(const std::string& audioPlayerName) {
+    SourceOf(audioPlayerName)->UnPause();
+}
+void AudioSystem::Stop(const std::string& audioPlayerName) {
+    SourceOf(audioPlayerName)->Stop();
+}
+void AudioSystem::Pause(const std::string& audioPlayerName) {
+    SourceOf(audioPlayerName)->Pause();
+}
 
 void AudioSystem::MuteOn(const std::string& audioName) {
     auto player = FindPlayer(audioName);
@@ -167,11 +177,14 @@ AudioSystem::PlayerPtr AudioSystem::FindPlayer(const std::string& name) {
     return it == audios.end() ? nullptr : it->second;
 }
 
-const std::map<std::string, AudioSystem::PlayerPtr>& AudioSystem::audios() { return S().audios; }
+const std::map<std::string, AudioSystem::PlayerPtr>& AudioSystem::audios() {
+    return S().audios;
+}
 
 void AudioSystem::CreateDefaultAudios() {
     for (size_t i = 0; i < CCConfig::DefaultAudios.size(); ++i)
-        AddAudioPlayer(std::string(CCConfig::DefaultAudios[i]), static_cast<AudioType>(CCConfig::DefaultAudioTypes[i]));
+        AddAudioPlayer(std::string(CCConfig::DefaultAudios[i]),
+                       static_cast<AudioType>(CCConfig::DefaultAudioTypes[i]));
 }
 
 void AudioSystem::Clear() {

@@ -34,7 +34,17 @@ class AudioSource;
 enum class AudioType : int { SOUND = 0, MUSIC = 1 };
 
 /// The default players; a player's name is the value's name ("BACK").
-enum class AudioName : int { BACK = 0, FORE = 1, GUI = 2, FUI = 3, USER = 4, FUSER = 5, SCENE = 6, NPC = 7, MONSTER = 8 };
+enum class AudioName : int {
+    BACK = 0,
+    FORE = 1,
+    GUI = 2,
+    FUI = 3,
+    USER = 4,
+    FUSER = 5,
+    SCENE = 6,
+    NPC = 7,
+    MONSTER = 8
+};
 
 template <>
 struct EnumTraits<AudioType> {
@@ -45,8 +55,8 @@ template <>
 struct EnumTraits<AudioName> {
     using E = AudioName;
     static constexpr EnumEntry<E> entries[] = {
-        FIZZ_ENUM_ENTRY(E, BACK), FIZZ_ENUM_ENTRY(E, FORE),  FIZZ_ENUM_ENTRY(E, GUI),
-        FIZZ_ENUM_ENTRY(E, FUI),  FIZZ_ENUM_ENTRY(E, USER),  FIZZ_ENUM_ENTRY(E, FUSER),
+        FIZZ_ENUM_ENTRY(E, BACK),  FIZZ_ENUM_ENTRY(E, FORE), FIZZ_ENUM_ENTRY(E, GUI),
+        FIZZ_ENUM_ENTRY(E, FUI),   FIZZ_ENUM_ENTRY(E, USER), FIZZ_ENUM_ENTRY(E, FUSER),
         FIZZ_ENUM_ENTRY(E, SCENE), FIZZ_ENUM_ENTRY(E, NPC),  FIZZ_ENUM_ENTRY(E, MONSTER)};
 };
 
@@ -57,7 +67,7 @@ struct AudioAttribute {
 
 /// One named player. Its node and source belong to the "AudioHelper" tree; the fields are fixed.
 class AudioPlayer {
-public:
+  public:
     AudioPlayer(eng::Node* node, eng::AudioSource* audio, AudioType audioType);
 
     /// The node name + "_AudioPlayer" (null once destroyed).
@@ -66,14 +76,14 @@ public:
     eng::AudioSource* audio() const;
     AudioType audioType() const { return audioType_; }
 
-private:
+  private:
     eng::Handle<eng::Node> node_;
     eng::Handle<eng::Component> audio_;
     AudioType audioType_;
 };
 
 class AudioSystem {
-public:
+  public:
     using PlayerPtr = std::shared_ptr<AudioPlayer>;
 
     /// Prefix of every clip's resource path.

@@ -17,7 +17,7 @@ namespace {
 
 // An enum written in a template by name ("SCALEUP") or by number (2); anything else keeps `out`.
 template <class E>
-void ReadEnum(const Json& p, const char* key, E& out) {
+void ReadEnum(const eng::Json& p, const char* key, E& out) {
     auto it = p.find(key);
     if (it == p.end()) return;
     if (it->is_number_integer()) {
@@ -60,8 +60,10 @@ void CCGui::Enter() {
     const Callback done = Callback::Of<&CCGui::CallUpdateData>(this);
     auto slide = [&](eng::Vec3 from) {
         n->SetLocalScale({1, 1, 1});
-        if (isElastic) StartMotion(AnimLib::ElasticMove(n, 0.4f, from, {0, 0, 0}, done));
-        else StartMotion(AnimLib::Move(n, 0.4f, from, {0, 0, 0}, done));
+        if (isElastic)
+            StartMotion(AnimLib::ElasticMove(n, 0.4f, from, {0, 0, 0}, done));
+        else
+            StartMotion(AnimLib::Move(n, 0.4f, from, {0, 0, 0}, done));
     };
     switch (enterType) {
         case MotionType::FADE:
@@ -77,8 +79,12 @@ void CCGui::Enter() {
             n->SetLocalPosition({0, 0, 0});
             StartMotion(AnimLib::ElasticScale(n, 0.7f, 1.2f, 1.0f, done));
             break;
-        case MotionType::MOVELEFT: slide({1080, 0, 0}); break;
-        case MotionType::MOVERIGHT: slide({-1080, 0, 0}); break;
+        case MotionType::MOVELEFT:
+            slide({1080, 0, 0});
+            break;
+        case MotionType::MOVERIGHT:
+            slide({-1080, 0, 0});
+            break;
         case MotionType::MOVEUP:
             n->SetLocalPosition({0, -1280, 0});
             slide({0, -1280, 0});
@@ -119,8 +125,10 @@ void CCGui::Exit(Callback callback, Args args) {
     eng::Node* n = node();
     auto slide = [&](eng::Vec3 to, float duration) {
         eng::Vec3 from = n->localPosition();
-        if (isElastic) StartMotion(AnimLib::ElasticMove(n, duration, from, to, completion, args));
-        else StartMotion(AnimLib::Move(n, duration, from, to, completion, args));
+        if (isElastic)
+            StartMotion(AnimLib::ElasticMove(n, duration, from, to, completion, args));
+        else
+            StartMotion(AnimLib::Move(n, duration, from, to, completion, args));
     };
     switch (exitType) {
         case MotionType::FADE: {
@@ -128,7 +136,9 @@ void CCGui::Exit(Callback callback, Args args) {
             StartMotion(AnimLib::Fade(n, FadeTime, group ? group->alpha : 1.0f, 0, completion, args));
             break;
         }
-        case MotionType::ROTATE: StartMotion(SpinAndShrink(SpinTime, completion, args)); break;
+        case MotionType::ROTATE:
+            StartMotion(SpinAndShrink(SpinTime, completion, args));
+            break;
         case MotionType::SCALEUP:
             n->SetLocalPosition({0, 0, 0});
             StartMotion(AnimLib::ElasticScale(n, 0.7f, 1.0f, 5.0f, completion, args));
@@ -137,11 +147,21 @@ void CCGui::Exit(Callback callback, Args args) {
             n->SetLocalPosition({0, 0, 0});
             StartMotion(AnimLib::ElasticScale(n, 0.7f, 1.0f, 0.0f, completion, args));
             break;
-        case MotionType::MOVELEFT: slide({-1080, 0, 0}, 0.4f); break;
-        case MotionType::MOVERIGHT: slide({1080, 0, 0}, 0.4f); break;
-        case MotionType::MOVEUP: slide({0, 1920, 0}, 0.3f); break;
-        case MotionType::MOVEDOWN: slide({0, -1920, 0}, 0.4f); break;
-        default: completion({}); break;
+        case MotionType::MOVELEFT:
+            slide({-1080, 0, 0}, 0.4f);
+            break;
+        case MotionType::MOVERIGHT:
+            slide({1080, 0, 0}, 0.4f);
+            break;
+        case MotionType::MOVEUP:
+            slide({0, 1920, 0}, 0.3f);
+            break;
+        case MotionType::MOVEDOWN:
+            slide({0, -1920, 0}, 0.4f);
+            break;
+        default:
+            completion({});
+            break;
     }
 }
 
@@ -181,7 +201,8 @@ void CCGui::OnClose(const Args& /*args*/) {
             OnRecycle();
             node()->SetActive(false);
             break;
-        case CloseType::NEVER: break;
+        case CloseType::NEVER:
+            break;
         default:
             OnRelease();
             eng::Node::Destroy(node());
@@ -215,7 +236,7 @@ void CCGui::AddClickEvent(eng::Node* target, Callback callback, bool needClear, 
 
 // ---------------------------------------------------------------- template properties
 
-void CCGui::Load(const Json& p) {
+void CCGui::Load(const eng::Json& p) {
     ReadEnum(p, "guiType", guiType);
     ReadEnum(p, "closeType", closeType);
     ReadEnum(p, "enterType", enterType);
@@ -225,7 +246,7 @@ void CCGui::Load(const Json& p) {
     eng::props::Read(p, "onBack", onBack);
 }
 
-void CCGui::Save(Json& p) const {
+void CCGui::Save(eng::Json& p) const {
     p["guiType"] = CSExtensions::EnumToString(guiType);
     p["closeType"] = CSExtensions::EnumToString(closeType);
     p["enterType"] = CSExtensions::EnumToString(enterType);
@@ -243,7 +264,7 @@ void CCGUIRaycaster::DefaultSetOfGUI() {
     SetBlockingMask(-1);
 }
 
-void CCGUIRaycaster::Load(const Json& p) {
+void CCGUIRaycaster::Load(const eng::Json& p) {
     eng::props::Read(p, "ignoreReversedGraphics", ignoreReversedGraphics);
     int kind = static_cast<int>(blockingObjects);
     eng::props::Read(p, "blockingObjects", kind);
@@ -251,7 +272,7 @@ void CCGUIRaycaster::Load(const Json& p) {
     eng::props::Read(p, "blockingMask", blockingMask);
 }
 
-void CCGUIRaycaster::Save(Json& p) const {
+void CCGUIRaycaster::Save(eng::Json& p) const {
     p["ignoreReversedGraphics"] = ignoreReversedGraphics;
     p["blockingObjects"] = static_cast<int>(blockingObjects);
     p["blockingMask"] = blockingMask;

@@ -75,13 +75,13 @@ template <>
 struct EnumTraits<MotionType> {
     using E = MotionType;
     static constexpr EnumEntry<E> entries[] = {
-        FIZZ_ENUM_ENTRY(E, NONE),     FIZZ_ENUM_ENTRY(E, FADE),      FIZZ_ENUM_ENTRY(E, SCALEUP),
-        FIZZ_ENUM_ENTRY(E, SCALEDOWN), FIZZ_ENUM_ENTRY(E, ROTATE),   FIZZ_ENUM_ENTRY(E, MOVELEFT),
-        FIZZ_ENUM_ENTRY(E, MOVERIGHT), FIZZ_ENUM_ENTRY(E, MOVEUP),   FIZZ_ENUM_ENTRY(E, MOVEDOWN)};
+        FIZZ_ENUM_ENTRY(E, NONE),      FIZZ_ENUM_ENTRY(E, FADE),   FIZZ_ENUM_ENTRY(E, SCALEUP),
+        FIZZ_ENUM_ENTRY(E, SCALEDOWN), FIZZ_ENUM_ENTRY(E, ROTATE), FIZZ_ENUM_ENTRY(E, MOVELEFT),
+        FIZZ_ENUM_ENTRY(E, MOVERIGHT), FIZZ_ENUM_ENTRY(E, MOVEUP), FIZZ_ENUM_ENTRY(E, MOVEDOWN)};
 };
 
 class CCGui : public eng::Component, public CCObject {
-public:
+  public:
     /// Seconds of the fade motion.
     static constexpr float FadeTime = 0.25f;
     /// Seconds of the spin-and-shrink exit.
@@ -120,10 +120,10 @@ public:
     /// Fills the parent (the "GUI" node): anchors (0, 0)-(1, 1), zero offsets.
     void Resize();
 
-    void Load(const Json& p) override;
-    void Save(Json& p) const override;
+    void Load(const eng::Json& p) override;
+    void Save(eng::Json& p) const override;
 
-protected:
+  protected:
     /// Refreshes the screen's content; called when the enter motion ends. Empty in the base.
     virtual void UpdateData(const Args& /*args*/) {}
     /// Plays "click" on the player "GUI", then opens the screen `uiName`.
@@ -132,7 +132,7 @@ protected:
     /// dropped; then a click calls `callback` with `callbackData`. Nothing else happens on a click.
     void AddClickEvent(eng::Node* node, Callback callback, bool needClear = true, Args callbackData = {});
 
-private:
+  private:
     /// Waits `delayTime` seconds, then UpdateData with an empty array.
     eng::Routine UpdateDataAfter(float delayTime);
     eng::Routine SpinAndShrink(float seconds, Callback completion, Args args);
@@ -148,7 +148,7 @@ private:
 /// The raycaster the GUI system puts on the root canvas. Our toolkit hit-tests every graphic of the
 /// canvas; these settings are kept (and saved) for the look of the inspector dumps and tools.
 class CCGUIRaycaster : public eng::GraphicRaycaster {
-public:
+  public:
     enum class BlockingObjects : int { None = 0, TwoD = 1, ThreeD = 2, All = 3 };
 
     bool ignoreReversedGraphics = true;
@@ -161,6 +161,6 @@ public:
     void SetBlockingObjects(BlockingObjects kind) { blockingObjects = kind; }
     void SetBlockingMask(int layerMask) { blockingMask = layerMask; }
 
-    void Load(const Json& p) override;
-    void Save(Json& p) const override;
+    void Load(const eng::Json& p) override;
+    void Save(eng::Json& p) const override;
 };

@@ -67,9 +67,11 @@ void ApplySettings(GuiState& s) {
     canvas->planeDistance = 100;
     canvas->sortingLayerID = 0;
     canvas->sortingOrder = 0;
-    if (!canvasNode->GetComponent<eng::RectMask2D>()) Named(canvasNode->AddComponent<eng::RectMask2D>(), "RectMask2D");
+    if (!canvasNode->GetComponent<eng::RectMask2D>())
+        Named(canvasNode->AddComponent<eng::RectMask2D>(), "RectMask2D");
 
-    canvas->referenceResolution = {float(CCConfig::DESIGN_RESOLUTION_WIDTH), float(CCConfig::DESIGN_RESOLUTION_HEIGHT)};
+    canvas->referenceResolution = {float(CCConfig::DESIGN_RESOLUTION_WIDTH),
+                                   float(CCConfig::DESIGN_RESOLUTION_HEIGHT)};
     canvas->matchWidthOrHeight = GuiSystem::MatchFor(eng::Screen::width(), eng::Screen::height());
     canvas->SyncScreenRect();
 
@@ -189,20 +191,36 @@ void GuiSystemHelper::OnSceneLoaded(const std::string& /*scene*/, int /*loadScen
 
 // ---------------------------------------------------------------- set-up
 
-void GuiSystem::Init() { ApplySettings(S()); }
+void GuiSystem::Init() {
+    ApplySettings(S());
+}
 
 float GuiSystem::MatchFor(int screenWidth, int screenHeight) {
     if (screenWidth <= 0) return 0;
     return screenHeight / screenWidth >= 2 ? 1.0f : 0.0f;
 }
 
-eng::Canvas* GuiSystem::GetGuiCanvas() { return static_cast<eng::Canvas*>(S().canvas.get()); }
-eng::Camera* GuiSystem::GetGuiCamera() { return static_cast<eng::Camera*>(S().camera.get()); }
-GuiSystemHelper* GuiSystem::GetGuiSysHelper() { return static_cast<GuiSystemHelper*>(S().helper.get()); }
-eng::Node* GuiSystem::GuiHelper() { return S().guiHelper.get(); }
-eng::Node* GuiSystem::TipHelper() { return S().tipHelper.get(); }
-eng::Node* GuiSystem::MaskHelper() { return S().maskHelper.get(); }
-eng::Node* GuiSystem::SceneMask() { return S().sceneMask.get(); }
+eng::Canvas* GuiSystem::GetGuiCanvas() {
+    return static_cast<eng::Canvas*>(S().canvas.get());
+}
+eng::Camera* GuiSystem::GetGuiCamera() {
+    return static_cast<eng::Camera*>(S().camera.get());
+}
+GuiSystemHelper* GuiSystem::GetGuiSysHelper() {
+    return static_cast<GuiSystemHelper*>(S().helper.get());
+}
+eng::Node* GuiSystem::GuiHelper() {
+    return S().guiHelper.get();
+}
+eng::Node* GuiSystem::TipHelper() {
+    return S().tipHelper.get();
+}
+eng::Node* GuiSystem::MaskHelper() {
+    return S().maskHelper.get();
+}
+eng::Node* GuiSystem::SceneMask() {
+    return S().sceneMask.get();
+}
 
 // ---------------------------------------------------------------- screens
 
@@ -294,7 +312,9 @@ const std::vector<std::string>& GuiSystem::RemoveActiveUI(const std::string& nam
     return open;
 }
 
-const std::vector<std::string>& GuiSystem::activeUi() { return S().activeUi; }
+const std::vector<std::string>& GuiSystem::activeUi() {
+    return S().activeUi;
+}
 
 // ---------------------------------------------------------------- scene mask
 

@@ -54,7 +54,7 @@ struct EnumTraits<MaskType> {
 
 /// On the canvas node: runs the mask routines and holds the scene-loaded subscription.
 class GuiSystemHelper : public eng::Component {
-public:
+  public:
     /// Subscribes OnSceneLoaded to the engine's scene-loaded notice (once; a second call does
     /// nothing).
     void AddSceneLoadedListener();
@@ -65,12 +65,12 @@ public:
 
     void OnDestroy() override { RemoveSceneLoadedListener(); }
 
-private:
+  private:
     int listenerId_ = 0;
 };
 
 class GuiSystem {
-public:
+  public:
     static constexpr const char* SceneMaskPath = "Prefab/SceneMask";
     static constexpr const char* TipsPath = "Prefab/Tips";
     static constexpr float MaskMinHeight = 367.0f;
@@ -107,7 +107,8 @@ public:
     static const std::vector<std::string>& activeUi();
 
     /// Starts MaskIn (inOrOut true) or MaskOut on the helper.
-    static void StartMask(bool inOrOut, MaskType maskType, const Callback& callback = {}, const Args& args = {});
+    static void StartMask(bool inOrOut, MaskType maskType, const Callback& callback = {},
+                          const Args& args = {});
     /// The curtain grows from height 0 to 3000 (t = 0.1 per paced step while more than 5 short),
     /// then the scene-loaded notice is subscribed and the callback runs.
     static eng::Routine MaskIn(MaskType maskType, Callback callback, Args args);

@@ -1,0 +1,34 @@
+#pragma once
+// PauseUI: shown over a paused level (the HUD's pause button pauses the game first). It has the
+// music and sound switches, "Close" (resume), "Restart" and "Quit", and asks for an interstitial
+// each time it is built (not paced: the pause always may show one).
+#include "engine/core/handle.h"
+#include "presentation/cc_gui.h"
+
+namespace eng {
+class Node;
+}
+
+class PauseUI : public CCGui {
+public:
+    static constexpr const char* MusicSprite = "Atlas/ui/pause/music";
+    static constexpr const char* MusicOffSprite = "Atlas/ui/pause/music_off";
+    static constexpr const char* SoundSprite = "Atlas/ui/pause/sound";
+    static constexpr const char* SoundOffSprite = "Atlas/ui/pause/sound_off";
+
+    void OnFirstUse() override;
+
+private:
+    /// Each switch shows its muted picture when its class is switched off.
+    void InitAudio();
+    void SwitchMusic(const Args& args);
+    void SwitchSound(const Args& args);
+    /// "Close": back to the level.
+    void ClosePanel(const Args& args);
+    void Restart(const Args& args);
+    /// "Quit": back to the main menu.
+    void ExitGame(const Args& args);
+    void ShowSwitch(eng::Node* button, bool muted, const char* normal, const char* off);
+
+    eng::Handle<eng::Node> musicBtn_, soundBtn_;
+};
