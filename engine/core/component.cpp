@@ -13,8 +13,8 @@ namespace eng {
 
 namespace {
 std::map<Component*, std::vector<RoutineId>>& Invokes() {
-    static std::map<Component*, std::vector<RoutineId>> m;
-    return m;
+    static auto* m = new std::map<Component*, std::vector<RoutineId>>;
+    return *m;
 }
 }  // namespace
 
@@ -129,8 +129,8 @@ struct Scheduler {
     int depth = 0;  // nested RunRoutines/Start calls; sweeping only at depth 0
 };
 Scheduler& S() {
-    static Scheduler s;
-    return s;
+    static Scheduler* s = new Scheduler;  // never destroyed (see SceneState)
+    return *s;
 }
 
 Routine::Handle Leaf(Routine::Handle h) {

@@ -43,8 +43,8 @@ struct EngineState {
     std::vector<Handle<Component>> scratch;
 };
 EngineState& E() {
-    static EngineState e;
-    return e;
+    static EngineState* e = new EngineState;
+    return *e;
 }
 
 void Collect(Node* n, std::vector<Handle<Component>>& out) {

@@ -22,8 +22,8 @@ struct SceneState {
     int nextId = 1;
 };
 SceneState& S() {
-    static SceneState s;
-    return s;
+    static SceneState* s = new SceneState;  // never destroyed: nodes may outlive static teardown
+    return *s;
 }
 }  // namespace
 

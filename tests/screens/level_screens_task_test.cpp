@@ -73,7 +73,9 @@ TEST_F(TaskTest, GuideFollowsTheBriefingOnlyOnItsLevels) {
         EXPECT_EQ(IsOpen("GuideUI"), c.guide);
         EXPECT_EQ(Reported("GUIDE|GUIDE_STEP|level3"), c.guide);
         EXPECT_EQ(Reported("GUI|OPEN_GUI|GuideUI"), c.guide);
-        if (c.guide) EXPECT_EQ(SpriteOf("GuideUI", "Image"), "Atlas/guide/level3guide");
+        if (c.guide) {
+            EXPECT_EQ(SpriteOf("GuideUI", "Image"), "Atlas/guide/level3guide");
+        }
         GuiSystem::Clear();
         Frames(1);
     }
