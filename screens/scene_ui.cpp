@@ -159,7 +159,10 @@ void SceneUI::UpdateScore() {
     auto scene = Scene();
     if (!scene) return;
     SetText(scoreLabel_.get(), std::to_string(scene->GetTemp("score")));
-    if (scoreLabel_) StartRoutine(ScoreScaleAnim());
+    if (scoreLabel_) {
+        if (pulse_) StopRoutine(pulse_);
+        pulse_ = StartRoutine(ScoreScaleAnim());
+    }
     if (scene->GetTemp("targetType") != 1) return;
     eng::Node* collect = targetCollectObj_.get();
     if (!collect) return;

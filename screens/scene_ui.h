@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 #include "framework/callback.h"
@@ -70,7 +71,8 @@ private:
     void WriteItemCount(int index, const std::string& key);
     /// Shop page `page` of the in-level shop, for an item the player has none of.
     void OpenShop(int page);
-    /// The pulse of the score label: up to 0.4, back to 0.3, one step a frame.
+    /// The pulse of the score label: up to 0.4, back to 0.3, one step a frame. A new pulse replaces
+    /// the one still running (two pulses on one scale could cancel out and hold it enlarged).
     eng::Routine ScoreScaleAnim();
     /// Plays "click"; true when the game is playing and the item may act.
     bool ItemClickAllowed();
@@ -83,6 +85,7 @@ private:
     std::weak_ptr<CCScene> ccScene_;
     bool selectingBomb_ = false;
     bool listening_ = false;
+    eng::RoutineId pulse_ = 0;
 
     eng::Handle<eng::Node> scoreLabel_, targetScoreLabel_, targetScoreObj_, targetCollectObj_, targetStepLabel_,
         energyProgressLabel_, energyProgress_, levelProgress_, scoreUpImage_, levelLabel_, stars_, closeBtn_,

@@ -89,6 +89,15 @@ protected:
     }
 
     CCScene& Scene() { return *level->ccScene; }
+    /// Takes every piece off the board (what the first fill had placed).
+    void ClearBoard() {
+        for (SceneObjType t : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
+            std::vector<std::shared_ptr<ISceneObject>> all;
+            if (auto* objs = Scene().GetObjsOfType(t))
+                for (auto& [id, obj] : *objs) all.push_back(obj);
+            for (auto& obj : all) Scene().RemoveObj(obj);
+        }
+    }
     CCUser& User() { return DataSystem::GetUser(); }
 
     static CCGui* Screen(const std::string& name) { return GuiSystem::FindUiByName(name); }

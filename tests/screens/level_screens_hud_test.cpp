@@ -223,6 +223,7 @@ TEST_F(HudTest, BombCancelledOnEmptySpaceKeepsTheBomb) {
 
 TEST_F(HudTest, BombOnABallBlastsItOnceEvenAfterASecondPress) {
     User().SetInfo("bomb", 2);
+    ClearBoard();
     Scene().SetTemp("lostBallCount", 0);
     auto ball = std::dynamic_pointer_cast<Ball>(
         Scene().AddObj(SceneObjType::BALL, Scene().ballOriginPoint(), 0, 8));
