@@ -1,7 +1,5 @@
 // An arbitrary prefs.json in the data folder: the store reads it (or sets it aside as corrupt and
 // starts empty), answers every typed read, and saves a file that reads back the same.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,21 +12,13 @@
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "fuzz/scratch_dir.h"
 
 namespace {
 
-std::filesystem::path DataDir() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("fizz-fuzz-prefs-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        eng::Log::SetQuiet(true);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(DataDir(), ec);
-        });
-        return d;
-    }();
-    return dir;
+const std::filesystem::path& DataDir() {
+    static const fuzzsupport::ScratchDir dir("fizz-fuzz-prefs");
+    return dir.path();
 }
 
 // Keys the game reads, plus whatever keys the file has.
@@ -43,7 +33,8 @@ std::vector<std::string> KeysOf(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto dir = DataDir();
+    if (!std::getenv("FIZZ_FUZZ_LOG")) eng::Log::SetQuiet(true);
+    const auto& dir = DataDir();
     std::string text(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(dir / "prefs.json", std::ios::binary | std::ios::trunc);
@@ -86,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::Prefs::SetInt("fuzz.counter", eng::Prefs::GetInt("fuzz.counter") + 1);
     eng::Prefs::SetString("fuzz.text", text.substr(0, 64));
     eng::Prefs::DeleteKey(keys.back());
-    (void)eng::Prefs::Save();
+    if (!eng::Prefs::Save()) {
+        std::fprintf(stderr, "fuzz_prefs: Save after a write failed\n");
+        std::abort();
+    }
 
     std::error_code ec;
     std::filesystem::remove(dir / "prefs.json.corrupt", ec);

@@ -2,8 +2,6 @@
 // root (then runs a frame and is destroyed) or is refused with nothing built; the validator and the
 // builder agree. A scene file either loads (then runs a frame) or is refused with the old scene
 // intact. Nothing may crash, leak or trip the sanitizers.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
+#include "fuzz/scratch_dir.h"
 
 namespace {
 
@@ -32,9 +31,9 @@ namespace fs = std::filesystem;
 // A resources folder of our own whose Scenes/ holds the input, with the game's art, fonts, sounds
 // and prefabs linked in so that names in the input resolve as they would in the game.
 const fs::path& ResourcesDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("fizz-fuzz-template-" + std::to_string(::getpid()));
-        fs::remove_all(d);
+    static const fuzzsupport::ScratchDir dir("fizz-fuzz-template");
+    static const bool made = [] {
+        const fs::path& d = dir.path();
         fs::create_directories(d / "res" / "Scenes");
         const fs::path real = FIZZ_RESOURCES_DIR;
         for (const char* sub : {"Atlas", "Data", "Fonts", "GUI", "Music", "Prefab", "Texture"}) {
@@ -42,13 +41,10 @@ const fs::path& ResourcesDir() {
             if (fs::exists(real / sub)) fs::create_directory_symlink(real / sub, d / "res" / sub, ec);
         }
         std::ofstream(d / "res" / "Scenes" / "Empty.json") << R"({"name": "Empty", "roots": []})";
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(ResourcesDir(), ec);
-        });
-        return d;
+        return true;
     }();
-    return dir;
+    (void)made;
+    return dir.path();
 }
 
 void StartEngine() {

@@ -32,6 +32,15 @@ void ReadEnum(const eng::Json& p, const char* key, E& out) {
     }
 }
 
+// The click of Open and Close. A missing "GUI" player must not turn a button press into a crash.
+void PlayClick() {
+    try {
+        AudioSystem::Play("GUI", "click", false, 1.0f);
+    } catch (const std::exception& e) {
+        CCLog::W(std::string("CCGui: no click sound: ") + e.what());
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- motions
@@ -191,7 +200,7 @@ eng::Routine CCGui::SpinAndShrink(float seconds, Callback completion, Args args)
 // ---------------------------------------------------------------- closing
 
 void CCGui::Close(const Args& /*args*/) {
-    AudioSystem::Play("GUI", "click", false, 1.0f);
+    PlayClick();
     GuiSystem::Remove(node()->name());
 }
 
@@ -216,7 +225,7 @@ void CCGui::Resize() {
 }
 
 void CCGui::Open(const std::string& uiName) {
-    AudioSystem::Play("GUI", "click", false, 1.0f);
+    PlayClick();
     GuiSystem::Add(uiName);
 }
 

@@ -146,7 +146,7 @@ class CCGui : public eng::Component, public CCObject {
 };
 
 /// The raycaster the GUI system puts on the root canvas. Our toolkit hit-tests every graphic of the
-/// canvas; these settings are kept (and saved) for the look of the inspector dumps and tools.
+/// canvas; these settings are kept (and saved) so that templates and tools can carry them.
 class CCGUIRaycaster : public eng::GraphicRaycaster {
   public:
     enum class BlockingObjects : int { None = 0, TwoD = 1, ThreeD = 2, All = 3 };

@@ -24,6 +24,8 @@ struct EngineOptions {
     bool audio = true;
     std::string screenshotDir;  ///< headless or windowed: save PNGs here
     int screenshotEvery = 0;    ///< every N frames (0: never)
+    /// Headless frames are drawn only when saved; set this to draw every frame (benchmarks).
+    bool renderEveryFrame = false;
     std::string title = "Fizzlebrook";
 };
 

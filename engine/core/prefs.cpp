@@ -134,7 +134,16 @@ bool Prefs::Save() {
     std::filesystem::path file = FilePath();
     std::filesystem::path tmp = file;
     tmp += ".tmp";
-    std::string text = P().data.dump();
+    std::string text;
+    try {
+        text = P().data.dump();
+    } catch (const OrderedJson::type_error& e) {
+        // A value that is not valid UTF-8 cannot be written as JSON text as it is; keep the rest of
+        // the store and write that value with U+FFFD in place of the bad bytes.
+        Log::Error(std::string("engine: a preferences value is not valid UTF-8 (") + e.what() +
+                   "); saving it with replacement characters");
+        text = P().data.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    }
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         Log::Error("engine: cannot write preferences to " + tmp.string());

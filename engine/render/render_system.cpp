@@ -39,6 +39,7 @@ class RenderSystem : public EngineSystem {
     bool videoInit = false;
     bool ttfInit = false;
     long long frames = 0;
+    long long drawnFrame = -1;  // Time::frameCount() of the last drawn frame
 
   private:
     void DrawCamera(Camera* cam);
@@ -123,10 +124,17 @@ void RenderSystem::Draw() {
 }
 
 void RenderSystem::OnRender() {
-    Draw();
     ++frames;
-    if (!options.screenshotDir.empty() && options.screenshotEvery > 0 &&
-        frames % options.screenshotEvery == 0) {
+    bool shot = !options.screenshotDir.empty() && options.screenshotEvery > 0 && frames % options.screenshotEvery == 0;
+    // Headless, nobody looks at a frame unless it is saved: draw only those (a capture draws the
+    // current frame on demand), so tests and tools run at the speed of the game's logic.
+    if (surface && !shot && !options.renderEveryFrame) {
+        SDL_RenderPresent(renderer);
+        return;
+    }
+    Draw();
+    drawnFrame = Time::frameCount();
+    if (shot) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05lld.png", frames);
         std::error_code ec;
@@ -247,7 +255,10 @@ void RenderFrame() {
 bool CaptureFrame(const std::filesystem::path& file) {
     if (!g_sys) return false;
     // A window's back buffer is undefined after presenting: draw the frame again to read it.
-    if (!g_sys->surface) g_sys->Draw();
+    if (!g_sys->surface || g_sys->drawnFrame != Time::frameCount()) {
+        g_sys->Draw();
+        g_sys->drawnFrame = Time::frameCount();
+    }
     return g_sys->Capture(file);
 }
 

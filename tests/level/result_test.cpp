@@ -46,7 +46,7 @@ TEST_F(ResultTest, ScoreTargetWinsThenEveryRemainingStepExplodesABall) {
     for (const char* s : {"LevelSuccess", "LevelDefeat"})
         MsgSystem::Add(s, Callback([&states, s](const Args&) { states.push_back(s); }));
     Scatter(4, 8);
-    auto link = Row(2, 2, {-1, -4.5f});
+    auto link = Row(2, 2, {-1, -4.1f});
     level->ccScene->SetTemp("score", 700);
     Drag(link);  // +200: the target is reached with three steps left
 
@@ -84,7 +84,7 @@ TEST_F(ResultTest, CollectTargetWinsWhenEveryCountMatchesAndAFruitCountsOnce) {
     ASSERT_EQ(bottom->node()->tag(), "Trigger");
 
     for (int i = 0; i < 3; ++i) {
-        auto fruit = std::dynamic_pointer_cast<Fruit>(Place(SceneObjType::FRUIT, 2, {-2.0f + 2.0f * i, -4.5f}));
+        auto fruit = std::dynamic_pointer_cast<Fruit>(Place(SceneObjType::FRUIT, 2, {-2.0f + 2.0f * i, -4.1f}));
         ASSERT_NE(fruit, nullptr);
         auto* refer = fruit->GetNode()->GetComponent<FruitRefer>();
         refer->OnTriggerEnter2D(bottom);

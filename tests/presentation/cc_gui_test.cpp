@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/alpha_group.h"
+#include "engine/audio/audio_source.h"
 #include "engine/ui/button.h"
 #include "pres_support.h"
+#include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
 
 namespace {
@@ -93,6 +95,18 @@ TEST_F(CCGuiTest, ExitCallsOnCloseThenTheCallbackWithTheArguments) {
               {std::string("bye")});
     FramesUntilNoted("callback:bye");
     EXPECT_EQ(TakeJournal(), (Names{"ArgsUI:close", "ArgsUI:recycle", "callback:bye"}));
+}
+
+TEST_F(CCGuiTest, CloseClicksAndLeavesThroughTheGuiSystem) {
+    ProbeUI* gui = Open("ByeUI", {{"closeType", "HIDE"}});
+    TakeJournal();
+    gui->Close({});
+    eng::AudioSource* click = AudioSystem::GetAudioSource("GUI");
+    ASSERT_NE(click->clip, nullptr);
+    EXPECT_EQ(click->clip->path, "Music/click");
+    EXPECT_TRUE(click->isPlaying());
+    EXPECT_EQ(TakeJournal(), (Names{"ByeUI:close", "ByeUI:recycle"}));
+    EXPECT_TRUE(GuiSystem::activeUi().empty());
 }
 
 TEST_F(CCGuiTest, ClickEventsAddUpUnlessCleared) {

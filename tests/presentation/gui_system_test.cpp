@@ -317,7 +317,7 @@ TEST_F(SceneMaskTest, AMaskedSceneSwitchClosesScreensLoadsBehindTheCurtainAndUnc
     int frames = FramesUntil([] { return eng::SceneManager::activeSceneName() == "Empty"; });
     EXPECT_EQ(frames, 61);  // loaded at the end of the frame in which the curtain closed
     EXPECT_NE(eng::SceneManager::FindNode("Thing"), nullptr);
-    EXPECT_NE(GuiSystem::GetGuiCanvas(), nullptr);  // the UI survives the load
+    EXPECT_NE(GuiSystem::GetGuiCanvas(), nullptr);          // the UI survives the load
     EXPECT_GT(GuiSystem::SceneMask()->rectSize().y, 2400);  // rising: MaskOut took its first step
     EXPECT_EQ(FramesUntil([] { return !GuiSystem::GetGuiSysHelper()->listening(); }), 29);
     EXPECT_EQ(GuiSystem::SceneMask()->rectSize().y, 367);
