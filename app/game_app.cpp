@@ -18,6 +18,7 @@
 #include "level/level_manager.h"
 #include "level/register.h"
 #include "presentation/asset_lib.h"
+#include "presentation/graphic_system.h"
 #include "presentation/gui_system.h"
 #include "presentation/register.h"
 #include "screens/register_level_screens.h"
@@ -57,6 +58,12 @@ void InstallGameServices() {
     CCGame::SetServices(std::move(s));
     // Everyone reads the data files through the asset library's preloaded copies.
     SetDataTableSource([](const std::string& name) { return AssetLib::FindData(name); });
+    // The line graphics' pools follow the scene through the cache registry.
+    GraphicSystem::SetPoolRegistry({
+        [](const std::string& n, std::shared_ptr<CCPool> p) { return CachSystem::Add(n, std::move(p)) != nullptr; },
+        [](const std::string& n) { return CachSystem::Get(n); },
+        [](const std::string& n) { CachSystem::Remove(n); },
+    });
     InstallPurchaseCrediting();
 }
 

@@ -16,4 +16,6 @@ void AutoDestroy::Load(const eng::Json& props) {
     if (auto it = props.find("delayTime"); it != props.end() && it->is_number()) delayTime = it->get<float>();
 }
 
-void AutoDestroy::Save(eng::Json& props) const { props["delayTime"] = delayTime; }
+void AutoDestroy::Save(eng::Json& props) const {
+    props["delayTime"] = delayTime;
+}

@@ -4,7 +4,7 @@
 #include "engine/core/component.h"
 
 class AutoDestroy : public eng::Component {
-public:
+  public:
     float delayTime = 1;
 
     void Start() override;

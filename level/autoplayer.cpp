@@ -88,7 +88,9 @@ Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance
     return link;
 }
 
-void Autoplayer::OnEnable() { eng::Input::UseScriptedPointer(true); }
+void Autoplayer::OnEnable() {
+    eng::Input::UseScriptedPointer(true);
+}
 
 void Autoplayer::OnDisable() {
     eng::Input::SetScriptedPointer(false, lastPixel_);

@@ -19,12 +19,12 @@ class Ball;
 class CCScene;
 
 class Autoplayer : public eng::Component {
-public:
+  public:
     using BallList = std::vector<std::shared_ptr<Ball>>;
 
     struct Stats {
-        int moves = 0;         ///< links dragged and released
-        int ballsLinked = 0;   ///< balls in those links
+        int moves = 0;        ///< links dragged and released
+        int ballsLinked = 0;  ///< balls in those links
         int longestLink = 0;
         int idleSearches = 0;  ///< searches that found no link
     };
@@ -52,7 +52,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     bool BoardSettled() const;
     void StartDrag(const BallList& link);
     void StepDrag();

@@ -47,7 +47,9 @@ std::string Ball::NumToString(int num) {
     return std::to_string(num / 1000) + "K";
 }
 
-void Ball::SetSprite(int num) { ShowLevelSprite(GetNode(), "ball" + NumToString(num)); }
+void Ball::SetSprite(int num) {
+    ShowLevelSprite(GetNode(), "ball" + NumToString(num));
+}
 
 void Ball::CombineTo(int newNumber) {
     number = newNumber;

@@ -29,7 +29,7 @@ struct EnumTraits<BallType> {
 };
 
 class Ball : public CCSceneObject, public std::enable_shared_from_this<Ball> {
-public:
+  public:
     /// Number 2, COMMON.
     Ball() = default;
     Ball(int number, BallType ballType) : ballType(ballType), number(number) {}
@@ -70,7 +70,7 @@ public:
 /// On a ball's node: the ball it belongs to. The link gesture and the line triggers find balls
 /// through it.
 class BallRefer : public eng::Component {
-public:
+  public:
     std::weak_ptr<Ball> ball;
     std::shared_ptr<Ball> GetBall() const { return ball.lock(); }
 };

@@ -32,7 +32,9 @@ void Chocolate::OnRelease() {
     if (eng::Node* node = GetNode()) eng::Node::Destroy(node);
 }
 
-void Chocolate::SetPlacement(int /*ballType*/, int newNumber) { number = newNumber; }
+void Chocolate::SetPlacement(int /*ballType*/, int newNumber) {
+    number = newNumber;
+}
 
 void Chocolate::Bomb() {
     LevelManager* level = LevelManager::GetInstance();
@@ -49,7 +51,8 @@ void ObjRefer::OnCollisionStay2D(eng::Collider2D* other) {
     auto* otherRefer = other->node()->GetComponent<ObjRefer>();
     auto mine = obj.lock();
     auto theirs = otherRefer ? otherRefer->obj.lock() : nullptr;
-    if (!mine || !theirs || otherRefer == this || theirs->GetSceneObjType() != mine->GetSceneObjType()) return;
+    if (!mine || !theirs || otherRefer == this || theirs->GetSceneObjType() != mine->GetSceneObjType())
+        return;
     if (otherRefer->isTriggered) return;  // that one has already gone off
 
     isTriggered = true;

@@ -7,7 +7,7 @@
 #include "framework/cc_object.h"
 
 class Chocolate : public CCSceneObject, public std::enable_shared_from_this<Chocolate> {
-public:
+  public:
     Chocolate() = default;
 
     int number = 128;  ///< replaced when placed; nothing reads it
@@ -25,7 +25,7 @@ public:
 
 /// On a chocolate's node: the chocolate, and whether it has exploded since it was placed.
 class ObjRefer : public eng::Component {
-public:
+  public:
     std::weak_ptr<Chocolate> obj;
     bool isTriggered = false;
 

@@ -55,9 +55,12 @@ int CombineManager::GetResultScore(int originNumber, int count) const {
 
 int CombineManager::GetResultEnergy(int count) const {
     int energy = 5 * count;
-    if (count <= 3) energy += 15;
-    else if (count <= 5) energy += 20;
-    else energy += 25;
+    if (count <= 3)
+        energy += 15;
+    else if (count <= 5)
+        energy += 20;
+    else
+        energy += 25;
     return energy >= 100 ? 100 : energy;  // the cap is the merge's own, not the bar's size
 }
 
@@ -130,7 +133,8 @@ CombineManager::BallList CombineManager::GetBallsUnderCrush(int count) const {
     return picks;
 }
 
-CombineManager::BallList CombineManager::GetBallsUnderBomb(const ISceneObject* originBall, float radius) const {
+CombineManager::BallList CombineManager::GetBallsUnderBomb(const ISceneObject* originBall,
+                                                           float radius) const {
     BallList out;
     eng::Node* origin = originBall ? originBall->GetNode() : nullptr;
     if (!origin) return out;
@@ -143,4 +147,6 @@ CombineManager::BallList CombineManager::GetBallsUnderBomb(const ISceneObject* o
     return out;
 }
 
-CombineManager::BallList CombineManager::GetBallsUnderBomb() const { return AllBalls(); }
+CombineManager::BallList CombineManager::GetBallsUnderBomb() const {
+    return AllBalls();
+}

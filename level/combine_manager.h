@@ -30,7 +30,11 @@ struct EnumTraits<ResultType> {
 /// The outcome of one merge (a value; copied freely).
 struct CombineReport {
     CombineReport(bool isSuccess, int originNumber, int number, int score, int energy, ResultType result)
-        : originNumber(originNumber), number(number), score(score), energy(energy), result(result),
+        : originNumber(originNumber),
+          number(number),
+          score(score),
+          energy(energy),
+          result(result),
           isSuccess(isSuccess) {}
 
     int originNumber;   ///< number of the linked balls
@@ -42,15 +46,15 @@ struct CombineReport {
 };
 
 class CombineManager {
-public:
+  public:
     using BallList = std::vector<std::shared_ptr<Ball>>;
 
     /// `scene` is the level registry the random and in-range picks read; null picks nothing.
     explicit CombineManager(CCScene* scene = nullptr) : scene_(scene) {}
 
-    int ballBasePower = 2;     ///< base of ball numbers and of the length multiplier
-    int maxCountPerball = 10;  ///< balls of one number the spawn counter takes without refusal
-    int maxCounter = 10;       ///< refusals one spawn request may make before it accepts anything
+    int ballBasePower = 2;           ///< base of ball numbers and of the length multiplier
+    int maxCountPerball = 10;        ///< balls of one number the spawn counter takes without refusal
+    int maxCounter = 10;             ///< refusals one spawn request may make before it accepts anything
     std::map<int, int> ballCounter;  ///< ball number -> how many the spawn counter holds as present
 
     /// The merge of `balls` (only the first ball's number is read). Fewer than two balls give the
@@ -82,7 +86,7 @@ public:
 
     void SetScene(CCScene* scene) { scene_ = scene; }
 
-private:
+  private:
     float GetNearestMultiple(int count) const;
     int GetNearestPowerOf(int number) const;
     int GetScoreByNumber(int number) const;

@@ -44,7 +44,9 @@ void Fruit::OnRelease() {
     if (eng::Node* node = GetNode()) eng::Node::Destroy(node);
 }
 
-void Fruit::SetPlacement(int /*ballType*/, int newNumber) { number = newNumber; }
+void Fruit::SetPlacement(int /*ballType*/, int newNumber) {
+    number = newNumber;
+}
 
 void Fruit::SetSprite(int setNumber) {
     const char* name = setNumber == 4 ? "ballradish4" : setNumber == 3 ? "ballradish3" : "ballradish2";
@@ -89,9 +91,12 @@ void FruitRefer::OnTriggerEnter2D(eng::Collider2D* other) {
     scene.AddTemp("lostBallCount", 1);
     scene.AddTemp("fruitInGame", -1);
     // AddTaskScore: count the catch by kind and let the HUD refresh.
-    if (piece->number == 4) scene.AddTemp("task4get", 1);
-    else if (piece->number == 3) scene.AddTemp("task3get", 1);
-    else if (piece->number == 2) scene.AddTemp("task2get", 1);
+    if (piece->number == 4)
+        scene.AddTemp("task4get", 1);
+    else if (piece->number == 3)
+        scene.AddTemp("task3get", 1);
+    else if (piece->number == 2)
+        scene.AddTemp("task2get", 1);
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);
     piece->Bomb();
     level->StartEventPipeLine();

@@ -14,10 +14,10 @@ class CircleCollider2D;
 }
 
 class Fruit : public CCSceneObject, public std::enable_shared_from_this<Fruit> {
-public:
+  public:
     Fruit() = default;
 
-    int number = 2;  ///< the kind: 2, 3 or 4
+    int number = 2;                    ///< the kind: 2, 3 or 4
     eng::Handle<eng::Node> targetPos;  ///< where the fruit flies when caught
 
     void OnFirstUse() override;
@@ -38,7 +38,7 @@ public:
 
 /// On a fruit's node: the fruit, and whether it has been caught since it was placed.
 class FruitRefer : public eng::Component {
-public:
+  public:
     std::weak_ptr<Fruit> fruit;
     bool isTriggered = false;
 

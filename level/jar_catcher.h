@@ -5,10 +5,10 @@
 #include "engine/core/component.h"
 
 class JarCatcher : public eng::Component {
-public:
+  public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     bool armed_ = false;
 };

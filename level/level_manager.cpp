@@ -53,7 +53,9 @@ std::string RecordText(const CCMap& record, const char* key) {
 LevelManager::LevelManager() = default;
 LevelManager::~LevelManager() = default;
 
-LevelManager* LevelManager::GetInstance() { return static_cast<LevelManager*>(Instance().get()); }
+LevelManager* LevelManager::GetInstance() {
+    return static_cast<LevelManager*>(Instance().get());
+}
 
 int LevelManager::GetCurLevel() {
     return std::min(DataSystem::GetRuntimeData<int>("selectLevel"), CCConfig::LimitLevel);
@@ -74,7 +76,9 @@ void LevelManager::Save(eng::Json& props) const {
     if (!sceneCameraPath_.empty()) props["sceneCamera"] = sceneCameraPath_;
 }
 
-void LevelManager::Awake() { Instance() = handle(); }
+void LevelManager::Awake() {
+    Instance() = handle();
+}
 
 // The set-up runs at Start, once the whole scene has been built (the camera, the dispatcher and
 // the jar are roots of their own and may come after this node).
@@ -179,14 +183,24 @@ void LevelManager::UnregisterTouchEvents() {
 // The state machine announces state names ("LevelPause"), not these keys, so these never run;
 // they stay registered for a sender that uses the keys.
 void LevelManager::OnGameStart(const Args&) {}
-void LevelManager::OnGamePause(const Args&) { DisableInput(); }
-void LevelManager::OnGameResume(const Args&) { levelInputState = LevelInputState::START; }
-void LevelManager::OnGameStop(const Args&) { DisableInput(); }
-void LevelManager::OnGameRestart(const Args&) { levelInputState = LevelInputState::START; }
+void LevelManager::OnGamePause(const Args&) {
+    DisableInput();
+}
+void LevelManager::OnGameResume(const Args&) {
+    levelInputState = LevelInputState::START;
+}
+void LevelManager::OnGameStop(const Args&) {
+    DisableInput();
+}
+void LevelManager::OnGameRestart(const Args&) {
+    levelInputState = LevelInputState::START;
+}
 
 // --- set-up ---------------------------------------------------------------------------------------
 
-eng::Node* LevelManager::TipLayer() const { return GuiSystem::TipHelper(); }
+eng::Node* LevelManager::TipLayer() const {
+    return GuiSystem::TipHelper();
+}
 
 eng::Node* LevelManager::MakePoolModel(const std::string& templatePath, eng::Node* parent) {
     auto tpl = eng::Resources::LoadTemplate(templatePath);
@@ -283,7 +297,8 @@ void LevelManager::InitSceneUI() {
         for (const Label& l : {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
                                Label{"TopLayer/RightBack/TargetStep", &stepPos},
                                Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
-            if (eng::Node* element = ui->node()->Find(l.path)) GuiSystem::GuiToWorldPosition(element, cam, *l.target);
+            if (eng::Node* element = ui->node()->Find(l.path))
+                GuiSystem::GuiToWorldPosition(element, cam, *l.target);
         }
     }
     GuiSystem::Add("TaskUI");
@@ -303,9 +318,12 @@ eng::Routine LevelManager::AddBalls(int count, bool openInput) {
         bool placed = false;
         if (v > 0.7f && ccScene->GetTemp("fruitInGame") < 10) {
             int kind = 0;
-            if (ccScene->GetTemp("task2") > 0 && v > 0.9f) kind = 2;
-            else if (ccScene->GetTemp("task3") > 0 && v > 0.8f) kind = 3;
-            else if (ccScene->GetTemp("task4") > 0) kind = 4;
+            if (ccScene->GetTemp("task2") > 0 && v > 0.9f)
+                kind = 2;
+            else if (ccScene->GetTemp("task3") > 0 && v > 0.8f)
+                kind = 3;
+            else if (ccScene->GetTemp("task4") > 0)
+                kind = 4;
             if (kind) {
                 AddObj(SceneObjType::FRUIT, spawn, BallType::COMMON, kind);
                 ccScene->AddTemp("task" + std::to_string(kind), -1);

@@ -68,7 +68,7 @@ struct EnumTraits<ResultStep> {
 };
 
 class LevelManager : public eng::Component, public ITouchListener {
-public:
+  public:
     using BallPtr = std::shared_ptr<Ball>;
     using BallList = std::vector<BallPtr>;
 
@@ -93,12 +93,13 @@ public:
     int curLevel = 1;
 
     // effect pools (made at set-up)
-    std::unique_ptr<CCNodePool> windBallPool, pointPool, popWordPool, scorePopPool, funncyPannelPool, triggerPool,
-        combineEffectPool, gradeEffectPool, bombEffectPool, moveEffectPool, energyBurstEffectPool;
+    std::unique_ptr<CCNodePool> windBallPool, pointPool, popWordPool, scorePopPool, funncyPannelPool,
+        triggerPool, combineEffectPool, gradeEffectPool, bombEffectPool, moveEffectPool,
+        energyBurstEffectPool;
     /// The score-up badge pool; shared by the HUD. Made again by each level's set-up.
     static std::unique_ptr<CCNodePool>& scoreUpPool();
 
-    BallList selectBalls;  ///< the link, in the order joined
+    BallList selectBalls;                          ///< the link, in the order joined
     eng::Handle<eng::Node> scorePanel, scoreText;  ///< the link score preview
     eng::Handle<eng::Camera> sceneCamera;          ///< the board's camera (set on the node)
     BallList primeBalls, bombBalls, TriggerbombBalls;
@@ -182,7 +183,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend struct LevelManagerTestAccess;
 
     // set-up steps
@@ -231,12 +232,12 @@ private:
 /// Counts a running routine: made at the routine's start, it counts until the routine ends or is
 /// dropped. The count is shared, so a frame dropped after its component stays safe.
 class BusyToken {
-public:
+  public:
     explicit BusyToken(std::shared_ptr<int> counter) : counter_(std::move(counter)) { ++*counter_; }
     BusyToken(const BusyToken&) = delete;
     BusyToken& operator=(const BusyToken&) = delete;
     ~BusyToken() { --*counter_; }
 
-private:
+  private:
     std::shared_ptr<int> counter_;
 };

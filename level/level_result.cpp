@@ -122,7 +122,8 @@ void LevelManager::RemoveBalls(const BallList& balls) {
 }
 
 void LevelManager::CachPrime(const BallPtr& ball) {
-    if (ball && ball->number >= CCConfig::MaxBallNumber && !Contains(primeBalls, ball)) primeBalls.push_back(ball);
+    if (ball && ball->number >= CCConfig::MaxBallNumber && !Contains(primeBalls, ball))
+        primeBalls.push_back(ball);
 }
 
 void LevelManager::CachBomb(const BallPtr& ball) {
@@ -134,9 +135,13 @@ void LevelManager::GenerateBombs(const ISceneObject* ball, float range) {
     for (auto& hit : combineManager->GetBallsUnderBomb(ball, range)) bombBalls.push_back(hit);
 }
 
-int LevelManager::StartScoreUp() { return ccScene ? ccScene->AddTemp("scoreUpNumber", 1) : 0; }
+int LevelManager::StartScoreUp() {
+    return ccScene ? ccScene->AddTemp("scoreUpNumber", 1) : 0;
+}
 
-int LevelManager::GetScoreUpNumber() const { return ccScene ? ccScene->GetTemp("scoreUpNumber") : 0; }
+int LevelManager::GetScoreUpNumber() const {
+    return ccScene ? ccScene->GetTemp("scoreUpNumber") : 0;
+}
 
 // --- the event pipeline ---------------------------------------------------------------------------
 
@@ -213,12 +218,13 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
     const BallList picks = combineManager ? combineManager->GetBallsUnderCrush(3) : BallList{};
     for (const BallPtr& pick : picks) {
         eng::Node* point = pointPool ? pointPool->Add(PoolScaleType::RECYCLE, energyPos.xy()) : nullptr;
-        Callback arrive([this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-            if (pointPool) pointPool->PutNode(pointHandle.get());
-            if (!StillOnBoard(ccScene.get(), pick)) return;
-            pick->GradeUp(1);
-            ShowEffect(gradeEffectPool.get(), PositionOf(pick), 0.6f);
-        });
+        Callback arrive(
+            [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
+                if (pointPool) pointPool->PutNode(pointHandle.get());
+                if (!StillOnBoard(ccScene.get(), pick)) return;
+                pick->GradeUp(1);
+                ShowEffect(gradeEffectPool.get(), PositionOf(pick), 0.6f);
+            });
         if (point)
             StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
         else
@@ -270,7 +276,8 @@ void LevelManager::TriggerAddBallEffect() {
 
 void LevelManager::TriggerLevelSuccessEffect() {
     resultStep = ResultStep::STEP;
-    TriggerBannerWords("Complete All Tasks!", Callback([this](const Args&) { StartRoutine(TriggerRemainStepEffect()); }));
+    TriggerBannerWords("Complete All Tasks!",
+                       Callback([this](const Args&) { StartRoutine(TriggerRemainStepEffect()); }));
 }
 
 void LevelManager::TriggerLevelDefeatEffect() {
@@ -293,14 +300,16 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
         co_return;
     }
     for (const BallPtr& pick : picks) {
-        eng::Node* point = moveEffectPool ? moveEffectPool->Add(PoolScaleType::RECYCLE, stepPos.xy()) : nullptr;
-        Callback arrive([this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-            if (moveEffectPool) moveEffectPool->PutNode(pointHandle.get());
-            if (!StillOnBoard(ccScene.get(), pick)) return;
-            pick->GradeTo(CCConfig::MaxBallNumber);
-            AudioSystem::Play("USER", "gradeUp", false, 1.0f);
-            ShowEffect(gradeEffectPool.get(), PositionOf(pick), 0.6f);
-        });
+        eng::Node* point =
+            moveEffectPool ? moveEffectPool->Add(PoolScaleType::RECYCLE, stepPos.xy()) : nullptr;
+        Callback arrive(
+            [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
+                if (moveEffectPool) moveEffectPool->PutNode(pointHandle.get());
+                if (!StillOnBoard(ccScene.get(), pick)) return;
+                pick->GradeTo(CCConfig::MaxBallNumber);
+                AudioSystem::Play("USER", "gradeUp", false, 1.0f);
+                ShowEffect(gradeEffectPool.get(), PositionOf(pick), 0.6f);
+            });
         if (point)
             StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
         else
@@ -336,7 +345,8 @@ void LevelManager::LevelUp() {
     if (curLevel >= CCConfig::LimitLevel) return;
     DataSystem::SetRuntimeData("selectLevel", curLevel + 1);
     if (SdkBridger* sdk = SdkBridger::GetInstance())
-        sdk->PostDesignEvent(CCConfig::EventType::LEVEL, CCConfig::EventName::LEVEL_COMPLETE, std::to_string(curLevel));
+        sdk->PostDesignEvent(CCConfig::EventType::LEVEL, CCConfig::EventName::LEVEL_COMPLETE,
+                             std::to_string(curLevel));
 }
 
 void LevelManager::LevelDefeat() {

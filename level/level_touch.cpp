@@ -20,10 +20,12 @@
 
 namespace {
 
-constexpr float kLinkDistance = 1.2f;  // world units between the centres of two linked balls
+constexpr float kLinkDistance = 1.2f;   // world units between the centres of two linked balls
 constexpr float kBoardViewSize = 6.4f;  // half height of the board's view
 
-const TouchDispathInfo* TouchInfo(const Args& args) { return ArgPtr<TouchDispathInfo>(args, 0); }
+const TouchDispathInfo* TouchInfo(const Args& args) {
+    return ArgPtr<TouchDispathInfo>(args, 0);
+}
 
 bool Contains(const LevelManager::BallList& list, const LevelManager::BallPtr& ball) {
     return std::find(list.begin(), list.end(), ball) != list.end();
@@ -36,8 +38,7 @@ LevelManager::BallPtr LevelManager::FindBallAtScreen(eng::Vec3 screenPos) const 
     eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
     if (!cam) return nullptr;
     const eng::Vec3 origin = cam->ScreenPointToRayOrigin(screenPos);
-    eng::RaycastHit2D hit =
-        eng::Physics2D::Raycast(origin.xy(), {0, -1}, 1000, eng::Layers::Mask({"Ball"}));
+    eng::RaycastHit2D hit = eng::Physics2D::Raycast(origin.xy(), {0, -1}, 1000, eng::Layers::Mask({"Ball"}));
     if (!hit || !hit.collider->node() || hit.collider->node()->tag() != "Ball") return nullptr;
     auto* refer = hit.collider->node()->GetComponent<BallRefer>();
     return refer ? refer->GetBall() : nullptr;
@@ -84,7 +85,7 @@ void LevelManager::OnTouchMove(const Args& args) {
 
     auto it = std::find(selectBalls.begin(), selectBalls.end(), ball);
     if (it != selectBalls.end()) {
-        if (it + 1 == selectBalls.end()) return;  // still on the last ball
+        if (it + 1 == selectBalls.end()) return;       // still on the last ball
         selectBalls.erase(it + 1, selectBalls.end());  // stepping back
     } else {
         selectBalls.push_back(ball);
@@ -232,7 +233,8 @@ void LevelManager::DrawLine(float width, eng::Color color, const BallList& balls
         const eng::Vec3 pa = a ? a->position() : eng::Vec3{};
         points[static_cast<size_t>(5 * i)] = pa;
         if (i + 1 >= n) break;
-        eng::Node* b = balls[static_cast<size_t>(i + 1)] ? balls[static_cast<size_t>(i + 1)]->GetNode() : nullptr;
+        eng::Node* b =
+            balls[static_cast<size_t>(i + 1)] ? balls[static_cast<size_t>(i + 1)]->GetNode() : nullptr;
         const eng::Vec3 d = ((b ? b->position() : pa) - pa) / 5.0f;
         for (int k = 1; k <= 4; ++k) points[static_cast<size_t>(5 * i + k)] = pa + d * static_cast<float>(k);
     }

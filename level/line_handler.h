@@ -23,7 +23,7 @@ struct LineMaterial {
 };
 
 struct LineHandler {
-    std::shared_ptr<LineMaterial> mat;     ///< the line's material
+    std::shared_ptr<LineMaterial> mat;      ///< the line's material
     eng::Handle<eng::Camera> renderCamera;  ///< draws only the layer "Line"
     eng::Handle<eng::LineRenderer> line;    ///< the polyline through the linked balls
 };

@@ -22,7 +22,8 @@ void RegisterLevelComponents() {
     eng::ComponentRegistry::Register<Autoplayer>("Autoplayer");
 
     // The pools' templates: a ball of 2 (COMMON), a chocolate, a fruit of kind 2.
-    CCScene::RegisterObjectFactory(SceneObjType::BALL, [] { return std::make_shared<Ball>(2, BallType::COMMON); });
+    CCScene::RegisterObjectFactory(SceneObjType::BALL,
+                                   [] { return std::make_shared<Ball>(2, BallType::COMMON); });
     CCScene::RegisterObjectFactory(SceneObjType::CHOCOLATE, [] { return std::make_shared<Chocolate>(); });
     CCScene::RegisterObjectFactory(SceneObjType::FRUIT, [] { return std::make_shared<Fruit>(); });
 }

@@ -4,6 +4,6 @@
 #include "engine/core/component.h"
 
 class Trigger : public eng::Component {
-public:
+  public:
     void OnTriggerEnter2D(eng::Collider2D* other) override;
 };

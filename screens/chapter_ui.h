@@ -30,7 +30,7 @@ class ChapterUI : public CCGui {
 public:
     static constexpr int LevelsPerChapter = 10;
     /// Height of one chapter in the content, canvas units (the chapter card plus its gap).
-    static constexpr float ChapterHeight = 760;
+    static constexpr float ChapterHeight = 640;
     /// Where the arrow sits on the next level's button.
     static constexpr float ArrowHeight = 150;
     static constexpr const char* Back1 = "Atlas/ui/main/level_back1";  ///< won levels

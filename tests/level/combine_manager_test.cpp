@@ -22,10 +22,12 @@ struct Row {
 
 // Number x, score multiple and energy by link length, for links of 2s (base score 100).
 const Row kTable[] = {
-    {2, 2, 1, 25, ResultType::COMMON},  {3, 2, 2, 30, ResultType::KICK},    {4, 4, 3, 40, ResultType::KICK},
-    {5, 4, 3, 45, ResultType::DEVOUR},  {6, 8, 4, 55, ResultType::DEVOUR},  {7, 8, 4, 60, ResultType::DEVOUR},
-    {8, 8, 5, 65, ResultType::DEVOUR},  {9, 8, 5, 70, ResultType::DEVOUR},  {10, 16, 5, 75, ResultType::DEVOUR},
-    {15, 16, 5, 100, ResultType::DEVOUR}, {16, 16, 5, 100, ResultType::DEVOUR},
+    {2, 2, 1, 25, ResultType::COMMON},    {3, 2, 2, 30, ResultType::KICK},
+    {4, 4, 3, 40, ResultType::KICK},      {5, 4, 3, 45, ResultType::DEVOUR},
+    {6, 8, 4, 55, ResultType::DEVOUR},    {7, 8, 4, 60, ResultType::DEVOUR},
+    {8, 8, 5, 65, ResultType::DEVOUR},    {9, 8, 5, 70, ResultType::DEVOUR},
+    {10, 16, 5, 75, ResultType::DEVOUR},  {15, 16, 5, 100, ResultType::DEVOUR},
+    {16, 16, 5, 100, ResultType::DEVOUR},
 };
 
 TEST(CombineManager, ResultsTableByLinkLength) {

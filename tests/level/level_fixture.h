@@ -34,7 +34,7 @@ namespace leveltest {
 using BallPtr = std::shared_ptr<Ball>;
 
 class LevelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::EngineOptions o;
         o.dataDir = dir.path();
@@ -61,7 +61,8 @@ protected:
     static void OverrideLevelRecord(int n, const eng::OrderedJson& fields) {
         CCMap& info = AssetLib::dataSources()["sceneInfo"];
         const std::string key = "level" + std::to_string(n);
-        eng::OrderedJson record = info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
+        eng::OrderedJson record =
+            info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
         for (auto& [k, v] : fields.items()) record[k] = v;
         info.Set(key, record);
     }
@@ -131,7 +132,9 @@ protected:
     eng::Vec3 ScreenOf(const BallPtr& ball) const {
         return level->sceneCamera->WorldToScreenPoint(ball->GetNode()->position());
     }
-    eng::Vec3 ScreenOf(eng::Vec2 world) const { return level->sceneCamera->WorldToScreenPoint({world.x, world.y, 0}); }
+    eng::Vec3 ScreenOf(eng::Vec2 world) const {
+        return level->sceneCamera->WorldToScreenPoint({world.x, world.y, 0});
+    }
 
     /// The touch messages' argument as the dispatcher sends it.
     static Args Touch(eng::Vec3 screen) {
@@ -154,7 +157,9 @@ protected:
     }
     static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
-    int CountBalls() const { return static_cast<int>(level->ccScene->GetObjsOfType(SceneObjType::BALL)->size()); }
+    int CountBalls() const {
+        return static_cast<int>(level->ccScene->GetObjsOfType(SceneObjType::BALL)->size());
+    }
     bool Registered(const BallPtr& b) const {
         return level->ccScene->GetObj(SceneObjType::BALL, b->EntityId()).get() == b.get();
     }
@@ -169,8 +174,9 @@ protected:
         return out;
     }
     int Logged(const std::string& part) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        }));
     }
 
     testsupport::TempDir dir;

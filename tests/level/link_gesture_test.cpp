@@ -13,16 +13,14 @@ namespace leveltest {
 namespace {
 
 class LinkGestureTest : public LevelTest {
-protected:
+  protected:
     void SetUp() override {
         LevelTest::SetUp();
         StartEmptyLevel(1);
         ASSERT_NE(level, nullptr);
         ASSERT_NE(level->ccScene, nullptr);
     }
-    std::string PreviewText() const {
-        return level->scoreText->GetComponent<eng::Text>()->text();
-    }
+    std::string PreviewText() const { return level->scoreText->GetComponent<eng::Text>()->text(); }
 };
 
 TEST_F(LinkGestureTest, JoinsAnEqualBallCloserThanTheLinkDistance) {
@@ -110,7 +108,8 @@ TEST_F(LinkGestureTest, ScorePreviewAndLine) {
 
 TEST_F(LinkGestureTest, TouchStartsByGate) {
     std::vector<Args> bomb;
-    MsgSystem::Add(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, Callback([&](const Args& a) { bomb.push_back(a); }));
+    MsgSystem::Add(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB,
+                   Callback([&](const Args& a) { bomb.push_back(a); }));
     BallPtr ball = PlaceBall(8, {0, -3});
 
     level->OnTouchStart(Touch(ScreenOf(eng::Vec2{-3, -5.2f})));  // empty floor: no ball below

@@ -7,7 +7,7 @@ namespace leveltest {
 namespace {
 
 class MergeTest : public LevelTest {
-protected:
+  protected:
     void SetUp() override {
         LevelTest::SetUp();
         OverrideLevelRecord(1, {{"score", 1000000}});  // no merge here reaches the target
@@ -34,7 +34,7 @@ TEST_F(MergeTest, TwoBallReleaseScoresFillsEnergyAndSpendsAStep) {
     EXPECT_TRUE(level->selectBalls.empty());
     EXPECT_FALSE(level->scorePanel->activeSelf());
     EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);  // the pipeline took over at once
-    EXPECT_EQ(link[1]->number, 2);                                 // the number comes with the others
+    EXPECT_EQ(link[1]->number, 2);                                // the number comes with the others
 
     Seconds(0.35f);
     EXPECT_EQ(link[1]->number, 4);

@@ -15,7 +15,7 @@ namespace leveltest {
 namespace {
 
 class ResultTest : public LevelTest {
-protected:
+  protected:
     int Temp(const char* key) const { return level->ccScene->GetTemp(key); }
     /// The player record as the data folder holds it now ({} when never saved).
     CCMap SavedUser() const {
@@ -30,11 +30,13 @@ protected:
     /// Balls far apart on a weightless board, so no explosion reaches another ball.
     std::vector<BallPtr> Scatter(int number, int count) {
         std::vector<BallPtr> out;
-        for (int i = 0; i < count; ++i) out.push_back(PlaceBall(number, {-2.6f + 1.75f * (i % 4), 2.5f - 1.7f * (i / 4)}));
+        for (int i = 0; i < count; ++i)
+            out.push_back(PlaceBall(number, {-2.6f + 1.75f * (i % 4), 2.5f - 1.7f * (i / 4)}));
         return out;
     }
     void RunUntilEnd(float maxSeconds) {
-        for (int f = 0; f < maxSeconds * 60 && level->resultStep != ResultStep::END; ++f) eng::Engine::RunFrame();
+        for (int f = 0; f < maxSeconds * 60 && level->resultStep != ResultStep::END; ++f)
+            eng::Engine::RunFrame();
     }
 };
 
@@ -78,13 +80,14 @@ TEST_F(ResultTest, CollectTargetWinsWhenEveryCountMatchesAndAFruitCountsOnce) {
     ASSERT_NE(level->ccScene, nullptr);
     level->ccScene->SetTemp("targetType", 1);
     Scatter(4, 4);
-    eng::Collider2D* bottom = eng::SceneManager::FindNode("Level/Container/BFORE/Jar/Bottom")
-                                  ->GetComponent<eng::Collider2D>();
+    eng::Collider2D* bottom =
+        eng::SceneManager::FindNode("Level/Container/BFORE/Jar/Bottom")->GetComponent<eng::Collider2D>();
     ASSERT_NE(bottom, nullptr);
     ASSERT_EQ(bottom->node()->tag(), "Trigger");
 
     for (int i = 0; i < 3; ++i) {
-        auto fruit = std::dynamic_pointer_cast<Fruit>(Place(SceneObjType::FRUIT, 2, {-2.0f + 2.0f * i, -4.1f}));
+        auto fruit =
+            std::dynamic_pointer_cast<Fruit>(Place(SceneObjType::FRUIT, 2, {-2.0f + 2.0f * i, -4.1f}));
         ASSERT_NE(fruit, nullptr);
         auto* refer = fruit->GetNode()->GetComponent<FruitRefer>();
         refer->OnTriggerEnter2D(bottom);
@@ -169,7 +172,8 @@ TEST_F(ResultTest, AMissingLevelRecordGoesBackToTheMenu) {
     bool tipShown = false;
     std::vector<eng::Text*> texts;
     GuiSystem::TipHelper()->GetComponentsInChildren(texts);
-    for (auto* t : texts) tipShown = tipShown || (t->text() == "Level not found" && t->node()->activeInHierarchy());
+    for (auto* t : texts)
+        tipShown = tipShown || (t->text() == "Level not found" && t->node()->activeInHierarchy());
     EXPECT_TRUE(tipShown);
     // Nothing after set-up may trip over the missing registry.
     level->OnTouchStart(Touch({270, 480, 0}));

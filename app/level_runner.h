@@ -1,0 +1,80 @@
+#pragma once
+// LevelRunner: plays levels one after another in this process, headless, with the autoplayer at
+// the controls. The game starts once (engine, components, services, scene "Main", main menu);
+// each Play() then opens a level as level selection would ("selectLevel", CCGame::Start, also
+// from the end screens), lets the autoplayer play it through the real pointer path and reads the
+// level's values when "LevelSuccess" or "LevelDefeat" is announced. The balancer, the soak and
+// the end-to-end tests share it.
+//
+//   LevelRunner runner;                       // one per process: the engine is process-wide
+//   if (!runner.Init()) return 1;
+//   LevelRunResult r = runner.Play(12, 7);    // level 12 with seed 7
+//   r.won, r.stepsLeftAtTarget, r.score ...
+//
+// A run with the same (level, seed) gives the same result whatever was played before it: the
+// generator is seeded at the start of each Play and each level loads a fresh scene (the physics
+// world, the pools and the pieces go with the old one).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct LevelRunResult {
+    int level = 0;
+    uint32_t seed = 0;
+    bool won = false;
+    /// The level did not end within the frame cap (counted as a defeat, reported apart).
+    bool timedOut = false;
+    /// Final score, including the bonus of the remaining-step conversion after a win.
+    int score = 0;
+    /// The level's target score (for collect levels the star base).
+    int target = 0;
+    /// Steps used at the end (after a win: the whole budget, as conversion uses the rest).
+    int stepsUsed = 0;
+    int stepBudget = 0;
+    /// Budget minus steps used when the target was reached (the success banner); -1 when it was
+    /// not. The difficulty measure: a win leaves few or many steps over.
+    int stepsLeftAtTarget = -1;
+    /// Score when the target was reached (before the conversion bonus); 0 when it was not.
+    int scoreAtTarget = 0;
+    /// Game time from the start of the level's scene switch to its end.
+    double gameSeconds = 0;
+    /// Frames it took (the cost of the run).
+    long long frames = 0;
+};
+
+struct LevelRunnerOptions {
+    /// Player data folder; empty: a fresh temporary folder, removed again by the runner.
+    std::string dataDir;
+    /// Resources folder; empty: the build's.
+    std::string resourcesDir;
+    /// A level still running after this many frames is stopped and counted as a timeout
+    /// (15 minutes of game time at 60 frames a second; a real level ends well inside it).
+    long long frameCap = 15 * 60 * 60;
+    /// Stop as soon as the target is reached, without playing the remaining-step conversion.
+    /// The result then has won, stepsLeftAtTarget and scoreAtTarget, while score and stepsUsed
+    /// are those at the target. Saves the frames of the conversion; the balancer's default.
+    bool stopAtTarget = false;
+    /// Keep the game's log off stderr.
+    bool quiet = true;
+};
+
+class LevelRunner {
+public:
+    explicit LevelRunner(LevelRunnerOptions options = {});
+    ~LevelRunner();  ///< shuts the engine down (and removes a temporary data folder)
+    LevelRunner(const LevelRunner&) = delete;
+    LevelRunner& operator=(const LevelRunner&) = delete;
+
+    /// Starts the game headless and waits for the main menu. False when it could not start.
+    bool Init();
+    /// Plays `level` with the generator seeded by `seed`, to its result or the frame cap.
+    LevelRunResult Play(int level, uint32_t seed);
+
+    /// Frames run since Init (start-up included).
+    long long totalFrames() const;
+    const LevelRunnerOptions& options() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};

@@ -1,0 +1,93 @@
+// Feedback effects: pop words, the banner, pooled effects with timed returns, and the wind.
+#include "engine/anim/skeleton_animation.h"
+#include "engine/ui/text.h"
+#include "level_fixture.h"
+
+namespace leveltest {
+namespace {
+
+class EffectsTest : public LevelTest {
+  protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        StartEmptyLevel(1);
+        ASSERT_NE(level->ccScene, nullptr);
+    }
+};
+
+TEST_F(EffectsTest, PopWordsPraiseLongLinks) {
+    const std::pair<int, const char*> cases[] = {
+        {2, "nice"}, {3, "nice"}, {4, "great"}, {7, "great"}, {8, "wonderful"}};
+    ASSERT_NE(level->popWordPool, nullptr);
+    level->TriggerPopWordsEffect(1);  // a link of two: nothing
+    EXPECT_EQ(level->popWordPool->ActiveCount(), 0u);
+    for (auto [count, word] : cases) {
+        level->TriggerPopWordsEffect(count);
+        eng::Node* shown = level->popWordPool->LastActive();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetComponent<eng::SkeletonAnimation>()->CurrentAnimation(0), word) << count;
+        EXPECT_TRUE(shown->Find(word)->activeSelf());
+    }
+    EXPECT_EQ(level->popWordPool->ActiveCount(), 3u);  // the pool of three took back the oldest
+    Seconds(2.2f);
+    EXPECT_EQ(level->popWordPool->ActiveCount(), 0u);  // each goes back after two seconds
+}
+
+TEST_F(EffectsTest, BannerSlidesThroughAndHandsItselfToTheCallback) {
+    std::vector<eng::Node*> got;
+    level->TriggerBannerWords("Out Of Moves!",
+                              Callback([&](const Args& a) { got.push_back(ArgNode(a, 0)); }));
+    eng::Node* banner = level->funncyPannelPool->FirstActive();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->Find("Label")->GetComponent<eng::Text>()->text(), "Out Of Moves!");
+    const float top = GuiSystem::GetScreenSize().y * 0.5f + 200;
+    EXPECT_NEAR(banner->localPosition().y, 0.8f * top,
+                1);  // placed above the top; the slide's first step ran
+    Seconds(0.8f);
+    EXPECT_NEAR(banner->localPosition().y, 0, 1);  // resting in the middle
+    EXPECT_TRUE(got.empty());
+    Seconds(1.5f);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], banner);
+    EXPECT_NEAR(banner->localPosition().y, -top, 1);
+    EXPECT_TRUE(banner->activeSelf());  // never returned to its pool
+}
+
+TEST_F(EffectsTest, EffectsGoBackToTheirPoolsAfterTheirTime) {
+    level->ShowEffect(level->gradeEffectPool.get(), {1, 1, 0}, 0.6f);
+    level->ShowEffect(level->bombEffectPool.get(), {-1, 1, 0}, 0);
+    EXPECT_EQ(level->gradeEffectPool->ActiveCount(), 1u);
+    EXPECT_NEAR(level->gradeEffectPool->LastActive()->position().x, 1, 1e-4);
+    Seconds(0.8f);
+    EXPECT_EQ(level->gradeEffectPool->ActiveCount(), 0u);
+    EXPECT_EQ(level->bombEffectPool->ActiveCount(), 1u);  // the bomb item's blast has no timer
+}
+
+TEST_F(EffectsTest, WindStirsTheBoardForTwoSecondsThenOpensInput) {
+    auto balls = Row(2, 4, {-2, -4.1f});
+    level->ccScene->SetTemp("step", 3);
+    level->StartRoutine(level->Shake());
+    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    Seconds(1.0f);
+    EXPECT_EQ(level->windBallPool->ActiveCount(), 10u);  // the pool of ten is recycling by now
+    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    Seconds(1.1f);
+    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+    EXPECT_EQ(level->windBallPool->ActiveCount(), 0u);
+    EXPECT_EQ(level->ccScene->GetTemp("step"), 3);  // no step, no score from the wind
+    EXPECT_EQ(level->ccScene->GetTemp("score"), 0);
+    float moved = 0;
+    for (auto& b : balls) moved = std::max(moved, b->GetNode()->position().y + 4.1f);
+    EXPECT_GT(moved, 0.5f);  // the wind balls pushed the pieces up
+}
+
+TEST_F(EffectsTest, ScorePopsFlyToTheScore) {
+    BallPtr b = PlaceBall(8, {0, -3});
+    level->AddScore(b.get(), 8);
+    ASSERT_EQ(level->scorePopPool->ActiveCount(), 1u);
+    Seconds(2.0f);
+    EXPECT_EQ(level->scorePopPool->ActiveCount(), 0u);
+}
+
+}  // namespace
+}  // namespace leveltest
