@@ -28,6 +28,11 @@ struct LevelRunResult {
     int score = 0;
     /// The level's target score (for collect levels the star base).
     int target = 0;
+    /// A collect level (fruit targets) rather than a score level.
+    bool collect = false;
+    /// Collect levels: fruit caught (all kinds) and fruit asked for.
+    int fruitCaught = 0;
+    int fruitNeeded = 0;
     /// Steps used at the end (after a win: the whole budget, as conversion uses the rest).
     int stepsUsed = 0;
     int stepBudget = 0;

@@ -146,7 +146,7 @@ void LevelUI::EnterGame(const Args& /*args*/) {
     GuiSystem::RemoveActiveUI(node()->name());
     Listen(false);
     menu::ReportGui(CCConfig::EventName::CLOSE_GUI, "LevelUI");
-    Exit(Callback::Of<&LevelUI::EnterIn>(this));
+    Exit(Callback::Of<&LevelUI::EnterIn>());
 }
 
 void LevelUI::EnterIn(const Args& /*args*/) {

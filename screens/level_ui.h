@@ -43,8 +43,9 @@ public:
     void ShowVideoCB(const Args& args);
     /// "Enter": leaves with the exit motion, then EnterIn.
     void EnterGame(const Args& args);
-    /// The end of the exit: click, then CCGame::Start.
-    void EnterIn(const Args& args);
+    /// The end of the exit: click, then CCGame::Start. Static, so that it runs even when the
+    /// screen's node is gone by the time the exit ends.
+    static void EnterIn(const Args& args);
 
 protected:
     void UpdateData(const Args& args) override;

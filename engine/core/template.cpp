@@ -168,7 +168,9 @@ bool ValidateNodeJson(const Json& j, std::string& error, const std::string& wher
         }
         for (size_t i = 0; i < j["children"].size(); ++i) {
             const Json& c = j["children"][i];
-            std::string name = c.is_object() ? c.value("name", std::to_string(i)) : std::to_string(i);
+            // The child's name labels the message only when it is a text; a bad one is reported below.
+            const bool named = c.is_object() && c.contains("name") && c["name"].is_string();
+            std::string name = named ? c["name"].get<std::string>() : std::to_string(i);
             if (!ValidateNodeJson(c, error, at + "/" + name)) return false;
         }
     }

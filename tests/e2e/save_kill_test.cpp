@@ -61,7 +61,8 @@ std::string Pad(int n) { return std::string(6000 + (n * 37) % 5000, char('a' + n
 }
 
 // The counter of the record in the store, read the way a new launch would find the file: none
-// when there is no file yet. Any other state (unparseable file, record or padding) fails the test.
+// when there is no file yet, 0 for a record saved before the first counter. Any other state
+// (unparseable file, record or padding) fails the test.
 std::optional<int> CounterOnDisk(const std::filesystem::path& dataDir, int round) {
     const auto file = dataDir / "prefs.json";
     if (!std::filesystem::exists(file)) return std::nullopt;
@@ -75,8 +76,17 @@ std::optional<int> CounterOnDisk(const std::filesystem::path& dataDir, int round
         return -1;
     }
     auto record = eng::Json::parse(store["curUser"].get<std::string>(), nullptr, false);
-    if (!record.is_object() || !record.contains("saveCount") || !record["saveCount"].is_number_integer()) {
-        ADD_FAILURE() << "round " << round << ": the player record is torn or incomplete";
+    if (!record.is_object()) {
+        ADD_FAILURE() << "round " << round << ": the player record is torn";
+        return -1;
+    }
+    // A launch saves the new record once before the loop's first save: no counter yet reads 0.
+    if (!record.contains("saveCount")) {
+        EXPECT_FALSE(record.contains("pad")) << "round " << round << ": padding without a counter";
+        return 0;
+    }
+    if (!record["saveCount"].is_number_integer()) {
+        ADD_FAILURE() << "round " << round << ": the counter is not a number";
         return -1;
     }
     const int n = record["saveCount"].get<int>();
@@ -116,7 +126,9 @@ TEST(SaveKill, StoreIsOldOrNewAfterEveryKill) {
             if (m.note == kSaved) lastSaved = m.counter;
         }
         ::close(fds[0]);
-        if (loaded) EXPECT_EQ(*loaded, onDisk.value_or(0)) << "round " << round << ": a launch read another record";
+        if (loaded) {
+            EXPECT_EQ(*loaded, onDisk.value_or(0)) << "round " << round << ": a launch read another record";
+        }
 
         // Old: the last save that returned (or what was there before). New: the one under way.
         const int old = lastSaved ? *lastSaved : onDisk.value_or(0);
