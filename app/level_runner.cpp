@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr long long kPhaseFrames = 6;
+
 bool ScreenOpen(const std::string& name) {
     const auto& open = GuiSystem::activeUi();
     return std::find(open.begin(), open.end(), name) != open.end();
@@ -42,8 +44,29 @@ std::filesystem::path MakeTempDataDir() {
 
 }  // namespace
 
+// Seeds the generator when the next scene load begins, before the new level sets itself up: the
+// frames of the masked switch still run the old scene (an end screen, the menu), whose draws
+// would otherwise shift the level's.
+class SeedAtSceneLoad : public eng::EngineSystem {
+  public:
+    void Arm(uint32_t seed) {
+        seed_ = seed;
+        armed_ = true;
+    }
+    void OnSceneUnload() override {
+        if (!armed_) return;
+        armed_ = false;
+        eng::Random::Seed(seed_);
+    }
+
+  private:
+    uint32_t seed_ = 0;
+    bool armed_ = false;
+};
+
 struct LevelRunner::State {
     LevelRunnerOptions options;
+    SeedAtSceneLoad seeder;
     std::filesystem::path tempDir;
     bool started = false;
     long long framesAtInit = 0;
@@ -69,9 +92,13 @@ LevelRunner::~LevelRunner() {
     }
 }
 
-const LevelRunnerOptions& LevelRunner::options() const { return s_->options; }
+const LevelRunnerOptions& LevelRunner::options() const {
+    return s_->options;
+}
 
-long long LevelRunner::totalFrames() const { return eng::Time::frameCount(); }
+long long LevelRunner::totalFrames() const {
+    return eng::Time::frameCount();
+}
 
 bool LevelRunner::Init() {
     if (s_->started) return true;
@@ -99,6 +126,7 @@ bool LevelRunner::Init() {
     s_->started = true;
     RegisterGameComponents();
     InstallGameServices();
+    eng::Engine::AddSystem(&s_->seeder);
     MsgSystem::Add("LevelSuccess", s_->onSuccess);
     MsgSystem::Add("LevelDefeat", s_->onDefeat);
     Autoplayer::Attach()->SetEnabled(false);
@@ -126,7 +154,12 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
     Autoplayer* bot = Autoplayer::Attach();
     bot->SetEnabled(false);
 
+    // Start every level at the same phase of the frame clock: the fixed physics step (0.02 s) and
+    // the timer tick (0.1 s) both repeat every six frames, so a level then plays the same whatever
+    // ran before it.
+    while (eng::Time::frameCount() % kPhaseFrames != 0) eng::Engine::RunFrame();
     eng::Random::Seed(seed);
+    s_->seeder.Arm(seed);
     s_->announced.clear();
     DataSystem::SetRuntimeData("selectLevel", level);
     CCGame::Start();
@@ -137,12 +170,15 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
     LevelManager* played = nullptr;  // the controller of this level, once its scene is up
     ResultStep seen = ResultStep::NONE;
     bool stopped = false;
+    int lastMoves = bot->stats().moves;
+    long long lastMoveFrame = 0;
     for (long long frame = 0; frame < o.frameCap; ++frame) {
         eng::Engine::RunFrame();
         LevelManager* lm = LevelManager::GetInstance();
         if (!played) {
             // Until the new scene is up the instance is the previous level's controller.
-            if (lm && lm->ccScene && lm->resultStep == ResultStep::NONE && lm->curLevel == std::min(level, 200))
+            if (lm && lm->ccScene && lm->resultStep == ResultStep::NONE &&
+                lm->curLevel == std::min(level, 200))
                 played = lm;
             else
                 continue;
@@ -158,6 +194,13 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
             seen = now;
         }
         if (!s_->announced.empty()) break;
+        if (bot->stats().moves != lastMoves) {
+            lastMoves = bot->stats().moves;
+            lastMoveFrame = frame;
+        } else if (now == ResultStep::NONE && o.stallFrames > 0 && frame - lastMoveFrame >= o.stallFrames) {
+            r.stalled = true;  // no link left on the board: the level would never end
+            break;
+        }
         if (o.stopAtTarget && (now == ResultStep::STEP || now == ResultStep::DEFEAT)) {
             // The result is decided. Mark the level as recorded so that nothing still in flight
             // (a banner, a conversion, a late catch) ends it after we have moved on.

@@ -22,8 +22,12 @@ struct LevelRunResult {
     int level = 0;
     uint32_t seed = 0;
     bool won = false;
-    /// The level did not end within the frame cap (counted as a defeat, reported apart).
+    /// The level did not end within the frame cap, or stalled (counted as a defeat, reported
+    /// apart).
     bool timedOut = false;
+    /// The board had no move for LevelRunnerOptions::stallFrames while the level was still being
+    /// played: no two equal balls touch and nothing shakes them loose. Implies timedOut.
+    bool stalled = false;
     /// Final score, including the bonus of the remaining-step conversion after a win.
     int score = 0;
     /// The level's target score (for collect levels the star base).
@@ -55,6 +59,9 @@ struct LevelRunnerOptions {
     /// A level still running after this many frames is stopped and counted as a timeout
     /// (15 minutes of game time at 60 frames a second; a real level ends well inside it).
     long long frameCap = 15 * 60 * 60;
+    /// A level whose autoplayer has found no link for this many frames is stuck and stopped as a
+    /// timeout (0: wait for the frame cap). A move normally follows within a few seconds.
+    long long stallFrames = 60 * 60;
     /// Stop as soon as the target is reached, without playing the remaining-step conversion.
     /// The result then has won, stepsLeftAtTarget and scoreAtTarget, while score and stepsUsed
     /// are those at the target. Saves the frames of the conversion; the balancer's default.
@@ -64,7 +71,7 @@ struct LevelRunnerOptions {
 };
 
 class LevelRunner {
-public:
+  public:
     explicit LevelRunner(LevelRunnerOptions options = {});
     ~LevelRunner();  ///< shuts the engine down (and removes a temporary data folder)
     LevelRunner(const LevelRunner&) = delete;
@@ -79,7 +86,7 @@ public:
     long long totalFrames() const;
     const LevelRunnerOptions& options() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> s_;
 };

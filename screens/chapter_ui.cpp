@@ -34,7 +34,8 @@ void ChapterUI::OnFirstUse() {
     // The chapter model lives in the content, so that every chapter the pool makes is a child of
     // the content; the arrow's model waits, hidden, under the screen until it is placed.
     if (eng::Node* content = content_.get())
-        if (eng::Node* model = CloneTemplate(kChapterItem, content)) pool_ = std::make_unique<CCNodePool>(model, 1);
+        if (eng::Node* model = CloneTemplate(kChapterItem, content))
+            pool_ = std::make_unique<CCNodePool>(model, 1);
     if (eng::Node* arrow = CloneTemplate(kArrow, node())) arrowPool_ = std::make_unique<CCNodePool>(arrow, 1);
     if (eng::Node* back = backBtn_.get()) AddClickEvent(back, Callback::Of<&ChapterUI::CloseByBack>(this));
     Listen(true);
@@ -97,7 +98,8 @@ void ChapterUI::PopulateList() {
         chapter->SetAnchors({0.5f, 0}, {0.5f, 0});
         chapter->SetAnchoredPosition({0, (c + 0.5f) * ChapterHeight});
         chapter->SetLocalPosition({chapter->localPosition().x, chapter->localPosition().y, 0});
-        if (eng::Node* title = chapter->Find("Title")) menu::SetText(title, "CHAPTER " + std::to_string(c + 1));
+        if (eng::Node* title = chapter->Find("Title"))
+            menu::SetText(title, "CHAPTER " + std::to_string(c + 1));
         for (int i = 1; i <= LevelsPerChapter; ++i) {
             const int level = c * LevelsPerChapter + i;
             eng::Node* item = chapter->Find("Item" + std::to_string(i));

@@ -27,7 +27,7 @@ class ScrollView;
 class CCUser;
 
 class ChapterUI : public CCGui {
-public:
+  public:
     static constexpr int LevelsPerChapter = 10;
     /// Height of one chapter in the content, canvas units (the chapter card plus its gap).
     static constexpr float ChapterHeight = 640;
@@ -51,10 +51,10 @@ public:
     /// none (negative) when the list stays where it is (played <= 5).
     static float ScrollTarget(int played, int chapterCount);
 
-protected:
+  protected:
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     void FindNodes();
     void Listen(bool on);
     void PopulateList();

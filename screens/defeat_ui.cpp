@@ -23,10 +23,12 @@ void Report(CCConfig::EventType type, CCConfig::EventName name, const std::strin
 void DefeatUI::OnFirstUse() {
     Report(CCConfig::EventType::GUI, CCConfig::EventName::OPEN_GUI, "DefeatUI");
     AudioSystem::Play("USER", "defeat", false, 1.0f);
-    if (eng::Node* restart = node()->Find("Restart")) AddClickEvent(restart, Callback::Of<&DefeatUI::Restart>(this));
+    if (eng::Node* restart = node()->Find("Restart"))
+        AddClickEvent(restart, Callback::Of<&DefeatUI::Restart>(this));
     LevelManager* level = LevelManager::GetInstance();
     if (eng::Node* label = node()->Find("Score"); label && level && level->ccScene)
-        if (auto* text = label->GetComponent<eng::Text>()) text->SetText(std::to_string(level->ccScene->GetTemp("score")));
+        if (auto* text = label->GetComponent<eng::Text>())
+            text->SetText(std::to_string(level->ccScene->GetTemp("score")));
 }
 
 void DefeatUI::UpdateData(const Args& /*args*/) {

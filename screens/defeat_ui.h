@@ -5,10 +5,10 @@
 #include "presentation/cc_gui.h"
 
 class DefeatUI : public CCGui {
-public:
+  public:
     void OnFirstUse() override;
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     void Restart(const Args& args);
 };

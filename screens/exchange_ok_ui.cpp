@@ -42,7 +42,9 @@ void ExchangeOkUI::Spin(eng::Node* background) {
     if (!background) return;
     if (spin_) eng::Tween::Kill(spin_);
     background->SetLocalRotation(0);
-    spin_ = eng::Tween::LocalRotateTo(background, SpinAngle, SpinSeconds, eng::RotateMode::FastBeyond360);
+    // Linear: an even turn, one every 6 s.
+    spin_ = eng::Tween::LocalRotateTo(background, SpinAngle, SpinSeconds, eng::RotateMode::FastBeyond360)
+                .SetEase(eng::Ease::Linear);
 }
 
 void ExchangeOkUI::Close(const Args& /*args*/) {

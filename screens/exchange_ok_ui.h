@@ -15,7 +15,7 @@ class Node;
 }
 
 class ExchangeOkUI : public CCGui {
-public:
+  public:
     /// The analytics name of this popup.
     static constexpr const char* ReportName = "ExchangOkUI";
     /// The shine turns to this angle over SpinSeconds: 100 clockwise turns, one every 6 s.
@@ -29,7 +29,7 @@ public:
     /// and the amount. Any other kind shows no icon. Acts on the popup opened last.
     static void LoadReward(const Args& args);
 
-private:
+  private:
     static void Spin(eng::Node* background);
 
     // The popup's nodes, kept for LoadReward (which has no instance at hand).

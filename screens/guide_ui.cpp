@@ -16,9 +16,13 @@ void Report(CCConfig::EventType type, CCConfig::EventName name, const std::strin
 
 }  // namespace
 
-void GuideUI::OnFirstUse() { Show(); }
+void GuideUI::OnFirstUse() {
+    Show();
+}
 
-void GuideUI::OnReuse() { Show(); }
+void GuideUI::OnReuse() {
+    Show();
+}
 
 void GuideUI::Show() {
     Report(CCConfig::EventType::GUI, CCConfig::EventName::OPEN_GUI, "GuideUI");
@@ -31,7 +35,8 @@ void GuideUI::Show() {
     if (level != 1 && level != 3 && level != 6) return;
     const std::string name = "level" + std::to_string(level);
     if (image) {
-        if (auto* picture = image->GetComponent<eng::Image>()) picture->SetSprite("Atlas/guide/" + name + "guide");
+        if (auto* picture = image->GetComponent<eng::Image>())
+            picture->SetSprite("Atlas/guide/" + name + "guide");
     }
     Report(CCConfig::EventType::GUIDE, CCConfig::EventName::GUIDE_STEP, name);
 }

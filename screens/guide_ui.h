@@ -9,13 +9,13 @@ class Node;
 }
 
 class GuideUI : public CCGui {
-public:
+  public:
     void OnFirstUse() override;
     void OnReuse() override;
     /// "Exit": reports the closing, then the usual close (click and remove).
     void Close(const Args& args) override;
 
-private:
+  private:
     /// Reports the opening, binds "Exit" and shows the picture of the level being played.
     void Show();
 

@@ -79,7 +79,8 @@ eng::Node* LevelUI::UpdateItemNode(int index, const std::string& itemName) {
 }
 
 void LevelUI::UpdateItem() {
-    if (eng::Node* slot = UpdateItemNode(0, SlotKeys[0])) AddClickEvent(slot, Callback::Of<&LevelUI::ShowVedio>(this));
+    if (eng::Node* slot = UpdateItemNode(0, SlotKeys[0]))
+        AddClickEvent(slot, Callback::Of<&LevelUI::ShowVedio>(this));
     eng::Node* progress = node()->Find("Progress");
     for (int slot = 1; slot < SlotCount; ++slot) {
         const std::string key = SlotKeys[slot];
@@ -99,9 +100,12 @@ void LevelUI::Exchange(const Args& args) {
     if (key.empty()) return;
     if (user_->GetInfo("coin") < price) {
         GuiSystem::AddTips("Not Enough");
-        eng::Tween::Delay(ShopDelay, [h = node()->handle(), this] {
-            if (h) OpenShopUI();
-        }, node());
+        eng::Tween::Delay(
+            ShopDelay,
+            [h = node()->handle(), this] {
+                if (h) OpenShopUI();
+            },
+            node());
         return;
     }
     user_->AddInfo("coin", -price);
@@ -118,7 +122,9 @@ void LevelUI::Exchange(const Args& args) {
     DataSystem::SaveUser();
 }
 
-void LevelUI::OpenShopUI() { GuiSystem::Add("ShopUI"); }
+void LevelUI::OpenShopUI() {
+    GuiSystem::Add("ShopUI");
+}
 
 void LevelUI::ShowVedio(const Args& /*args*/) {
     SdkBridger* bridge = menu::Bridge();

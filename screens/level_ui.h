@@ -24,7 +24,7 @@ class Node;
 class CCUser;
 
 class LevelUI : public CCGui {
-public:
+  public:
     static constexpr int SlotCount = 4;
     static constexpr std::array<const char*, SlotCount> SlotKeys = {"wind", "bomb", "wind", "scoreUp"};
     /// Seconds between "Not Enough" and the shop opening.
@@ -47,10 +47,10 @@ public:
     /// screen's node is gone by the time the exit ends.
     static void EnterIn(const Args& args);
 
-protected:
+  protected:
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     void Listen(bool on);
     void BindButtons();
     void UpdateScore();

@@ -15,11 +15,17 @@ void MainUI::OnFirstUse() {
     InitButtonEvents();
 }
 
-void MainUI::OnReuse() { PlayMusic(); }
+void MainUI::OnReuse() {
+    PlayMusic();
+}
 
-void MainUI::UpdateData(const Args& /*args*/) { PlayEnterAnim(); }
+void MainUI::UpdateData(const Args& /*args*/) {
+    PlayEnterAnim();
+}
 
-void MainUI::PlayMusic() { AudioSystem::Play("BACK", "main", true, 1.0f); }
+void MainUI::PlayMusic() {
+    AudioSystem::Play("BACK", "main", true, 1.0f);
+}
 
 void MainUI::PlayEnterAnim() {
     eng::Node* logo = node()->Find("TopLayer/Logo");
@@ -37,8 +43,9 @@ void MainUI::InitButtonEvents() {
         const char* path;
         const char* screen;
     };
-    for (const Opener& o : {Opener{"BottomLayer/Buttons/Start", "ChapterUI"}, Opener{"BottomLayer/SignIn", "SignInUI"},
-                            Opener{"BottomLayer/Buttons/Shop", "ShopUI"}}) {
+    for (const Opener& o :
+         {Opener{"BottomLayer/Buttons/Start", "ChapterUI"}, Opener{"BottomLayer/SignIn", "SignInUI"},
+          Opener{"BottomLayer/Buttons/Shop", "ShopUI"}}) {
         if (eng::Node* button = node()->Find(o.path))
             AddClickEvent(button, Callback::Of<&MainUI::OpenSelectUI>(this), true, {std::string(o.screen)});
         else
@@ -46,7 +53,8 @@ void MainUI::InitButtonEvents() {
     }
     if (eng::Node* share = node()->Find("BottomLayer/Buttons/Share"))
         AddClickEvent(share, Callback::Of<&MainUI::Share>(this));
-    if (eng::Node* rate = node()->Find("BottomLayer/Buttons/Rate")) AddClickEvent(rate, Callback::Of<&MainUI::Rate>(this));
+    if (eng::Node* rate = node()->Find("BottomLayer/Buttons/Rate"))
+        AddClickEvent(rate, Callback::Of<&MainUI::Rate>(this));
 }
 
 void MainUI::OpenSelectUI(const Args& args) {
@@ -59,4 +67,6 @@ void MainUI::Share(const Args& /*args*/) {
     if (SdkBridger* bridge = menu::Bridge()) bridge->Share(ShareTitle, ShareText);
 }
 
-void MainUI::Rate(const Args& /*args*/) { eng::Application::OpenURL(FIZZ_STORE_URL); }
+void MainUI::Rate(const Args& /*args*/) {
+    eng::Application::OpenURL(FIZZ_STORE_URL);
+}

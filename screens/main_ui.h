@@ -17,7 +17,7 @@
 #include "presentation/cc_gui.h"
 
 class MainUI : public CCGui {
-public:
+  public:
     static constexpr const char* ShareTitle = "Fizzlebrook";
     static constexpr const char* ShareText = "Drag link and merge!";
 
@@ -30,10 +30,10 @@ public:
     void Share(const Args& args);
     void Rate(const Args& args);
 
-protected:
+  protected:
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     void PlayMusic();
     void PlayEnterAnim();
     void InitButtonEvents();

@@ -39,9 +39,13 @@ bool ShowPacedInter(CCUser& user) {
     return true;
 }
 
-eng::Text* TextOf(eng::Node* node) { return node ? node->GetComponent<eng::Text>() : nullptr; }
+eng::Text* TextOf(eng::Node* node) {
+    return node ? node->GetComponent<eng::Text>() : nullptr;
+}
 
-eng::Text* TextAt(eng::Node* root, std::string_view path) { return root ? TextOf(root->Find(path)) : nullptr; }
+eng::Text* TextAt(eng::Node* root, std::string_view path) {
+    return root ? TextOf(root->Find(path)) : nullptr;
+}
 
 void SetText(eng::Node* node, const std::string& text) {
     if (eng::Text* t = TextOf(node)) {
@@ -51,7 +55,9 @@ void SetText(eng::Node* node, const std::string& text) {
     CCLog::E("menu: no text on " + (node ? node->Path() : std::string("(missing node)")));
 }
 
-eng::Image* ImageOf(eng::Node* node) { return node ? node->GetComponent<eng::Image>() : nullptr; }
+eng::Image* ImageOf(eng::Node* node) {
+    return node ? node->GetComponent<eng::Image>() : nullptr;
+}
 
 void SetActive(eng::Node* node, bool active) {
     if (node) node->SetActive(active);
@@ -83,8 +89,8 @@ double RecordNumber(const std::string& table, const std::string& member, const s
     return std::visit(
         [](const auto& x) -> double {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> || std::is_same_v<T, float> ||
-                          std::is_same_v<T, double>)
+            if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                          std::is_same_v<T, float> || std::is_same_v<T, double>)
                 return static_cast<double>(x);
             else
                 return 0;

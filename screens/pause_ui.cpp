@@ -12,7 +12,8 @@
 namespace {
 
 void Report(CCConfig::EventName name) {
-    if (SdkBridger* sdk = SdkBridger::GetInstance()) sdk->PostDesignEvent(CCConfig::EventType::GUI, name, "PauseUI");
+    if (SdkBridger* sdk = SdkBridger::GetInstance())
+        sdk->PostDesignEvent(CCConfig::EventType::GUI, name, "PauseUI");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ class Node;
 }
 
 class PauseUI : public CCGui {
-public:
+  public:
     static constexpr const char* MusicSprite = "Atlas/ui/pause/music";
     static constexpr const char* MusicOffSprite = "Atlas/ui/pause/music_off";
     static constexpr const char* SoundSprite = "Atlas/ui/pause/sound";
@@ -18,7 +18,7 @@ public:
 
     void OnFirstUse() override;
 
-private:
+  private:
     /// Each switch shows its muted picture when its class is switched off.
     void InitAudio();
     void SwitchMusic(const Args& args);

@@ -51,7 +51,9 @@ void PurchaseLedger::Install() {
     MsgSystem::MarkAsPersistent(key);
 }
 
-bool PurchaseLedger::installed() { return gInstalled; }
+bool PurchaseLedger::installed() {
+    return gInstalled;
+}
 
 int PurchaseLedger::PackIndexOf(const std::string& productId) {
     const auto& ids = CCConfig::productIds;
@@ -85,11 +87,14 @@ void PurchaseLedger::OnPurchaseAnswer(const Args& args) {
     // The gold and the note of this answer go into the record together, in one save.
     user.Cost(CostType::gold, -gold);
     Remember(user, AnswerId(productId, purchaseDate));
-    if (!DataSystem::SaveUser()) CCLog::E("PurchaseLedger: the record could not be saved after crediting " + productId);
+    if (!DataSystem::SaveUser())
+        CCLog::E("PurchaseLedger: the record could not be saved after crediting " + productId);
     CCLog::I("PurchaseLedger: " + productId + " credited " + std::to_string(gold) + " gold");
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_COIN);
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_GOLD);
     MsgSystem::Dispatch(CreditedKey, {productId, purchaseDate, gold});
 }
 
-void InstallPurchaseCrediting() { PurchaseLedger::Install(); }
+void InstallPurchaseCrediting() {
+    PurchaseLedger::Install();
+}

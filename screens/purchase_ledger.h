@@ -17,7 +17,7 @@
 #include "framework/callback.h"
 
 class PurchaseLedger {
-public:
+  public:
     /// Sent after a credit: [product id (text), purchase date (int), gold credited (int)].
     static constexpr const char* CreditedKey = "PURCHASE_CREDITED";
     /// The record key holding the answers already credited (a JSON list of "id@date" texts).

@@ -55,7 +55,9 @@ eng::Node* FindInScene(const std::string& path) {
     return nullptr;
 }
 
-eng::Handle<eng::Node> HandleOf(eng::Node* node) { return node ? node->handle() : eng::Handle<eng::Node>(); }
+eng::Handle<eng::Node> HandleOf(eng::Node* node) {
+    return node ? node->handle() : eng::Handle<eng::Node>();
+}
 
 }  // namespace
 
@@ -87,7 +89,8 @@ void SceneUI::OnFirstUse() {
     if (eng::Node* image = scoreUpImage_.get()) image->SetActive(false);
 
     RegisterMessages();
-    if (eng::Node* pause = closeBtn_.get()) AddClickEvent(pause, Callback::Of<&SceneUI::ClickPauseGame>(this));
+    if (eng::Node* pause = closeBtn_.get())
+        AddClickEvent(pause, Callback::Of<&SceneUI::ClickPauseGame>(this));
 
     if (auto scene = Scene()) SetText(targetScoreLabel_.get(), std::to_string(scene->GetInfo("score")));
 }
@@ -110,16 +113,20 @@ void SceneUI::UnregisterMessages() {
         listening_ = false;
         MsgSystem::Remove(CCConfig::MsgKey::UPDATE_LEVEL_SCORE, Callback::Of<&SceneUI::UpdateData>(this));
         MsgSystem::Remove(CCConfig::MsgKey::UPDATE_ITEM_COUNT, Callback::Of<&SceneUI::UpdateItemNode>(this));
-        MsgSystem::Remove(CCConfig::MsgKey::UPDATE_TARGET_TYPE, Callback::Of<&SceneUI::UpdateTargetType>(this));
+        MsgSystem::Remove(CCConfig::MsgKey::UPDATE_TARGET_TYPE,
+                          Callback::Of<&SceneUI::UpdateTargetType>(this));
     }
     // A bomb still waiting for its ball goes with the HUD.
     if (selectingBomb_) {
         selectingBomb_ = false;
-        MsgSystem::Remove(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, Callback::Of<&SceneUI::OnBombBallSelected>(this));
+        MsgSystem::Remove(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB,
+                          Callback::Of<&SceneUI::OnBombBallSelected>(this));
     }
 }
 
-eng::Node* SceneUI::Find(const char* path) const { return node() ? node()->Find(path) : nullptr; }
+eng::Node* SceneUI::Find(const char* path) const {
+    return node() ? node()->Find(path) : nullptr;
+}
 
 void SceneUI::FindWindEffects() {
     if (!smoke_) smoke_ = HandleOf(FindInScene("wind/Smoke"));
@@ -178,7 +185,8 @@ void SceneUI::UpdateScore() {
 void SceneUI::UpdateSteps() {
     auto scene = Scene();
     if (!scene) return;
-    SetText(targetStepLabel_.get(), std::to_string(std::max(0, scene->GetInfo("step") - scene->GetTemp("step"))));
+    SetText(targetStepLabel_.get(),
+            std::to_string(std::max(0, scene->GetInfo("step") - scene->GetTemp("step"))));
 }
 
 void SceneUI::UpdateEnergy() {
@@ -188,7 +196,8 @@ void SceneUI::UpdateEnergy() {
     SetFill(energyProgress_.get(), static_cast<float>(energy) / static_cast<float>(CCConfig::MaxEnergy));
     // The percentage in whole numbers, rounded down; more than 100 until the energy bonus spends it.
     const int scaled = energy * 100;
-    const int percent = scaled >= 0 ? scaled / CCConfig::MaxEnergy : -((-scaled + CCConfig::MaxEnergy - 1) / CCConfig::MaxEnergy);
+    const int percent = scaled >= 0 ? scaled / CCConfig::MaxEnergy
+                                    : -((-scaled + CCConfig::MaxEnergy - 1) / CCConfig::MaxEnergy);
     SetText(energyProgressLabel_.get(), std::to_string(percent) + "%");
 }
 
@@ -201,7 +210,8 @@ void SceneUI::UpdateProgress() {
     SetFill(levelProgress_.get(), target > 0 ? score / target / CCConfig::TargetPercents[2] : 1.0f);
     if (eng::Node* stars = stars_.get()) {
         for (int i = 0; i < 3; ++i)
-            if (eng::Node* star = stars->GetChild(i)) star->SetActive(score >= CCConfig::TargetPercents[i] * target);
+            if (eng::Node* star = stars->GetChild(i))
+                star->SetActive(score >= CCConfig::TargetPercents[i] * target);
     }
 }
 
@@ -220,7 +230,8 @@ void SceneUI::UpdateItemNode(const Args& args) {
 void SceneUI::WriteItemCount(int index, const std::string& key) {
     eng::Node* items = items_.get();
     if (!items || !user_ || index < 0 || key.empty()) return;
-    if (eng::Node* button = items->GetChild(index)) SetText(button->Find("Label"), std::to_string(user_->GetInfo(key)));
+    if (eng::Node* button = items->GetChild(index))
+        SetText(button->Find("Label"), std::to_string(user_->GetInfo(key)));
 }
 
 eng::Routine SceneUI::ScoreScaleAnim() {
@@ -292,7 +303,8 @@ void SceneUI::ClickScoreUp(const Args& /*args*/) {
     const std::string badge = "x" + std::to_string(2 * count);
     if (auto& pool = LevelManager::scoreUpPool()) {
         if (eng::Node* pop = pool->Add(PoolScaleType::RECYCLE, {0, -2.5f}, 3.0f)) {
-            if (auto* anim = pop->GetComponentInChildren<eng::SkeletonAnimation>()) anim->SetAnimation(0, badge, false);
+            if (auto* anim = pop->GetComponentInChildren<eng::SkeletonAnimation>())
+                anim->SetAnimation(0, badge, false);
         }
     }
     if (eng::Node* image = scoreUpImage_.get()) {
@@ -314,7 +326,8 @@ void SceneUI::ClickBombBreak(const Args& /*args*/) {
     // spend two bombs on the same ball.
     if (!selectingBomb_) {
         selectingBomb_ = true;
-        MsgSystem::Add(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, Callback::Of<&SceneUI::OnBombBallSelected>(this));
+        MsgSystem::Add(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB,
+                       Callback::Of<&SceneUI::OnBombBallSelected>(this));
     }
     GuiSystem::Add("SelectBallUI");
     level->levelInputState = LevelInputState::SELECT;
@@ -323,7 +336,8 @@ void SceneUI::ClickBombBreak(const Args& /*args*/) {
 void SceneUI::OnBombBallSelected(const Args& args) {
     if (selectingBomb_) {
         selectingBomb_ = false;
-        MsgSystem::Remove(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, Callback::Of<&SceneUI::OnBombBallSelected>(this));
+        MsgSystem::Remove(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB,
+                          Callback::Of<&SceneUI::OnBombBallSelected>(this));
     }
     LevelManager* level = LevelManager::GetInstance();
     if (level) level->levelInputState = LevelInputState::START;
@@ -333,7 +347,8 @@ void SceneUI::OnBombBallSelected(const Args& args) {
         std::shared_ptr<Ball> ball = picked->weak_from_this().lock();
         user_->AddInfo("bomb", -1);
         picked->Prime();
-        if (eng::Node* ballNode = picked->GetNode()) level->ShowEffect(level->bombEffectPool.get(), ballNode->position(), 0);
+        if (eng::Node* ballNode = picked->GetNode())
+            level->ShowEffect(level->bombEffectPool.get(), ballNode->position(), 0);
         if (ball) level->RemoveBall(ball);
         level->GenerateBombs(picked, CCConfig::BombRange);
         if (level->ccScene) level->ccScene->AddTemp("lostBallCount", 1);

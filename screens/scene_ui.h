@@ -31,7 +31,7 @@ class CCScene;
 class CCUser;
 
 class SceneUI : public CCGui {
-public:
+  public:
     /// The item buttons, in the order of "BottomLayer/Items".
     static constexpr int ItemCount = 3;
     static constexpr std::array<const char*, ItemCount> ItemKeys = {"bomb", "wind", "scoreUp"};
@@ -59,7 +59,7 @@ public:
     /// Whether the bomb is waiting for the player to pick a ball.
     bool selectingBomb() const { return selectingBomb_; }
 
-private:
+  private:
     void RegisterMessages();
     void UnregisterMessages();
     /// Writes the score (with its pulse) and, on a collect level, the fruit counters.
@@ -87,7 +87,7 @@ private:
     bool listening_ = false;
     eng::RoutineId pulse_ = 0;
 
-    eng::Handle<eng::Node> scoreLabel_, targetScoreLabel_, targetScoreObj_, targetCollectObj_, targetStepLabel_,
-        energyProgressLabel_, energyProgress_, levelProgress_, scoreUpImage_, levelLabel_, stars_, closeBtn_,
-        items_, smoke_, sparkles_;
+    eng::Handle<eng::Node> scoreLabel_, targetScoreLabel_, targetScoreObj_, targetCollectObj_,
+        targetStepLabel_, energyProgressLabel_, energyProgress_, levelProgress_, scoreUpImage_, levelLabel_,
+        stars_, closeBtn_, items_, smoke_, sparkles_;
 };

@@ -49,12 +49,15 @@ void ShopInGameUI::FindNodes() {
 
 void ShopInGameUI::AddButtonEvent() {
     if (eng::Node* panel = coinPanel_.get()) {
-        if (eng::Node* up = panel->Find("pgUp")) AddClickEvent(up, Callback::Of<&ShopInGameUI::ClickpgUp>(this));
-        if (eng::Node* down = panel->Find("pgDown")) AddClickEvent(down, Callback::Of<&ShopInGameUI::ClickDown>(this));
+        if (eng::Node* up = panel->Find("pgUp"))
+            AddClickEvent(up, Callback::Of<&ShopInGameUI::ClickpgUp>(this));
+        if (eng::Node* down = panel->Find("pgDown"))
+            AddClickEvent(down, Callback::Of<&ShopInGameUI::ClickDown>(this));
         if (eng::Node* ok = panel->Find("Ok")) AddClickEvent(ok, Callback::Of<&ShopInGameUI::ClickOk>(this));
     }
     if (eng::Node* exit = node()->Find("Exit")) AddClickEvent(exit, Callback::Of<&ShopInGameUI::Close>(this));
-    if (eng::Node* video = vedioBut_.get()) AddClickEvent(video, Callback::Of<&ShopInGameUI::ShowVideo>(this));
+    if (eng::Node* video = vedioBut_.get())
+        AddClickEvent(video, Callback::Of<&ShopInGameUI::ShowVideo>(this));
 }
 
 void ShopInGameUI::LoadSprite() {
@@ -97,7 +100,8 @@ void ShopInGameUI::SetData(int index) {
     }
     curIndex_ = index;
     price_ = priceArr_[static_cast<size_t>(index)];
-    if (eng::Image* icon = menu::ImageOf(iconImage_.get())) icon->SetSprite(itemSprites_[static_cast<size_t>(index)]);
+    if (eng::Image* icon = menu::ImageOf(iconImage_.get()))
+        icon->SetSprite(itemSprites_[static_cast<size_t>(index)]);
     menu::SetText(countText_.get(), "1");
     menu::SetText(priceText_.get(), std::to_string(price_));
     UpDateCoin({});
@@ -113,7 +117,9 @@ void ShopInGameUI::SwitchItem(int n) {
     menu::SetText(priceText_.get(), std::to_string(n * price_));
 }
 
-void ShopInGameUI::ClickDown(const Args& /*args*/) { SwitchItem(Quantity() + 1); }
+void ShopInGameUI::ClickDown(const Args& /*args*/) {
+    SwitchItem(Quantity() + 1);
+}
 
 void ShopInGameUI::ClickpgUp(const Args& /*args*/) {
     const int n = Quantity() - 1;
@@ -132,9 +138,12 @@ void ShopInGameUI::ClickOk(const Args& /*args*/) {
     // Strictly more coins than the total are needed.
     if (total < 0 || total >= user_->GetInfo("coin")) {
         GuiSystem::AddTips("Not Enough");
-        eng::Tween::Delay(ShopDelay, [h = node()->handle(), this] {
-            if (h) ShowShopUI();
-        }, node());
+        eng::Tween::Delay(
+            ShopDelay,
+            [h = node()->handle(), this] {
+                if (h) ShowShopUI();
+            },
+            node());
         return;
     }
     const std::string key = ItemKeys[static_cast<size_t>(curIndex_)];
@@ -147,7 +156,9 @@ void ShopInGameUI::ClickOk(const Args& /*args*/) {
     Close({});
 }
 
-void ShopInGameUI::ShowShopUI() { GuiSystem::Add("ShopUI"); }
+void ShopInGameUI::ShowShopUI() {
+    GuiSystem::Add("ShopUI");
+}
 
 void ShopInGameUI::ShowVideo(const Args& /*args*/) {
     if (SdkBridger* bridge = menu::Bridge()) bridge->ShowVideo(CCConfig::VideoTag::SCENE_ITEM_EXCHANGE);
@@ -161,10 +172,18 @@ void ShopInGameUI::ShowVideoCB(const Args& args) {
     }
     const char* tip = nullptr;
     switch (curIndex_) {
-        case 0: tip = "GetReward: Bomb x 1"; break;
-        case 1: tip = "GetReward: wind x 1"; break;
-        case 2: tip = "GetReward: scoreUp x 1"; break;
-        default: Close({}); return;
+        case 0:
+            tip = "GetReward: Bomb x 1";
+            break;
+        case 1:
+            tip = "GetReward: wind x 1";
+            break;
+        case 2:
+            tip = "GetReward: scoreUp x 1";
+            break;
+        default:
+            Close({});
+            return;
     }
     if (!user_) return;
     const std::string key = ItemKeys[static_cast<size_t>(curIndex_)];

@@ -23,7 +23,7 @@ class Node;
 class CCUser;
 
 class ShopInGameUI : public CCGui {
-public:
+  public:
     static constexpr std::array<const char*, 3> ItemKeys = {"bomb", "wind", "scoreUp"};
     static constexpr std::array<const char*, 3> ItemSprites = {"Atlas/ui/game/bomber", "Atlas/ui/game/force",
                                                                "Atlas/ui/game/score_up"};
@@ -51,10 +51,10 @@ public:
 
     int curIndex() const { return curIndex_; }
 
-protected:
+  protected:
     void UpdateData(const Args& /*args*/) override {}
 
-private:
+  private:
     void FindNodes();
     void Listen(bool on);
     void LoadItemPrice();

@@ -59,8 +59,10 @@ void ShopUI::UnregisterEvents() {
 
 void ShopUI::InitButtonEvents() {
     if (eng::Node* close = node()->Find("Close")) AddClickEvent(close, Callback::Of<&CCGui::Close>(this));
-    if (eng::Node* t = coinToggle_.get()) AddClickEvent(t, Callback::Of<&ShopUI::SwitchToggle>(this), true, {0});
-    if (eng::Node* t = goldToggle_.get()) AddClickEvent(t, Callback::Of<&ShopUI::SwitchToggle>(this), true, {1});
+    if (eng::Node* t = coinToggle_.get())
+        AddClickEvent(t, Callback::Of<&ShopUI::SwitchToggle>(this), true, {0});
+    if (eng::Node* t = goldToggle_.get())
+        AddClickEvent(t, Callback::Of<&ShopUI::SwitchToggle>(this), true, {1});
 }
 
 void ShopUI::UpdateData(const Args& args) {
@@ -93,7 +95,8 @@ void ShopUI::PopulateList() {
         if (eng::Node* offer = golds ? golds->GetChild(static_cast<size_t>(id - 1)) : nullptr) {
             const double price = menu::RecordNumber("goldInfo", "gold" + n, "price");
             menu::SetText(offer->Find("Button/Label"), menu::PriceText(price));
-            menu::SetText(offer->Find("Num"), std::to_string(DataRecord("goldInfo", "gold" + n).GetInt("reward")));
+            menu::SetText(offer->Find("Num"),
+                          std::to_string(DataRecord("goldInfo", "gold" + n).GetInt("reward")));
             AddClickEvent(offer->Find("Button"), Callback::Of<&ShopUI::ExchangeGold>(this), true,
                           {id, offer->handle()});
         }
@@ -104,8 +107,10 @@ void ShopUI::SwitchToggle(const Args& args) {
     curToggleIndex_ = ArgInt(args, 0);
     menu::SetActive(contentOfCoin_.get(), curToggleIndex_ == 0);
     menu::SetActive(contentOfGold_.get(), curToggleIndex_ == 1);
-    if (eng::Image* tab = menu::ImageOf(coinToggle_.get())) tab->SetSprite(curToggleIndex_ == 0 ? TabOn : TabOff);
-    if (eng::Image* tab = menu::ImageOf(goldToggle_.get())) tab->SetSprite(curToggleIndex_ == 1 ? TabOn : TabOff);
+    if (eng::Image* tab = menu::ImageOf(coinToggle_.get()))
+        tab->SetSprite(curToggleIndex_ == 0 ? TabOn : TabOff);
+    if (eng::Image* tab = menu::ImageOf(goldToggle_.get()))
+        tab->SetSprite(curToggleIndex_ == 1 ? TabOn : TabOff);
 }
 
 void ShopUI::ExchangeCoin(const Args& args) {
@@ -132,7 +137,8 @@ void ShopUI::ExchangeGold(const Args& args) {
     // The answer may come after this screen has closed (or synchronously, without a store):
     // the ledger that credits it must be listening before the request goes out.
     InstallPurchaseCrediting();
-    if (SdkBridger* bridge = menu::Bridge()) bridge->Exchange(CCConfig::productIds[static_cast<size_t>(id - 1)]);
+    if (SdkBridger* bridge = menu::Bridge())
+        bridge->Exchange(CCConfig::productIds[static_cast<size_t>(id - 1)]);
 }
 
 void ShopUI::ExchangeCB(const Args& args) {

@@ -24,7 +24,7 @@ class Node;
 class CCUser;
 
 class ShopUI : public CCGui {
-public:
+  public:
     static constexpr int OfferCount = 6;
     static constexpr const char* TabOn = "Atlas/ui/shop/tab_on";
     static constexpr const char* TabOff = "Atlas/ui/shop/tab_off";
@@ -48,10 +48,10 @@ public:
 
     int curToggleIndex() const { return curToggleIndex_; }
 
-protected:
+  protected:
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     void FindNodes();
     void RegisterEvents();
     void UnregisterEvents();

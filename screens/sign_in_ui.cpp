@@ -13,7 +13,9 @@
 #include "screens/menu_support.h"
 #include "sdk/sdk_bridger.h"
 
-int SignInUI::Today() { return (UnixUtility::Now().DayOfWeek() + 6) % 7; }
+int SignInUI::Today() {
+    return (UnixUtility::Now().DayOfWeek() + 6) % 7;
+}
 
 void SignInUI::OnFirstUse() {
     menu::ReportGui(CCConfig::EventName::OPEN_GUI, "SignInUI");
@@ -59,7 +61,9 @@ void SignInUI::LoadSignInInfo() {
     }
 }
 
-void SignInUI::UpdateData(const Args& /*args*/) { PopulateList(); }
+void SignInUI::UpdateData(const Args& /*args*/) {
+    PopulateList();
+}
 
 void SignInUI::PopulateList() {
     if (!user_) return;
@@ -112,7 +116,9 @@ void SignInUI::ShowVedioCB(const Args& args) {
     GetReward(2);
 }
 
-void SignInUI::ShowTip() { GuiSystem::AddTips("Already Sign In"); }
+void SignInUI::ShowTip() {
+    GuiSystem::AddTips("Already Sign In");
+}
 
 void SignInUI::GetReward(int mul) {
     if (!user_) return;

@@ -19,7 +19,7 @@ class Node;
 class CCUser;
 
 class SignInUI : public CCGui {
-public:
+  public:
     static constexpr int Days = 7;
     static constexpr const char* TodayBack = "Atlas/ui/signIn/date_back";
     static constexpr const char* OtherBack = "Atlas/ui/signIn/outdate_back";
@@ -38,10 +38,10 @@ public:
     static int Today();
     int day() const { return day_; }
 
-protected:
+  protected:
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     void Listen(bool on);
     void LoadSignInInfo();
     void InitButtonEvents();

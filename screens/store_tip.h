@@ -5,7 +5,7 @@
 #include "presentation/cc_gui.h"
 
 class StoreTip : public CCGui {
-public:
+  public:
     void OnFirstUse() override;
     void OpenShop(const Args& args);
 };

@@ -51,14 +51,16 @@ void ShowLevelTargets(eng::Node* screen, const CCScene& scene) {
             Show(screen->Find(panel), true);
             // An absent task (need 0) counts as done rather than dividing by zero.
             SetFill(screen->Find(panel + "/Mask/Sp"),
-                    need == 0 ? 1.0f : static_cast<float>(scene.GetTemp(task + "get")) / static_cast<float>(need));
+                    need == 0 ? 1.0f
+                              : static_cast<float>(scene.GetTemp(task + "get")) / static_cast<float>(need));
         }
         return;
     }
     const float score = static_cast<float>(scene.GetTemp("score"));
     const float target = static_cast<float>(scene.GetInfo("score"));
     Show(screen->Find("TaskBg1"), true);
-    SetFill(screen->Find("TaskBg1/Mask/Sp"), target > 0 ? score / target / CCConfig::TargetPercents[0] : 1.0f);
+    SetFill(screen->Find("TaskBg1/Mask/Sp"),
+            target > 0 ? score / target / CCConfig::TargetPercents[0] : 1.0f);
 }
 
 std::string FormatScore(float score) {
@@ -109,7 +111,8 @@ void SuccessUI::StarAnim(float score, float targetScore) {
             Callback play([arrived](const Args&) {
                 eng::Node* n = arrived.get();
                 if (!n) return;
-                if (auto* anim = n->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, "animation", false);
+                if (auto* anim = n->GetComponent<eng::SkeletonAnimation>())
+                    anim->SetAnimation(0, "animation", false);
             });
             StartRoutine(AnimLib::Move(shine, i * 0.2f + 0.1f, kStarStart, {0, 0, 0}, play));
         } else {

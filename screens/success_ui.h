@@ -29,11 +29,11 @@ void ShowLevelTargets(eng::Node* screen, const CCScene& scene);
 std::string FormatScore(float score);
 
 class SuccessUI : public CCGui {
-public:
+  public:
     void OnFirstUse() override;
     void UpdateData(const Args& args) override;
 
-private:
+  private:
     /// The stars: each earned one flies up into its place and plays "animation"; the others show
     /// as empty.
     void StarAnim(float score, float targetScore);
@@ -46,7 +46,7 @@ private:
 /// (bottom); the cell shown is picked by the uv rectangle's y offset, 0.9 - 0.1 x digit. The
 /// digits spin for 0.8 s, then stop on the level's reward.
 class SuccessUICoinAnim : public eng::Component {
-public:
+  public:
     static constexpr int Digits = 5;
     static constexpr float SpinTime = 0.8f;
     /// Height of one digit's cell in the strip (uv units).
@@ -62,7 +62,7 @@ public:
     int rewardCoin() const { return rewardCoin_; }
     bool hasChange() const { return hasChange_; }
 
-private:
+  private:
     /// Shows the reward's digits: "Num1" the units, ... "Num5" the ten-thousands.
     void UpDateCoin();
     void Apply(int k, float offset);

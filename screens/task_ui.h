@@ -15,7 +15,7 @@ class Node;
 }
 
 class TaskUI : public CCGui {
-public:
+  public:
     /// Seconds the briefing holds, and the slide-out that follows.
     static constexpr float HoldTime = 2.0f;
     static constexpr float SlideTime = 0.5f;
@@ -26,7 +26,7 @@ public:
     /// Levels that show a guide picture after the briefing.
     static bool HasGuide(int level) { return level == 1 || level == 3 || level == 6; }
 
-private:
+  private:
     /// Fills the collect counts and decides the target type; true when the level has collect tasks.
     bool UpdateTaskOfCollect();
     /// Writes the score target's description.

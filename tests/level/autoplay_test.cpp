@@ -1,7 +1,6 @@
 // The autoplayer: its choice of link, and level 1 played to its end through the real pointer.
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 #include <unistd.h>
 
@@ -71,9 +70,9 @@ std::string RunChild() {
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     ::pclose(p);
-    std::smatch m;
-    static const std::regex line("AUTOPLAY-RESULT [^\n]*");
-    return std::regex_search(out, m, line) ? m.str() : "";
+    const size_t at = out.find("AUTOPLAY-RESULT ");
+    if (at == std::string::npos) return "";
+    return out.substr(at, out.find('\n', at) - at);
 }
 
 TEST(AutoplayRepeat, TheSameSeedPlaysTheSameGame) {

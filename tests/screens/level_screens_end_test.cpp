@@ -13,7 +13,7 @@ namespace level_screens {
 namespace {
 
 class EndTest : public LevelScreensTest {
-protected:
+  protected:
     /// Level 2 (target 1100) with the given reward base, the briefing gone.
     void SetUp() override {
         LevelScreensTest::SetUp();

@@ -36,7 +36,7 @@
 namespace level_screens {
 
 class LevelScreensTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::EngineOptions o;
         o.dataDir = dir.path();
@@ -70,7 +70,8 @@ protected:
     static void OverrideLevelRecord(int n, const eng::OrderedJson& fields) {
         CCMap& info = AssetLib::dataSources()["sceneInfo"];
         const std::string key = "level" + std::to_string(n);
-        eng::OrderedJson record = info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
+        eng::OrderedJson record =
+            info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
         for (auto& [k, v] : fields.items()) record[k] = v;
         info.Set(key, record);
     }
@@ -152,8 +153,10 @@ protected:
             std::string joined;
             for (const auto& a : c.args) {
                 if (!joined.empty()) joined += "|";
-                if (auto* s = std::get_if<std::string>(&a)) joined += *s;
-                else joined += std::to_string(std::get<int32_t>(a));
+                if (auto* s = std::get_if<std::string>(&a))
+                    joined += *s;
+                else
+                    joined += std::to_string(std::get<int32_t>(a));
             }
             out.push_back(joined);
         }

@@ -13,7 +13,7 @@ namespace level_screens {
 namespace {
 
 class HudTest : public LevelScreensTest {
-protected:
+  protected:
     /// Level 2 (a score level: target 1100, 20 steps) with its HUD open.
     void SetUp() override {
         LevelScreensTest::SetUp();
@@ -79,11 +79,12 @@ TEST_F(HudTest, RunningValuesShowAsTextsBarsAndStars) {
         EXPECT_NEAR(FillOf("SceneUI", "TopLayer/EnergyProgressBar/Bar"), c.energyFill, 1e-5);
         EXPECT_NEAR(FillOf("SceneUI", "TopLayer/ScoreProgressBar/Bar"), c.progressFill, 1e-5);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(Active("SceneUI", "TopLayer/Stars/Star" + std::to_string(i)), c.stars[i]) << "star " << i;
+            EXPECT_EQ(Active("SceneUI", "TopLayer/Stars/Star" + std::to_string(i)), c.stars[i])
+                << "star " << i;
     }
 }
 
-TEST_F(HudTest, EachScoreUpdatePulsesTheScoreOnce) {
+TEST_F(HudTest, ScorePulsesAndSettlesEvenWhenUpdatesOverlap) {
     eng::Node* score = At("SceneUI", "TopLayer/ScoreInfo/Score");
     Frames(30);
     ASSERT_FLOAT_EQ(score->localScale().x, 0.3f);
@@ -93,7 +94,17 @@ TEST_F(HudTest, EachScoreUpdatePulsesTheScoreOnce) {
     EXPECT_GT(score->localScale().x, 0.33f);
     Frames(20);
     EXPECT_FLOAT_EQ(score->localScale().x, 0.3f);
-    EXPECT_FLOAT_EQ(score->localScale().y, 0.3f);
+
+    // a second update while the first pulse is on its way down
+    for (int gap : {6, 7, 8}) {
+        SCOPED_TRACE(gap);
+        Refresh();
+        Frames(gap);
+        Refresh();
+        Frames(30);
+        EXPECT_FLOAT_EQ(score->localScale().x, 0.3f);
+        EXPECT_FLOAT_EQ(score->localScale().y, 0.3f);
+    }
 }
 
 TEST_F(HudTest, ItemCountsFollowTheRecordAndTheShop) {
@@ -225,8 +236,8 @@ TEST_F(HudTest, BombOnABallBlastsItOnceEvenAfterASecondPress) {
     User().SetInfo("bomb", 2);
     ClearBoard();
     Scene().SetTemp("lostBallCount", 0);
-    auto ball = std::dynamic_pointer_cast<Ball>(
-        Scene().AddObj(SceneObjType::BALL, Scene().ballOriginPoint(), 0, 8));
+    auto ball =
+        std::dynamic_pointer_cast<Ball>(Scene().AddObj(SceneObjType::BALL, Scene().ballOriginPoint(), 0, 8));
     ASSERT_NE(ball, nullptr);
 
     ClickItem(0);
@@ -238,7 +249,7 @@ TEST_F(HudTest, BombOnABallBlastsItOnceEvenAfterASecondPress) {
     EXPECT_EQ(SavedUser().value("bomb", -1), 1);
     EXPECT_EQ(Scene().GetObj(SceneObjType::BALL, ball->EntityId()), nullptr);  // off the board
     EXPECT_EQ(Scene().GetTemp("lostBallCount"), 1);
-    EXPECT_EQ(Scene().GetTemp("score"), 8);  // the blasted ball scores its number
+    EXPECT_EQ(Scene().GetTemp("score"), 8);                       // the blasted ball scores its number
     EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);  // the event pipeline runs
     EXPECT_FALSE(IsOpen("SelectBallUI"));
 }
@@ -248,7 +259,8 @@ TEST_F(HudTest, ClosingStopsListening) {
     User().SetInfo("bomb", 1);
     ClickItem(0);  // a bomb waiting for its ball goes with the HUD too
     GuiSystem::Remove("SceneUI");
-    for (const char* key : {"UPDATE_LEVEL_SCORE", "UPDATE_ITEM_COUNT", "UPDATE_TARGET_TYPE", "SELECT_BALL_FOR_BOMB"})
+    for (const char* key :
+         {"UPDATE_LEVEL_SCORE", "UPDATE_ITEM_COUNT", "UPDATE_TARGET_TYPE", "SELECT_BALL_FOR_BOMB"})
         EXPECT_EQ(MsgSystem::ListenerCount(key), 0u) << key;
 }
 

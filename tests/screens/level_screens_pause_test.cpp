@@ -10,7 +10,7 @@ namespace level_screens {
 namespace {
 
 class PauseTest : public LevelScreensTest {
-protected:
+  protected:
     /// Level 2, paused from the HUD's pause button.
     void SetUp() override {
         LevelScreensTest::SetUp();

@@ -10,7 +10,7 @@ namespace menu_test {
 namespace {
 
 class ChapterTest : public MenuTest {
-protected:
+  protected:
     eng::Node* Content() { return At("ChapterUI", "ScrollView/Viewport/Content"); }
     eng::Node* LevelButton(int level) {
         eng::Node* chapter = Content()->GetChild(static_cast<size_t>((level - 1) / 10));
@@ -54,8 +54,8 @@ TEST_F(ChapterTest, ListsTwentyChaptersBottomUpWithTheirLevels) {
 
 struct Progress {
     int played;
-    int arrowOn;     // 0: no arrow
-    int firstLocked; // 0: none
+    int arrowOn;      // 0: no arrow
+    int firstLocked;  // 0: none
     bool scrolls;
 };
 
@@ -100,10 +100,11 @@ TEST_P(ChapterProgressTest, BackgroundsArrowLocksAndScroll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, ChapterProgressTest,
-                         ::testing::Values(Progress{0, 1, 2, false},      // a new player
-                                           Progress{7, 8, 9, true},       // seven levels won
+                         ::testing::Values(Progress{0, 1, 2, false},       // a new player
+                                           Progress{7, 8, 9, true},        // seven levels won
                                            Progress{195, 196, 197, true},  // the last chapter
-                                           Progress{200, 0, 0, true}));    // every level won
+                                           Progress{200, 0, 0, true}),     // every level won
+                         [](const auto& info) { return "Won" + std::to_string(info.param.played); });
 
 TEST_F(ChapterTest, ScrollTargetFollowsTheFormula) {
     EXPECT_LT(ChapterUI::ScrollTarget(5, 20), 0);  // up to five wins the list stays put

@@ -39,7 +39,7 @@ constexpr int kWed = 1718193600;  // Wed 2024-06-12 12:00
 constexpr int kSun = 1718539200;  // Sun 2024-06-16 12:00
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -156,14 +156,14 @@ protected:
 
     /// The platform's answer to a purchase, delivered as the support class does.
     static void PurchaseAnswer(const std::string& productId, int date, bool success) {
-        SdkBridger::GetInstance()->OnMessage("ExchangeCB", R"({"productID":")" + productId + R"(","purchaseDate":")" +
-                                                               std::to_string(date) + R"(","isSuccess":")" +
-                                                               (success ? "true" : "false") + R"("})");
+        SdkBridger::GetInstance()->OnMessage(
+            "ExchangeCB", R"({"productID":")" + productId + R"(","purchaseDate":")" + std::to_string(date) +
+                              R"(","isSuccess":")" + (success ? "true" : "false") + R"("})");
     }
     /// The platform's answer to a rewarded video.
     static void VideoAnswer(const std::string& tag, bool success) {
-        SdkBridger::GetInstance()->OnMessage(
-            "ShowVideoCB", R"({"tag":")" + tag + R"(","isSuccess":")" + (success ? "true" : "false") + R"("})");
+        SdkBridger::GetInstance()->OnMessage("ShowVideoCB", R"({"tag":")" + tag + R"(","isSuccess":")" +
+                                                                (success ? "true" : "false") + R"("})");
     }
 
     /// The player's record as last saved ("curUser"); null when nothing was saved.
@@ -178,7 +178,8 @@ protected:
     }
 
     bool Logged(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& l) { return l.find(part) != std::string::npos; });
     }
 
     eng::RecordingJavaBridge java;  // installed before the bridge is made

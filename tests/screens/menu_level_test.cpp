@@ -8,12 +8,14 @@ namespace menu_test {
 namespace {
 
 class LevelScreenTest : public MenuTest {
-protected:
+  protected:
     void OpenLevel(int level) {
         DataSystem::SetRuntimeData("selectLevel", level);
         Open("LevelUI");
     }
-    static int Target(int level) { return DataRecord("sceneInfo", "level" + std::to_string(level)).GetInt("score"); }
+    static int Target(int level) {
+        return DataRecord("sceneInfo", "level" + std::to_string(level)).GetInt("score");
+    }
     int StarsShown() {
         int n = 0;
         for (size_t i = 0; i < 3; ++i) n += At("LevelUI", "Stars")->GetChild(i)->activeSelf();
@@ -23,7 +25,9 @@ protected:
         return TextOf(At("LevelUI", "Items")->GetChild(static_cast<size_t>(slot))->Find("Label"));
     }
     void ClickSlot(int slot) { Click(At("LevelUI", "Items")->GetChild(static_cast<size_t>(slot))); }
-    static int Price(int item) { return DataRecord("itemInfo", "item" + std::to_string(item)).GetInt("price"); }
+    static int Price(int item) {
+        return DataRecord("itemInfo", "item" + std::to_string(item)).GetInt("price");
+    }
 };
 
 TEST_F(LevelScreenTest, ShowsLevelBestScoreAndStars) {
@@ -34,7 +38,6 @@ TEST_F(LevelScreenTest, ShowsLevelBestScoreAndStars) {
         const char* score;  // empty: never won
         int stars;
     };
-    const std::string t1 = std::to_string(target), t3 = std::to_string(3 * target);
     for (Case c : {Case{0, "", 0}, Case{target - 1, nullptr, 0}, Case{target, nullptr, 1},
                    Case{2 * target, nullptr, 2}, Case{3 * target, nullptr, 3}}) {
         User().SetInfo("level12score", c.best);

@@ -1,0 +1,195 @@
+// The physics of a level-like board: N pieces in a jar, run through the engine's whole frame
+// (logic, the fixed physics steps with the node sync, write-back and contact delivery) against a
+// bare Box2D world stepping the same bodies. Both sides cover the same 0.1 s of game time per
+// iteration: six 1/60 s engine frames hold exactly five 0.02 s physics steps.
+//
+// The board is built as a level builds it: a container scaled by 0.01 holding balls of radius
+// 57.5 local units (Rigidbody2D + CircleCollider2D, the ball template's body values) in a jar of
+// edge colliders. The jar is the level's for 30 pieces and grows with the count. Sleeping is off on
+// both sides, so every piece is simulated in every step, as right after a merge or a refill.
+#include <box2d/box2d.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "engine/core/engine.h"
+#include "engine/core/json.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/template.h"
+#include "engine/physics/physics_world.h"
+
+namespace {
+
+constexpr float kScale = 0.01f;    // local units to metres inside the container
+constexpr float kRadius = 57.5f;   // a ball's radius in local units
+constexpr float kSpacing = 121.f;  // grid pitch of the starting layout
+constexpr float kMass = 1.5f, kLinearDamping = 0.6f, kAngularDamping = 0.8f;
+constexpr float kBallFriction = 0.2f, kBounciness = 0.05f, kWallFriction = 0.2f;
+constexpr int kWarmUpSteps = 200;  // 4 s: the pile has settled
+constexpr int kStepsPerIteration = 5, kFramesPerIteration = 6;
+
+struct Point {
+    float x, y;
+};
+
+// The jar's wall (local units): the level's 636 x 940 jar for 30 pieces, wider and taller for more.
+std::vector<Point> JarWall(int pieces) {
+    const float k = std::sqrt(pieces / 30.0f);
+    const float w = 636.0f * k / 2, bottom = -408.5f * k, top = 531.5f * k;
+    return {{-w, top}, {-w, bottom + 77}, {-w + 95, bottom}, {w - 95, bottom}, {w, bottom + 77}, {w, top}};
+}
+
+// Starting places (local units): rows from the bottom of the jar, a little apart, offset every
+// other row so the pile does not stand in columns.
+std::vector<Point> Layout(int pieces) {
+    const auto wall = JarWall(pieces);
+    const float left = wall[0].x + kRadius + 8, right = wall.back().x - kRadius - 8;
+    const int cols = std::max(1, int((right - left) / kSpacing));
+    std::vector<Point> out;
+    for (int i = 0; i < pieces; ++i) {
+        int row = i / cols, col = i % cols;
+        float x = left + kSpacing * (col + (row % 2 ? 0.5f : 0.0f));
+        out.push_back({std::min(x, right), wall[2].y + kRadius + 20 + kSpacing * row});
+    }
+    return out;
+}
+
+// --- the engine -----------------------------------------------------------------------------------
+
+void StartEngine() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("fizz-bench-physics-" + std::to_string(::getpid()));
+    eng::EngineOptions o;
+    o.dataDir = data;
+    o.fixedSeed = true;
+    o.seed = 1;
+    eng::Log::SetQuiet(true);
+    eng::Engine::InitForTests(o);  // logic and physics only: no window, no renderer, no audio
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    });
+}
+
+eng::Node* BuildBoard(int pieces) {
+    eng::Json walls = eng::Json::array();
+    for (auto p : JarWall(pieces)) walls.push_back({p.x, p.y});
+    eng::Json children = eng::Json::array();
+    children.push_back({{"name", "Walls"},
+                        {"layer", "Wall"},
+                        {"components", {{{"type", "EdgeCollider2D"}, {"points", walls}, {"friction", kWallFriction}}}}});
+    for (auto p : Layout(pieces)) {
+        children.push_back(
+            {{"name", "Ball"},
+             {"layer", "Ball"},
+             {"tag", "Ball"},
+             {"position", {p.x, p.y, 0}},
+             {"components",
+              {{{"type", "Rigidbody2D"},
+                {"bodyType", "Dynamic"},
+                {"mass", kMass},
+                {"linearDamping", kLinearDamping},
+                {"angularDamping", kAngularDamping},
+                {"fixedRotation", true}},
+               {{"type", "CircleCollider2D"},
+                {"radius", kRadius},
+                {"friction", kBallFriction},
+                {"bounciness", kBounciness}}}}});
+    }
+    eng::Json board = {{"name", "Container"}, {"scale", kScale}, {"children", children}};
+    return eng::InstantiateJson(board, nullptr, "bench_physics");
+}
+
+void BM_EngineFrames(benchmark::State& state) {
+    const int pieces = int(state.range(0));
+    StartEngine();
+    eng::SceneManager::DestroyAll();
+    eng::PhysicsWorld::Get().Reset();
+    eng::PhysicsWorld::Get().world().SetAllowSleeping(false);
+    if (!BuildBoard(pieces)) {
+        state.SkipWithError("the board did not build");
+        return;
+    }
+    for (int i = 0; i < kWarmUpSteps * kFramesPerIteration / kStepsPerIteration; ++i) eng::Engine::RunFrame();
+    for (auto _ : state)
+        for (int i = 0; i < kFramesPerIteration; ++i) eng::Engine::RunFrame();
+    b2World& w = eng::PhysicsWorld::Get().world();
+    state.counters["bodies"] = double(w.GetBodyCount());
+    state.counters["contacts"] = double(w.GetContactCount());
+    eng::SceneManager::DestroyAll();
+}
+
+// --- bare Box2D -----------------------------------------------------------------------------------
+
+void BM_Box2DWorld(benchmark::State& state) {
+    const int pieces = int(state.range(0));
+    b2World world(b2Vec2(0, -9.81f));
+    world.SetAllowSleeping(false);
+    {
+        b2BodyDef def;
+        b2Body* walls = world.CreateBody(&def);
+        auto wall = JarWall(pieces);
+        for (size_t i = 0; i + 1 < wall.size(); ++i) {
+            b2EdgeShape edge;
+            edge.SetTwoSided({wall[i].x * kScale, wall[i].y * kScale}, {wall[i + 1].x * kScale, wall[i + 1].y * kScale});
+            b2FixtureDef fd;
+            fd.shape = &edge;
+            fd.friction = kWallFriction;
+            walls->CreateFixture(&fd);
+        }
+    }
+    const float r = kRadius * kScale;
+    for (auto p : Layout(pieces)) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(p.x * kScale, p.y * kScale);
+        def.linearDamping = kLinearDamping;
+        def.angularDamping = kAngularDamping;
+        def.fixedRotation = true;
+        b2Body* body = world.CreateBody(&def);
+        b2CircleShape circle;
+        circle.m_radius = r;
+        b2FixtureDef fd;
+        fd.shape = &circle;
+        fd.density = kMass / (b2_pi * r * r);
+        fd.friction = kBallFriction;
+        fd.restitution = kBounciness;
+        body->CreateFixture(&fd);
+    }
+    for (int i = 0; i < kWarmUpSteps; ++i) world.Step(0.02f, 8, 3);
+    for (auto _ : state)
+        for (int i = 0; i < kStepsPerIteration; ++i) world.Step(0.02f, 8, 3);
+    state.counters["bodies"] = double(world.GetBodyCount());
+    state.counters["contacts"] = double(world.GetContactCount());
+}
+
+BENCHMARK(BM_EngineFrames)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Box2DWorld)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);
+    for (int pieces : {30, 100, 300}) {
+        const std::string n = std::to_string(pieces);
+        auto e = times.find("BM_EngineFrames/" + n), b = times.find("BM_Box2DWorld/" + n);
+        if (e == times.end() || b == times.end()) continue;
+        const double ratio = e->second / b->second;
+        fizzbench::Metric("physics frame / bare Box2D, " + n + " pieces", fizzbench::Fixed(ratio, 2, "x"), "<= 1.5x",
+                          ratio <= 1.5);
+        // One frame's share of the engine run (six frames per iteration).
+        fizzbench::Figure("logic + physics per frame, " + n + " pieces",
+                          fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));
+    }
+    return 0;
+}
