@@ -184,6 +184,7 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
                 continue;
         }
         if (lm != played || !lm->ccScene) break;  // the level went away under us
+        if (o.afterFrame) o.afterFrame();
         const ResultStep now = lm->resultStep;
         if (now != seen) {
             if (seen == ResultStep::NONE && now == ResultStep::STEP) {

@@ -15,6 +15,7 @@
 // generator is seeded at the start of each Play and each level loads a fresh scene (the physics
 // world, the pools and the pieces go with the old one).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,9 @@ struct LevelRunnerOptions {
     bool stopAtTarget = false;
     /// Keep the game's log off stderr.
     bool quiet = true;
+    /// Called after every frame of a level once its scene is up (LevelManager::GetInstance() is
+    /// then the level being played): a tool's window on the level as it goes.
+    std::function<void()> afterFrame;
 };
 
 class LevelRunner {

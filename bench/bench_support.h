@@ -2,7 +2,7 @@
 // What the benchmark programs share: running the registered Google Benchmarks while keeping each
 // run's time, and printing the figures bench.sh collects into its table.
 //
-//   auto times = fizzbench::RunBenchmarks(argc, argv);          // name -> seconds per iteration
+//   auto times = fizzbench::RunBenchmarks(argc, argv);          // name -> CPU seconds per iteration
 //   fizzbench::Metric("physics overhead (300 pieces)", "1.31x", "<= 1.5x", ratio <= 1.5);
 //
 // A metric line reads "METRIC|<name>|<value>|<goal>|<yes/no>" on stdout.
@@ -16,7 +16,9 @@
 
 namespace fizzbench {
 
-/// Seconds per iteration of every benchmark run, by the name Google Benchmark prints.
+/// CPU seconds per iteration of every benchmark run, by the name Google Benchmark prints. CPU time
+/// rather than wall time: everything runs on one thread, and a busy machine then skews the figures
+/// far less.
 using Times = std::map<std::string, double>;
 
 class KeepingReporter : public benchmark::ConsoleReporter {
@@ -25,7 +27,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                times_[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+                times_[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 

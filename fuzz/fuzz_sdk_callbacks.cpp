@@ -59,6 +59,7 @@ SdkBridger* Bridge() {
     static SdkBridger* bridge = [] {
         if (!std::getenv("FIZZ_FUZZ_LOG")) eng::Log::SetQuiet(true);
         eng::Engine::InitForTests();
+        std::atexit(eng::Engine::Shutdown);
         SdkBridger* b = SdkBridger::Init();
         for (const char* key : {"ADS_VIDEO", "ADS_INTER", "PRODUCT_IGNORE", "PRODUCT_RESTORE", "SHARE_COMMON"}) {
             std::string k = key;

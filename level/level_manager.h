@@ -1,12 +1,13 @@
 #pragma once
 // LevelManager: the level controller, one component on the controller node of the scene "Game".
 //
-// When it becomes active it sets the level up, in this order: touch listeners, effect pools,
-// the level record "level" + N from the data "sceneInfo" and the registry (CCScene) built on it,
-// the merge rules with the first fill of 30 pieces, the link line, then the HUD ("SceneUI") and
-// the briefing ("TaskUI"). From then on it runs the link gesture, the merge on release, the
-// event pipeline of board events (bombs, exploding 2048s, the energy bonus), the level's result
-// and its feedback effects. Pieces, the HUD and the end screens reach it through GetInstance().
+// When it starts (the frame after the scene is built) it sets the level up, in this order: the
+// board's physics, touch listeners, effect pools, the level record "level" + N from the data
+// "sceneInfo" and the registry (CCScene) built on it, the merge rules with the first fill of 30
+// pieces, the link line, then the HUD ("SceneUI") and the briefing ("TaskUI"). From then on it runs the link
+// gesture, the merge on release, the event pipeline of board events (bombs, exploding 2048s, the energy
+// bonus), the level's result and its feedback effects. Pieces, the HUD and the end screens reach it through
+// GetInstance().
 //
 // Scene properties: { "type": "LevelManager", "sceneCamera": "SceneCamera" } (a node path from
 // a scene root, or relative to this node).
@@ -184,8 +185,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     void OnDestroy() override;
 
   private:
-    friend struct LevelManagerTestAccess;
-
     // set-up steps
     void ConfigureBoardPhysics();
     void InitPool();
@@ -193,8 +192,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     void InitCombineManager();
     void InitSceneUI();
     void OnLevelMissing();
-    void AddGameStateListeners();
-    void RemoveGameStateListeners();
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
     void OnGameStart(const Args& args);

@@ -1,7 +1,9 @@
 #include "screens/main_ui.h"
 
 #include "engine/anim/skeleton_animation.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/node.h"
+#include "engine/core/sprite.h"
 #include "engine/core/time.h"
 #include "framework/cc_log.h"
 #include "presentation/audio_system.h"
@@ -24,6 +26,9 @@ void MainUI::UpdateData(const Args& /*args*/) {
 }
 
 void MainUI::PlayMusic() {
+    // Shown again while the menu music still plays: let it play on rather than restart it.
+    eng::AudioSource* back = AudioSystem::GetAudioSource("BACK");
+    if (back && back->clip && back->clip->name == "main" && back->isPlaying()) return;
     AudioSystem::Play("BACK", "main", true, 1.0f);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/scene_ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/cc_user.h"
 #include "data/data_system.h"
@@ -83,6 +84,8 @@ void SceneUI::OnFirstUse() {
     stars_ = HandleOf(Find("TopLayer/Stars"));
     closeBtn_ = HandleOf(Find("BottomLayer/Setting"));
     items_ = HandleOf(Find("BottomLayer/Items"));
+    topLayer_ = HandleOf(Find("TopLayer"));
+    bottomLayer_ = HandleOf(Find("BottomLayer"));
     FindWindEffects();
 
     SetText(levelLabel_.get(), std::to_string(level ? level->curLevel : LevelManager::GetCurLevel()));
@@ -98,6 +101,10 @@ void SceneUI::OnFirstUse() {
 void SceneUI::OnClose(const Args& args) {
     UnregisterMessages();
     CCGui::OnClose(args);
+}
+
+void SceneUI::OnDestroy() {
+    UnregisterMessages();
 }
 
 void SceneUI::RegisterMessages() {
@@ -135,7 +142,20 @@ void SceneUI::FindWindEffects() {
 
 // --- refreshing ------------------------------------------------------------------------------------
 
+void SceneUI::LateUpdate() {
+    FitToWidth();
+}
+
+void SceneUI::FitToWidth() {
+    if (!node()) return;
+    const float width = node()->rectSize().x;
+    const float s = width > 0 && width < LayoutWidth ? width / LayoutWidth : 1.0f;
+    for (eng::Node* layer : {topLayer_.get(), bottomLayer_.get()})
+        if (layer && layer->localScale().x != s) layer->SetLocalScale({s, s, 1});
+}
+
 void SceneUI::UpdateData(const Args& /*args*/) {
+    FitToWidth();
     if (eng::Node* items = items_.get()) {
         for (int i = 0; i < ItemCount; ++i) {
             eng::Node* button = items->GetChild(i);
@@ -194,10 +214,8 @@ void SceneUI::UpdateEnergy() {
     if (!scene) return;
     const int energy = scene->GetTemp("energy");
     SetFill(energyProgress_.get(), static_cast<float>(energy) / static_cast<float>(CCConfig::MaxEnergy));
-    // The percentage in whole numbers, rounded down; more than 100 until the energy bonus spends it.
-    const int scaled = energy * 100;
-    const int percent = scaled >= 0 ? scaled / CCConfig::MaxEnergy
-                                    : -((-scaled + CCConfig::MaxEnergy - 1) / CCConfig::MaxEnergy);
+    // Whole percent, rounded down (computed exactly, not through the float fill).
+    const int percent = static_cast<int>(std::floor(energy * 100.0 / CCConfig::MaxEnergy));
     SetText(energyProgressLabel_.get(), std::to_string(percent) + "%");
 }
 

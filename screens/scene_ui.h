@@ -38,9 +38,15 @@ class SceneUI : public CCGui {
     /// At most this many score-ups in one level (a fifth press only shows a tip).
     static constexpr int MaxScoreUps = 4;
 
+    /// Width the two bars are laid out for; on a narrower canvas (a phone taller than 2:1) they
+    /// are scaled down to fit.
+    static constexpr float LayoutWidth = 1080.0f;
+
     void OnFirstUse() override;
     void OnClose(const Args& args) override;
     void UpdateData(const Args& args) override;
+    void LateUpdate() override;
+    void OnDestroy() override;
 
     /// "UPDATE_TARGET_TYPE": shows the score target or the collect target, then the score.
     void UpdateTargetType(const Args& args);
@@ -67,6 +73,8 @@ class SceneUI : public CCGui {
     void UpdateSteps();
     void UpdateEnergy();
     void UpdateProgress();
+    /// Scales "TopLayer" and "BottomLayer" to the screen's width when it is below LayoutWidth.
+    void FitToWidth();
     /// Writes the record's count of `key` into the label of item button `index`.
     void WriteItemCount(int index, const std::string& key);
     /// Shop page `page` of the in-level shop, for an item the player has none of.
@@ -89,5 +97,5 @@ class SceneUI : public CCGui {
 
     eng::Handle<eng::Node> scoreLabel_, targetScoreLabel_, targetScoreObj_, targetCollectObj_,
         targetStepLabel_, energyProgressLabel_, energyProgress_, levelProgress_, scoreUpImage_, levelLabel_,
-        stars_, closeBtn_, items_, smoke_, sparkles_;
+        stars_, closeBtn_, items_, smoke_, sparkles_, topLayer_, bottomLayer_;
 };

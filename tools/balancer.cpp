@@ -207,7 +207,7 @@ struct LevelStats {
     int level = 0, chapter = 0;
     bool collect = false;
     int target = 0, stepBudget = 0, fruitNeeded = 0;
-    int runs = 0, wins = 0, timeouts = 0, crashes = 0;
+    int runs = 0, wins = 0, timeouts = 0, stalls = 0, crashes = 0;
     double winRate = 0;
     double scoreOverTarget = 0;     // mean over runs, score at the result (before any conversion)
     double stepsLeftAtTarget = -1;  // mean over wins; -1 without wins
@@ -217,7 +217,7 @@ struct LevelStats {
 };
 
 struct ChapterStats {
-    int chapter = 0, levels = 0, collectLevels = 0, timeouts = 0, crashes = 0;
+    int chapter = 0, levels = 0, collectLevels = 0, timeouts = 0, stalls = 0, crashes = 0;
     double winRate = 0, minWinRate = 1, stepsLeft = 0;
     int minLevel = 0, stepsLeftLevels = 0;
 };
@@ -243,6 +243,7 @@ std::vector<LevelStats> Summarise(const std::vector<Task>& tasks, const std::vec
         s.fruitNeeded = r.fruitNeeded;
         if (r.won) ++s.wins;
         if (r.timedOut) ++s.timeouts;
+        if (r.stalled) ++s.stalls;
         const int scoreAtResult = r.won ? r.scoreAtTarget : r.score;
         const int stepsAtResult = r.won ? r.stepBudget - r.stepsLeftAtTarget : r.stepsUsed;
         s.scoreOverTarget += r.target > 0 ? double(scoreAtResult) / r.target : 0;
@@ -278,6 +279,7 @@ std::vector<ChapterStats> Chapters(const std::vector<LevelStats>& levels) {
         ++c.levels;
         c.collectLevels += l.collect ? 1 : 0;
         c.timeouts += l.timeouts;
+        c.stalls += l.stalls;
         c.crashes += l.crashes;
         c.winRate += l.winRate;
         if (l.winRate < c.minWinRate || c.minLevel == 0) {
@@ -303,13 +305,14 @@ bool WriteCsv(const std::string& file, const std::vector<LevelStats>& levels) {
     if (!f) return false;
     std::fprintf(f,
                  "level,chapter,type,target,step_budget,fruit_needed,runs,win_rate,mean_score_over_target,"
-                 "mean_steps_left_at_target,mean_steps_used,mean_fruit_caught,timeouts,crashes\n");
+                 "mean_steps_left_at_target,mean_steps_used,mean_fruit_caught,timeouts,stalls,crashes\n");
     for (const LevelStats& l : levels) {
         char left[32] = "";
         if (l.stepsLeftAtTarget >= 0) std::snprintf(left, sizeof left, "%.2f", l.stepsLeftAtTarget);
-        std::fprintf(f, "%d,%d,%s,%d,%d,%d,%d,%.3f,%.3f,%s,%.2f,%.2f,%d,%d\n", l.level, l.chapter,
+        std::fprintf(f, "%d,%d,%s,%d,%d,%d,%d,%.3f,%.3f,%s,%.2f,%.2f,%d,%d,%d\n", l.level, l.chapter,
                      l.collect ? "collect" : "score", l.target, l.stepBudget, l.fruitNeeded, l.runs,
-                     l.winRate, l.scoreOverTarget, left, l.stepsUsed, l.fruitCaught, l.timeouts, l.crashes);
+                     l.winRate, l.scoreOverTarget, left, l.stepsUsed, l.fruitCaught, l.timeouts, l.stalls,
+                     l.crashes);
     }
     return std::fclose(f) == 0;
 }
@@ -317,15 +320,16 @@ bool WriteCsv(const std::string& file, const std::vector<LevelStats>& levels) {
 bool WriteRuns(const std::string& file, const std::vector<Outcome>& outcomes) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f,
-                 "level,seed,won,timed_out,crashed,score,score_at_target,target,steps_used,step_budget,"
-                 "steps_left_at_target,fruit_caught,fruit_needed,game_seconds,frames\n");
+    std::fprintf(
+        f,
+        "level,seed,won,timed_out,stalled,crashed,score,score_at_target,target,steps_used,step_budget,"
+        "steps_left_at_target,fruit_caught,fruit_needed,game_seconds,frames\n");
     for (const Outcome& o : outcomes) {
         const LevelRunResult& r = o.result;
-        std::fprintf(f, "%d,%u,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.1f,%lld\n", r.level, r.seed, r.won ? 1 : 0,
-                     r.timedOut ? 1 : 0, o.crashed ? 1 : 0, r.score, r.scoreAtTarget, r.target, r.stepsUsed,
-                     r.stepBudget, r.stepsLeftAtTarget, r.fruitCaught, r.fruitNeeded, r.gameSeconds,
-                     r.frames);
+        std::fprintf(f, "%d,%u,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.1f,%lld\n", r.level, r.seed,
+                     r.won ? 1 : 0, r.timedOut ? 1 : 0, r.stalled ? 1 : 0, o.crashed ? 1 : 0, r.score,
+                     r.scoreAtTarget, r.target, r.stepsUsed, r.stepBudget, r.stepsLeftAtTarget, r.fruitCaught,
+                     r.fruitNeeded, r.gameSeconds, r.frames);
     }
     return std::fclose(f) == 0;
 }
@@ -625,6 +629,8 @@ int main(int argc, char** argv) {
     cli.add_option("--png", png, "Write the plot here");
     cli.add_option("--runs", runsFile, "Write one line per (level, seed) here");
     cli.add_option("--frame-cap", options.frameCap, "Frames after which a level counts as a timeout");
+    cli.add_option("--stall-frames", options.stallFrames,
+                   "Frames without a move after which a level counts as stuck (0: never)");
     cli.add_option("--hang-seconds", hangSeconds, "Wall seconds after which a silent worker is stopped");
     cli.add_flag("--full", full, "Play each win to its end screen (the remaining-step conversion too)");
     cli.add_option("--resources", options.resourcesDir, "Resources folder (default: the build's)");
@@ -659,13 +665,14 @@ int main(int argc, char** argv) {
     }
 
     std::printf(
-        "\nchapter  levels  collect  win rate  hardest level    steps left at target  timeouts  crashes\n");
+        "\nchapter  levels  collect  win rate  hardest level    steps left at target  timeouts  stalls  "
+        "crashes\n");
     for (const ChapterStats& c : chapters) {
         char left[16] = "   -";
         if (c.stepsLeftLevels > 0) std::snprintf(left, sizeof left, "%5.1f", c.stepsLeft);
-        std::printf("%7d  %6d  %7d  %6.1f %%  %5d (%5.1f %%)  %20s  %8d  %7d\n", c.chapter, c.levels,
+        std::printf("%7d  %6d  %7d  %6.1f %%  %5d (%5.1f %%)  %20s  %8d  %6d  %7d\n", c.chapter, c.levels,
                     c.collectLevels, 100 * c.winRate, c.minLevel, 100 * c.minWinRate, left, c.timeouts,
-                    c.crashes);
+                    c.stalls, c.crashes);
     }
     std::printf("\ngoals:\n");
     const bool goals = CheckGoals(stats, chapters, firstLevel == 1 && lastLevel == 200);

@@ -42,7 +42,7 @@ class LevelScreensTest : public ::testing::Test {
         o.dataDir = dir.path();
         o.resourcesDir = FIZZ_RESOURCES_DIR;
         o.width = 540;
-        o.height = 960;
+        o.height = windowHeight;
         eng::Engine::InitForTests(o);
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&lines);
@@ -175,6 +175,7 @@ class LevelScreensTest : public ::testing::Test {
         return text.empty() ? eng::Json() : eng::Json::parse(text, nullptr, false);
     }
 
+    int windowHeight = 960;         ///< pixels; the window is 540 wide
     eng::RecordingJavaBridge java;  // installed before the bridge is made
     testsupport::TempDir dir;
     std::vector<std::string> lines;

@@ -264,5 +264,29 @@ TEST_F(HudTest, ClosingStopsListening) {
         EXPECT_EQ(MsgSystem::ListenerCount(key), 0u) << key;
 }
 
+// A phone taller than 2:1: the canvas keeps 1920 units of height and gets narrower than the
+// 1080 the bars are laid out for, so they shrink to fit instead of overlapping.
+class NarrowHudTest : public HudTest {
+  protected:
+    void SetUp() override {
+        windowHeight = 1200;  // 540 x 1200: the canvas is 864 units wide
+        HudTest::SetUp();
+    }
+};
+
+TEST_F(NarrowHudTest, BarsShrinkToTheCanvasWidth) {
+    Frames(1);
+    const float width = Screen("SceneUI")->node()->rectSize().x;
+    ASSERT_NEAR(width, 864.0f, 1.0f);
+    for (const char* layer : {"TopLayer", "BottomLayer"})
+        EXPECT_NEAR(At("SceneUI", layer)->localScale().x, width / SceneUI::LayoutWidth, 1e-4) << layer;
+}
+
+TEST_F(HudTest, BarsKeepTheirSizeOnTheReferenceCanvas) {
+    Frames(1);
+    for (const char* layer : {"TopLayer", "BottomLayer"})
+        EXPECT_FLOAT_EQ(At("SceneUI", layer)->localScale().x, 1.0f);
+}
+
 }  // namespace
 }  // namespace level_screens

@@ -106,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(Players, ChapterProgressTest,
                                            Progress{200, 0, 0, true}),     // every level won
                          [](const auto& info) { return "Won" + std::to_string(info.param.played); });
 
+TEST_F(ChapterTest, RefreshedListKeepsChapterOrderAndMovesTheArrow) {
+    OpenWithProgress(199);
+    EXPECT_EQ(ArrowLevel(), 200);
+    // Shown again (the pool hands its nodes back out in another order) after more wins.
+    for (int played : {200, 8}) {
+        User().SetInfo("hasPlayedLevel", played);
+        GuiSystem::Add("ChapterUI");
+        Frames(1);
+        for (int c = 0; c < 20; ++c)
+            EXPECT_EQ(TextOf(Content()->GetChild(static_cast<size_t>(c))->Find("Item1/Text")),
+                      std::to_string(c * 10 + 1));
+        EXPECT_EQ(ArrowLevel(), played < 200 ? played + 1 : 0) << played;
+    }
+}
+
 TEST_F(ChapterTest, ScrollTargetFollowsTheFormula) {
     EXPECT_LT(ChapterUI::ScrollTarget(5, 20), 0);  // up to five wins the list stays put
     EXPECT_NEAR(ChapterUI::ScrollTarget(7, 20), (0.7f - 0.5f) / 19, 1e-6f);
@@ -130,7 +145,9 @@ TEST_F(ChapterTest, BackButtonClosesAtOnceWithThePacedInterstitial) {
     };
     for (Case c : {Case{121, true}, Case{120, false}}) {
         User().SetInfo("interInternalTime", kWed - c.sinceLast);
+        const size_t listenersBefore = MsgSystem::ListenerCount("UPDATE_COIN");
         OpenWithProgress(0);
+        EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_COIN"), listenersBefore + 1);
         java.ClearCalls();
         Click("ChapterUI", "CloseButton");
         EXPECT_EQ(JavaCalls("showInter").size(), c.shown ? 1u : 0u) << c.sinceLast;
@@ -140,7 +157,7 @@ TEST_F(ChapterTest, BackButtonClosesAtOnceWithThePacedInterstitial) {
         Frames(1);
         EXPECT_EQ(Screen("ChapterUI"), nullptr);
         // No longer listening: a coin change after closing reaches nobody.
-        EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_COIN"), 0u);
+        EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_COIN"), listenersBefore);
     }
 }
 

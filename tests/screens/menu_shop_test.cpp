@@ -136,11 +136,12 @@ TEST_F(ShopTest, UnknownProductOrFailedPurchaseCreditsNothing) {
 
 TEST_F(ShopTest, ClosingReportsAndShowsThePacedInterstitial) {
     User().SetInfo("interInternalTime", kWed - 500);
+    const size_t listenersBefore = MsgSystem::ListenerCount("UPDATE_GOLD");
     Open("ShopUI");
     Click("ShopUI", "Close");
     EXPECT_EQ(JavaCalls("showInter"), std::vector<std::string>{"SIGNIN_TO_MAIN"});
     EXPECT_TRUE(Reported("GUI|CLOSE_GUI|ShopUI"));
-    EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_GOLD"), 0u);
+    EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_GOLD"), listenersBefore);
 }
 
 TEST_F(ShopTest, RewardPopupSpinsItsShineAndCloses) {
