@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         if (level == levels) rssAtEnd = m.rssMb;
         if (!quiet)
             std::printf("level %3d: %-7s score %7d / %6d, %4lld frames, rss %.1f MB\n", level,
-                        r.won ? "won" : (r.timedOut ? "timeout" : "lost"), r.score, r.target, r.frames, m.rssMb);
+                        r.won ? "won" : (r.stalled ? "stalled" : (r.timedOut ? "timeout" : "lost")), r.score, r.target, r.frames, m.rssMb);
         std::fflush(stdout);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
