@@ -13,4 +13,6 @@ void SetAutoplay(bool on) {
     bot->SetEnabled(on);
 }
 
-bool AutoplayOn() { return g_on; }
+bool AutoplayOn() {
+    return g_on;
+}

@@ -60,7 +60,9 @@ void InstallGameServices() {
     SetDataTableSource([](const std::string& name) { return AssetLib::FindData(name); });
     // The line graphics' pools follow the scene through the cache registry.
     GraphicSystem::SetPoolRegistry({
-        [](const std::string& n, std::shared_ptr<CCPool> p) { return CachSystem::Add(n, std::move(p)) != nullptr; },
+        [](const std::string& n, std::shared_ptr<CCPool> p) {
+            return CachSystem::Add(n, std::move(p)) != nullptr;
+        },
         [](const std::string& n) { return CachSystem::Get(n); },
         [](const std::string& n) { CachSystem::Remove(n); },
     });
@@ -82,8 +84,8 @@ struct LevelEndWatch {
         LevelManager* lm = LevelManager::GetInstance();
         if (lm && lm->ccScene) {
             std::printf("Level %d: %s, score %d of target %d, steps used %d of %d\n", lm->curLevel, r.c_str(),
-                        lm->ccScene->GetTemp("score"), lm->ccScene->GetInfo("score"), lm->ccScene->GetTemp("step"),
-                        lm->ccScene->GetInfo("step"));
+                        lm->ccScene->GetTemp("score"), lm->ccScene->GetInfo("score"),
+                        lm->ccScene->GetTemp("step"), lm->ccScene->GetInfo("step"));
             std::fflush(stdout);
         }
     }
@@ -163,7 +165,9 @@ int RunGame(const GameOptions& o) {
         if (!eng::Engine::RunFrame()) break;
         if (haveScript && script.finished() && o.headless && frameLimit == 0) break;
         // Leave a second for the end screen to come in, then stop.
-        if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90) break;
+        if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 &&
+            eng::Time::frameCount() - watch.endFrame > 90)
+            break;
     }
     int code = 0;
     if (haveScript && script.failures() > 0) code = 3;

@@ -7,8 +7,8 @@
 
 struct GameOptions {
     bool headless = false;
-    long long frames = 0;      ///< stop after this many frames (0: run until quit)
-    double seconds = 0;        ///< stop after this much game time (0: no limit)
+    long long frames = 0;  ///< stop after this many frames (0: run until quit)
+    double seconds = 0;    ///< stop after this much game time (0: no limit)
     std::optional<uint32_t> seed;
     std::string dataDir;
     std::string resourcesDir;  ///< empty: the build's resources folder
@@ -17,10 +17,10 @@ struct GameOptions {
     int screenshotEvery = 0;
     std::string scriptFile;
     std::string dumpStateFile;
-    int level = 0;             ///< open this level directly (0: start at the main menu)
-    bool autoplay = false;     ///< the autoplayer plays the level to its end screen
-    bool demo = false;         ///< headless demo: level 1 autoplayed (play.sh without a display)
-    bool quitAtEnd = true;     ///< with --autoplay headless: stop once an end screen is open
+    int level = 0;          ///< open this level directly (0: start at the main menu)
+    bool autoplay = false;  ///< the autoplayer plays the level to its end screen
+    bool demo = false;      ///< headless demo: level 1 autoplayed (play.sh without a display)
+    bool quitAtEnd = true;  ///< with --autoplay headless: stop once an end screen is open
     bool audio = true;
 };
 

@@ -60,9 +60,10 @@ struct LevelRunnerOptions {
     /// A level still running after this many frames is stopped and counted as a timeout
     /// (15 minutes of game time at 60 frames a second; a real level ends well inside it).
     long long frameCap = 15 * 60 * 60;
-    /// A level whose autoplayer has found no link for this many frames is stuck and stopped as a
-    /// timeout (0: wait for the frame cap). A move normally follows within a few seconds.
-    long long stallFrames = 60 * 60;
+    /// A level in play with no move for this many frames is stuck (no two equal balls touch, and
+    /// nothing on a still board will change that): it is stopped and counted as a timeout (0: wait
+    /// for the frame cap). A move normally follows within two seconds.
+    long long stallFrames = 20 * 60;
     /// Stop as soon as the target is reached, without playing the remaining-step conversion.
     /// The result then has won, stepsLeftAtTarget and scoreAtTarget, while score and stepsUsed
     /// are those at the target. Saves the frames of the conversion; the balancer's default.

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", o.frames, "Stop after N frames");
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
     auto* seedOpt = cli.add_option("--seed", seed, "Seed the random generator (repeatable runs)");
-    cli.add_option("--data-dir", o.dataDir, "Folder of the player's save (default $XDG_DATA_HOME/fizzlebrook)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder of the player's save (default $XDG_DATA_HOME/fizzlebrook)");
     cli.add_option("--resources", o.resourcesDir, "Resources folder (default: the build's)");
     cli.add_option("--window", window, "Window size WxH in pixels (default 540x960)");
     cli.add_option("--screenshot-dir", o.screenshotDir, "Save PNG screenshots here");
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     cli.add_option("--level", o.level, "Open level N directly");
     cli.add_flag("--autoplay", o.autoplay, "The autoplayer plays the level to its end screen");
     cli.add_flag("--demo", o.demo, "Autoplay level 1 (used by play.sh without a display)");
-    cli.add_flag("--no-audio", [&](int64_t) { o.audio = false; }, "Run silent");
+    cli.add_flag(
+        "--no-audio", [&](int64_t) { o.audio = false; }, "Run silent");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOpt) o.seed = seed;
     if (!window.empty()) {

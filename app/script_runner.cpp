@@ -16,7 +16,9 @@
 #include "presentation/gui_system.h"
 
 namespace {
-eng::Vec2 V2(const eng::Json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
+eng::Vec2 V2(const eng::Json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>()};
+}
 
 eng::Node* FindScriptNode(const std::string& path) {
     if (eng::Node* n = eng::SceneManager::FindNode(path)) return n;
@@ -48,7 +50,8 @@ bool ScriptRunner::LoadJson(const eng::Json& steps, const std::string& screensho
     }
     for (size_t i = 0; i < steps.size(); ++i)
         if (!steps[i].is_object() || steps[i].empty()) {
-            eng::Log::Error("script: step " + std::to_string(i) + " must be an object such as {\"frames\": 10}");
+            eng::Log::Error("script: step " + std::to_string(i) +
+                            " must be an object such as {\"frames\": 10}");
             return false;
         }
     steps_ = steps;

@@ -19,7 +19,7 @@
 #include "engine/core/math.h"
 
 class ScriptRunner {
-public:
+  public:
     /// Loads the script. False (with a logged error) when the file is missing or malformed.
     bool Load(const std::string& file, const std::string& screenshotDir);
     bool LoadJson(const eng::Json& steps, const std::string& screenshotDir);
@@ -31,7 +31,7 @@ public:
     /// Canvas units (reference 1080 x 1920, origin at the centre) to screen pixels.
     static eng::Vec2 CanvasToPixels(eng::Vec2 canvas);
 
-private:
+  private:
     void Tick();
     void Fail(const std::string& what);
 

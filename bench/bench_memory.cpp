@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     o.level = 1;
     o.autoplay = true;
     o.seconds = 60;
+    o.seed = 1;  // the same level every run
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--level") == 0) o.level = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--seconds") == 0) o.seconds = std::atof(argv[++i]);

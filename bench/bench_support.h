@@ -7,6 +7,7 @@
 //
 // A metric line reads "METRIC|<name>|<value>|<goal>|<yes/no>" on stdout.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,7 +24,9 @@ using Times = std::map<std::string, double>;
 
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
-    explicit KeepingReporter(Times& times) : times_(times) {}
+    // Colours only on a terminal: bench.sh reads the output from a file.
+    explicit KeepingReporter(Times& times)
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), times_(times) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)

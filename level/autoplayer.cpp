@@ -89,12 +89,14 @@ Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance
 }
 
 void Autoplayer::OnEnable() {
+    // A script may already drive the pointer; hand it back as it was when switched off.
+    wasScripted_ = eng::Input::scriptedPointer();
     eng::Input::UseScriptedPointer(true);
 }
 
 void Autoplayer::OnDisable() {
     eng::Input::SetScriptedPointer(false, lastPixel_);
-    eng::Input::UseScriptedPointer(false);
+    eng::Input::UseScriptedPointer(wasScripted_);
     plan_.clear();
 }
 

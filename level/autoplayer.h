@@ -65,4 +65,5 @@ class Autoplayer : public eng::Component {
     eng::Vec2 lastPixel_{};
     float idleTime_ = 0;
     Stats stats_;
+    bool wasScripted_ = false;
 };

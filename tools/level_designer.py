@@ -20,35 +20,44 @@ import json
 import math
 import os
 import sys
+from statistics import NormalDist
 
 # --- curve parameters ------------------------------------------------------------------------
-# Rough scale of play: a merge scores about 200-900 points, a level offers 20-30 merges, and while
-# a collect task is pending roughly a fifth of the spawned pieces are fruit (kind 4 is the most
-# frequent, kind 2 the rarest).
+# Difficulty is set as the share of attempts the reference player should win: the autoplayer of
+# tools/balancer (longest link first, no items). Its play is measured once (the "reference_*"
+# entries below, from a balancer run with seeds of their own) and every target and budget is
+# read off it: a score target is the score the reference player reaches within the step budget
+# in that share of its games; a collect level's budget is the number of steps within which it has
+# caught the fruit that often. When the game's rules or the autoplayer change, measure again and
+# update the reference entries; the difficulty entries say what the game should feel like.
 CURVE = {
     "levels": 200,
     "chapter_size": 10,
-    # Target points per step of the step budget, from level 1 to the last level, eased by the
-    # exponent (below 1: faster rise early, gentler later).
-    "points_per_step_first": 50,
-    "points_per_step_last": 330,
-    "points_per_step_exponent": 0.9,
-    # Level 1 is a walk-through.
-    "first_level_factor": 0.8,
+    # Aimed win rate by chapter, from the first chapter to the last, eased by the exponent.
+    "win_first": 0.97,
+    "win_last": 0.33,
+    "win_exponent": 1.0,
     # Per position in a chapter (1..10): a small wave so neighbouring levels differ.
-    "wave": [0.00, 0.04, -0.03, 0.05, -0.02, 0.03, 0.06, -0.04, 0.02, 0.00],
+    "wave": [0.02, -0.02, 0.03, -0.01, 0.02, -0.03, 0.01, 0.03, -0.02, 0.00],
     # The last level of every chapter is a little harder.
-    "chapter_end_factor": 1.15,
+    "chapter_end_drop": 0.10,
+    # Level 1 is a walk-through.
+    "first_level_win": 0.99,
+    "win_bounds": (0.05, 0.99),
     "score_round": 50,
-    # Step budgets by position in a chapter; chapter 1 is more generous and even.
+    # Step budgets of score levels by position in a chapter; chapter 1 is more generous and even.
     "steps_chapter1": [20, 20, 21, 21, 22, 22, 23, 23, 24, 24],
     "steps": [24, 26, 22, 25, 27, 23, 26, 24, 25, 22],
-    "collect_extra_steps": 3,
-    # Ball exponents: (first chapter, minBallPower, maxBallPower); the last entry at or below a
-    # chapter applies. maxBallPower is exclusive: 1 and 5 give numbers 2..16.
+    # Collect budgets stay within these bounds.
+    "collect_steps_bounds": (8, 40),
+    # Ball exponents of score levels: (first chapter, minBallPower, maxBallPower); the last entry
+    # at or below a chapter applies. maxBallPower is exclusive: 1 and 5 give numbers 2..16.
     "ball_powers": [(1, 1, 4), (2, 1, 5), (9, 1, 6)],
     # From chapter 9 on, levels at these positions keep the smaller range (a breather).
     "small_range_positions": [1, 3, 5, 8],
+    # Collect levels always keep the small range: fruit take room in the jar, and with more
+    # numbers on the board it soon has no link left.
+    "collect_ball_powers": (1, 4),
     # Coin reward base: from the first to the last level, plus a bonus on chapter ends.
     "reward_first": 10,
     "reward_last": 30,
@@ -56,15 +65,31 @@ CURVE = {
     # Collect levels: (first chapter, positions in the chapter); chapter 1 has none and the last
     # level of a chapter is always a score level.
     "collect_positions": [(2, [3, 7]), (5, [2, 5, 8]), (11, [2, 4, 6, 8])],
-    # A collect level's score target is this share of a score level's (it is the star base).
+    # A collect level's score target (the star base) is this share of what the reference player
+    # scores in its budget.
     "collect_score_factor": 0.6,
     # Fruit to collect in all, from the first collect level to the last level.
     "fruit_first": 5,
-    "fruit_last": 18,
+    "fruit_last": 20,
     # How many fruit kinds a collect level asks for: (first chapter, kinds).
     "fruit_kinds": [(2, 1), (6, 2), (12, 3)],
-    # Relative frequency of each kind among spawned fruit (kind: weight).
+    # How a level's fruit are shared between its kinds (kind: weight). Kind 2 spawns the least
+    # often, kind 4 the most.
     "fruit_weights": {2: 0.6, 3: 0.8, 4: 1.0},
+    # --- the reference player ---
+    # Points after n steps, by ball range "min-max": (points at 0, points per step, spread per
+    # step); the spread is the standard deviation over seeds divided by n.
+    "reference_points": {"1-4": (1700, 646, 57), "1-5": (1320, 613, 81), "1-6": (380, 627, 77)},
+    # The chance per step that the board is left with no link at all (the attempt is lost).
+    "reference_stall": {"1-4": 0.0007, "1-5": 0.0014, "1-6": 0.0061},
+    # Collect levels: median steps to catch one fruit when a level asks for that kind alone, or
+    # for several kinds (shared by the weights above).
+    "reference_steps_per_fruit": {2: 2.0, 3: 1.05, 4: 0.8, "mixed": 0.85},
+    # Steps needed over the median, by the share of attempts done within them (stuck boards
+    # counted as never done).
+    "reference_need_ratio": [(0.10, 0.50), (0.20, 0.62), (0.30, 0.75), (0.40, 0.90), (0.50, 1.00),
+                             (0.60, 1.18), (0.70, 1.38), (0.80, 1.81), (0.85, 2.20), (0.90, 2.88),
+                             (0.95, 5.50)],
 }
 
 KEY_ORDER = ["score", "step", "minBallPower", "maxBallPower", "detail", "reward", "task2", "task3", "task4"]
@@ -112,43 +137,86 @@ def fruit_tasks(level, chapter, c):
     return tasks
 
 
+def aimed_win_rate(level, chapter, position, c):
+    """The share of attempts the reference player should win."""
+    chapters = c["levels"] // c["chapter_size"]
+    t = (chapter - 1) / max(1, chapters - 1)
+    win = c["win_first"] + (c["win_last"] - c["win_first"]) * t ** c["win_exponent"]
+    win += c["wave"][position - 1]
+    if position == c["chapter_size"]:
+        win -= c["chapter_end_drop"]
+    if level == 1:
+        win = c["first_level_win"]
+    low, high = c["win_bounds"]
+    return min(high, max(low, win))
+
+
+def range_key(min_power, max_power):
+    return "%d-%d" % (min_power, max_power)
+
+
+def reference_points(key, steps, c):
+    """Mean and spread of the reference player's points after `steps` steps."""
+    at_zero, per_step, spread = c["reference_points"][key]
+    return at_zero + per_step * steps, spread * steps
+
+
+def score_target(win, key, steps, c):
+    """The score the reference player reaches within `steps` in a `win` share of its attempts."""
+    # Attempts lost to a stuck board are lost whatever the target: ask the rest for more.
+    alive = (1.0 - c["reference_stall"][key]) ** steps
+    share = min(0.995, win / alive)
+    mean, spread = reference_points(key, steps, c)
+    return mean + NormalDist().inv_cdf(1.0 - share) * spread
+
+
+def need_ratio(share, c):
+    """Steps needed over the median steps, for a `share` of attempts (linear between entries)."""
+    table = c["reference_need_ratio"]
+    if share <= table[0][0]:
+        return table[0][1]
+    for (p0, r0), (p1, r1) in zip(table, table[1:]):
+        if share <= p1:
+            return r0 + (r1 - r0) * (share - p0) / (p1 - p0)
+    return table[-1][1]
+
+
+def collect_steps(win, tasks, c):
+    """The step budget within which the reference player catches `tasks` in a `win` share."""
+    kinds = [k for k in (2, 3, 4) if tasks[k] > 0]
+    per_fruit = c["reference_steps_per_fruit"][kinds[0] if len(kinds) == 1 else "mixed"]
+    median = per_fruit * sum(tasks.values())
+    low, high = c["collect_steps_bounds"]
+    return min(high, max(low, int(math.ceil(median * need_ratio(win, c)))))
+
+
 def design_level(level, c=CURVE):
     size = c["chapter_size"]
     chapter = (level - 1) // size + 1
     position = (level - 1) % size + 1
     collect = is_collect(chapter, position, c)
+    win = aimed_win_rate(level, chapter, position, c)
 
-    steps = (c["steps_chapter1"] if chapter == 1 else c["steps"])[position - 1]
     if collect:
-        steps += c["collect_extra_steps"]
+        min_power, max_power = c["collect_ball_powers"]
+        tasks = fruit_tasks(level, chapter, c)
+        steps = collect_steps(win, tasks, c)
+        mean, _ = reference_points(range_key(min_power, max_power), steps, c)
+        score = round_to(mean * c["collect_score_factor"], c["score_round"])
+        detail = "Collect %d fruits!" % sum(tasks.values())
+    else:
+        _, min_power, max_power = stepwise(c["ball_powers"], chapter)
+        if chapter >= c["ball_powers"][-1][0] and position in c["small_range_positions"]:
+            max_power -= 1
+        tasks = {2: 0, 3: 0, 4: 0}
+        steps = (c["steps_chapter1"] if chapter == 1 else c["steps"])[position - 1]
+        score = round_to(score_target(win, range_key(min_power, max_power), steps, c), c["score_round"])
+        detail = "Reach %d points!" % score
 
     t = progress(level, c)
-    pps = c["points_per_step_first"] + (c["points_per_step_last"] - c["points_per_step_first"]) * (
-        t ** c["points_per_step_exponent"])
-    pps *= 1.0 + c["wave"][position - 1]
-    if position == size:
-        pps *= c["chapter_end_factor"]
-    if level == 1:
-        pps *= c["first_level_factor"]
-    base_steps = (c["steps_chapter1"] if chapter == 1 else c["steps"])[position - 1]
-    score = pps * base_steps
-    if collect:
-        score *= c["collect_score_factor"]
-    score = round_to(score, c["score_round"])
-
-    _, min_power, max_power = stepwise(c["ball_powers"], chapter)
-    if chapter >= c["ball_powers"][-1][0] and position in c["small_range_positions"]:
-        max_power -= 1
-
     reward = int(round(c["reward_first"] + (c["reward_last"] - c["reward_first"]) * t))
     if position == size:
         reward += c["chapter_end_reward_bonus"]
-
-    tasks = fruit_tasks(level, chapter, c) if collect else {2: 0, 3: 0, 4: 0}
-    if collect:
-        detail = "Collect %d fruits!" % sum(tasks.values())
-    else:
-        detail = "Reach %d points!" % score
 
     record = {
         "score": score,

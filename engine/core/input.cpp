@@ -17,12 +17,25 @@ PointerState& P() {
 }
 }  // namespace
 
-bool Input::GetMouseButton(int button) { return button == 0 && P().down; }
-bool Input::GetMouseButtonDown(int button) { return button == 0 && P().down && !P().wasDown; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && !P().down && P().wasDown; }
-Vec3 Input::mousePosition() { return {P().pos.x, P().pos.y, 0}; }
+bool Input::GetMouseButton(int button) {
+    return button == 0 && P().down;
+}
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && P().down && !P().wasDown;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && !P().down && P().wasDown;
+}
+Vec3 Input::mousePosition() {
+    return {P().pos.x, P().pos.y, 0};
+}
 
-void Input::UseScriptedPointer(bool on) { P().scripted = on; }
+void Input::UseScriptedPointer(bool on) {
+    P().scripted = on;
+}
+bool Input::scriptedPointer() {
+    return P().scripted;
+}
 void Input::SetScriptedPointer(bool down, Vec2 pixelPos) {
     P().scriptDown = down;
     P().scriptPos = pixelPos;

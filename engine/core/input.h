@@ -6,7 +6,7 @@
 namespace eng {
 
 class Input {
-public:
+  public:
     static bool GetMouseButton(int button);      ///< held this frame (button 0 only)
     static bool GetMouseButtonDown(int button);  ///< went down this frame
     static bool GetMouseButtonUp(int button);    ///< went up this frame
@@ -14,6 +14,7 @@ public:
 
     /// Switches to the scripted pointer (real mouse events are then ignored).
     static void UseScriptedPointer(bool on);
+    static bool scriptedPointer();
     /// Sets the scripted pointer for the next frames.
     static void SetScriptedPointer(bool down, Vec2 pixelPos);
 

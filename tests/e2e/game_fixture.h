@@ -19,7 +19,7 @@
 #include "support/temp_dir.h"
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void StartGame(uint32_t seed = 7) {
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&log);
@@ -37,6 +37,11 @@ protected:
         ASSERT_TRUE(eng::SceneManager::LoadSceneNow("Main"));
     }
     void TearDown() override {
+        if (HasFailure())  // the game's own account of what went wrong
+            for (auto& l : log)
+                if (l.find("script:") != std::string::npos || l.find("ERROR") != std::string::npos ||
+                    l.find("engine:") != std::string::npos)
+                    std::printf("  log: %s\n", l.c_str());
         eng::Engine::Shutdown();
         eng::Log::StopCapture();
     }
@@ -64,11 +69,11 @@ protected:
     }
     /// Records the keys announced on the bus.
     void Listen(const std::vector<std::string>& keys) {
-        for (auto& k : keys)
-            MsgSystem::Add(k, Callback([this, k](const Args&) { heard.push_back(k); }));
+        for (auto& k : keys) MsgSystem::Add(k, Callback([this, k](const Args&) { heard.push_back(k); }));
     }
     bool Logged(const std::string& part) const {
-        return std::any_of(log.begin(), log.end(), [&](auto& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(log.begin(), log.end(),
+                           [&](auto& l) { return l.find(part) != std::string::npos; });
     }
 
     testsupport::TempDir data;

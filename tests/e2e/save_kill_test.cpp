@@ -35,7 +35,9 @@ struct Message {
 
 // The padding stored with counter n: several kilobytes, different in length and content for each
 // counter, so that a record written in pieces could not pass for a whole one.
-std::string Pad(int n) { return std::string(6000 + (n * 37) % 5000, char('a' + n % 26)); }
+std::string Pad(int n) {
+    return std::string(6000 + (n * 37) % 5000, char('a' + n % 26));
+}
 
 [[noreturn]] void RunChild(const std::filesystem::path& dataDir, int out) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
@@ -90,7 +92,8 @@ std::optional<int> CounterOnDisk(const std::filesystem::path& dataDir, int round
         return -1;
     }
     const int n = record["saveCount"].get<int>();
-    EXPECT_EQ(record.value("pad", std::string()), Pad(n)) << "round " << round << ": the record mixes two saves";
+    EXPECT_EQ(record.value("pad", std::string()), Pad(n))
+        << "round " << round << ": the record mixes two saves";
     return n;
 }
 
