@@ -518,17 +518,26 @@ bool WritePng(const std::string& file, const std::vector<LevelStats>& levels,
     const int top1 = 110, bottom1 = 640;
     auto yWin = [&](double rate) { return float(bottom1 - rate * (bottom1 - top1)); };
     p.Fill(left, top1, right - left, bottom1 - top1, kNightTop, 150);
-    // Goal bands: chapter 1 at 90 % or more, the last chapter between 20 and 50 %.
-    auto band = [&](int chapter, double lo, double hi) {
+    // Goal bands: chapter 1 at 90 % or more, the last chapter between 20 and 50 %. The fill goes
+    // behind the bars, the dashed edges and the label over them.
+    struct Band {
+        int a, b;
+        double lo, hi;
+    };
+    std::vector<Band> bands;
+    auto addBand = [&](int chapter, double lo, double hi) {
         const int a = std::max(first, (chapter - 1) * kChapterSize + 1),
                   b = std::min(last, chapter * kChapterSize);
-        if (a > b) return;
-        p.Fill(int(xOf(a)), int(yWin(hi)), int(xOf(b + 1) - xOf(a)), int(yWin(lo) - yWin(hi)), kMint, 60);
-        p.Line(xOf(a), yWin(hi), xOf(b + 1), yWin(hi), 2, kMint, 200);
-        p.Line(xOf(a), yWin(lo), xOf(b + 1), yWin(lo), 2, kMint, 200);
+        if (a <= b) bands.push_back({a, b, lo, hi});
     };
-    band(1, kFirstChapterMin, 1.0);
-    if (last == 200) band(20, kLastChapterMin, kLastChapterMax);
+    addBand(1, kFirstChapterMin, 1.0);
+    if (last == 200) addBand(20, kLastChapterMin, kLastChapterMax);
+    for (const Band& band : bands)
+        p.Fill(int(xOf(band.a)), int(yWin(band.hi)), int(xOf(band.b + 1) - xOf(band.a)),
+               int(yWin(band.lo) - yWin(band.hi)), kMint, 60);
+    auto dashed = [&](float x0, float x1, float y) {
+        for (float x = x0; x < x1; x += 14) p.Line(x, y, std::min(x1, x + 8), y, 3, kMint);
+    };
     for (int pct = 0; pct <= 100; pct += 20) {
         p.Line(float(left), yWin(pct / 100.0), float(right), yWin(pct / 100.0), 1, kCream,
                pct % 50 == 0 ? 90 : 40);
@@ -548,6 +557,18 @@ bool WritePng(const std::string& file, const std::vector<LevelStats>& levels,
         if (c.chapter > 1 || first > 1) p.Line(xOf(a), float(top1), xOf(a), float(bottom1), 1, kViolet, 120);
     }
 
+    for (const Band& band : bands) {
+        dashed(xOf(band.a), xOf(band.b + 1), yWin(band.lo));
+        if (band.hi < 1.0) dashed(xOf(band.a), xOf(band.b + 1), yWin(band.hi));
+        std::snprintf(buf, sizeof buf, band.hi < 1.0 ? "goal %.0f-%.0f %%" : "goal %.0f %% +", 100 * band.lo,
+                      100 * band.hi);
+        const bool atRight = band.b == last && band.a > first;
+        p.Text(buf, 18, atRight ? int(xOf(band.a)) - 8 : int(xOf(band.b + 1)) + 8,
+               int(yWin(band.hi < 1.0 ? band.hi : band.lo)) - 14, kMint, atRight ? 2 : 0);
+    }
+    p.Text("bars: share of seeds won    gold: chapter mean    mint: goal band", 18, right, top1 - 16, kCream,
+           2);
+
     // Panel 2: steps left at the target.
     const int top2 = 720, bottom2 = 920;
     double maxLeft = 5;
@@ -560,6 +581,7 @@ bool WritePng(const std::string& file, const std::vector<LevelStats>& levels,
         p.Text(std::to_string(v), 18, left - 12, int(yLeft(v)), kCream, 2);
     }
     p.Text("steps left", 22, 32, (top2 + bottom2) / 2, kCream, 1, -90);
+    p.Text("mean steps left when the target was reached (won attempts)", 18, right, top2 - 16, kCream, 2);
     for (const LevelStats& l : levels) {
         if (l.stepsLeftAtTarget < 0) continue;
         const float x = xOf(l.level) + 1, w = std::max(1.0f, colW - 2), y = yLeft(l.stepsLeftAtTarget);

@@ -49,7 +49,7 @@ CURVE = {
     "steps_chapter1": [20, 20, 21, 21, 22, 22, 23, 23, 24, 24],
     "steps": [24, 26, 22, 25, 27, 23, 26, 24, 25, 22],
     # Collect budgets stay within these bounds.
-    "collect_steps_bounds": (8, 40),
+    "collect_steps_bounds": (8, 30),
     # Ball exponents of score levels: (first chapter, minBallPower, maxBallPower); the last entry
     # at or below a chapter applies. maxBallPower is exclusive: 1 and 5 give numbers 2..16.
     "ball_powers": [(1, 1, 4), (2, 1, 5), (9, 1, 6)],
