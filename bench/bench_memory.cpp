@@ -22,10 +22,13 @@ int main(int argc, char** argv) {
     o.seconds = 60;
     o.seed = 1;  // the same level every run
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--level") == 0) o.level = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--seconds") == 0) o.seconds = std::atof(argv[++i]);
+        if (std::strcmp(argv[i], "--level") == 0)
+            o.level = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            o.seconds = std::atof(argv[++i]);
     }
-    const auto data = std::filesystem::temp_directory_path() / ("fizz-bench-memory-" + std::to_string(::getpid()));
+    const auto data =
+        std::filesystem::temp_directory_path() / ("fizz-bench-memory-" + std::to_string(::getpid()));
     o.dataDir = data.string();
     eng::Log::SetQuiet(true);
     const int code = RunGame(o);

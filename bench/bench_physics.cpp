@@ -85,26 +85,26 @@ eng::Node* BuildBoard(int pieces) {
     eng::Json walls = eng::Json::array();
     for (auto p : JarWall(pieces)) walls.push_back({p.x, p.y});
     eng::Json children = eng::Json::array();
-    children.push_back({{"name", "Walls"},
-                        {"layer", "Wall"},
-                        {"components", {{{"type", "EdgeCollider2D"}, {"points", walls}, {"friction", kWallFriction}}}}});
+    children.push_back(
+        {{"name", "Walls"},
+         {"layer", "Wall"},
+         {"components", {{{"type", "EdgeCollider2D"}, {"points", walls}, {"friction", kWallFriction}}}}});
     for (auto p : Layout(pieces)) {
-        children.push_back(
-            {{"name", "Ball"},
-             {"layer", "Ball"},
-             {"tag", "Ball"},
-             {"position", {p.x, p.y, 0}},
-             {"components",
-              {{{"type", "Rigidbody2D"},
-                {"bodyType", "Dynamic"},
-                {"mass", kMass},
-                {"linearDamping", kLinearDamping},
-                {"angularDamping", kAngularDamping},
-                {"fixedRotation", true}},
-               {{"type", "CircleCollider2D"},
-                {"radius", kRadius},
-                {"friction", kBallFriction},
-                {"bounciness", kBounciness}}}}});
+        children.push_back({{"name", "Ball"},
+                            {"layer", "Ball"},
+                            {"tag", "Ball"},
+                            {"position", {p.x, p.y, 0}},
+                            {"components",
+                             {{{"type", "Rigidbody2D"},
+                               {"bodyType", "Dynamic"},
+                               {"mass", kMass},
+                               {"linearDamping", kLinearDamping},
+                               {"angularDamping", kAngularDamping},
+                               {"fixedRotation", true}},
+                              {{"type", "CircleCollider2D"},
+                               {"radius", kRadius},
+                               {"friction", kBallFriction},
+                               {"bounciness", kBounciness}}}}});
     }
     eng::Json board = {{"name", "Container"}, {"scale", kScale}, {"children", children}};
     return eng::InstantiateJson(board, nullptr, "bench_physics");
@@ -141,7 +141,8 @@ void BM_Box2DWorld(benchmark::State& state) {
         auto wall = JarWall(pieces);
         for (size_t i = 0; i + 1 < wall.size(); ++i) {
             b2EdgeShape edge;
-            edge.SetTwoSided({wall[i].x * kScale, wall[i].y * kScale}, {wall[i + 1].x * kScale, wall[i + 1].y * kScale});
+            edge.SetTwoSided({wall[i].x * kScale, wall[i].y * kScale},
+                             {wall[i + 1].x * kScale, wall[i + 1].y * kScale});
             b2FixtureDef fd;
             fd.shape = &edge;
             fd.friction = kWallFriction;
@@ -185,8 +186,8 @@ int main(int argc, char** argv) {
         auto e = times.find("BM_EngineFrames/" + n), b = times.find("BM_Box2DWorld/" + n);
         if (e == times.end() || b == times.end()) continue;
         const double ratio = e->second / b->second;
-        fizzbench::Metric("physics frame / bare Box2D, " + n + " pieces", fizzbench::Fixed(ratio, 2, "x"), "<= 1.5x",
-                          ratio <= 1.5);
+        fizzbench::Metric("physics frame / bare Box2D, " + n + " pieces", fizzbench::Fixed(ratio, 2, "x"),
+                          "<= 1.5x", ratio <= 1.5);
         // One frame's share of the engine run (six frames per iteration).
         fizzbench::Figure("logic + physics per frame, " + n + " pieces",
                           fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));

@@ -31,20 +31,23 @@ std::string g_saveFrame;
 bool g_built = false;
 
 eng::Json Cameras() {
-    return eng::Json::array(
-        {{{"name", "SceneCamera"},
-          {"position", {0, 0, -10}},
-          {"components",
-           {{{"type", "Camera"},
-             {"orthographicSize", 6.4},
-             {"depth", 0},
-             {"clear", "solid"},
-             {"background", {0.11, 0.07, 0.26, 1}},
-             {"culling", {"Default", "Ball"}}}}}},
-         {{"name", "UICamera"},
-          {"layer", "UI"},
-          {"components",
-           {{{"type", "Camera"}, {"orthographicSize", 960}, {"depth", 1}, {"clear", "depth"}, {"culling", {"UI"}}}}}}});
+    return eng::Json::array({{{"name", "SceneCamera"},
+                              {"position", {0, 0, -10}},
+                              {"components",
+                               {{{"type", "Camera"},
+                                 {"orthographicSize", 6.4},
+                                 {"depth", 0},
+                                 {"clear", "solid"},
+                                 {"background", {0.11, 0.07, 0.26, 1}},
+                                 {"culling", {"Default", "Ball"}}}}}},
+                             {{"name", "UICamera"},
+                              {"layer", "UI"},
+                              {"components",
+                               {{{"type", "Camera"},
+                                 {"orthographicSize", 960},
+                                 {"depth", 1},
+                                 {"clear", "depth"},
+                                 {"culling", {"UI"}}}}}}});
 }
 
 // The level's board: background and jar as the Game scene has them, and 30 balls of mixed values
@@ -71,11 +74,15 @@ eng::Json Board() {
             {"children",
              {{{"name", "Background"},
                {"rect", {{"stretch", true}}},
-               {"components", {{{"type", "Image"}, {"sprite", "Atlas/game/board_back"}, {"raycastTarget", false}}}}},
+               {"components",
+                {{{"type", "Image"}, {"sprite", "Atlas/game/board_back"}, {"raycastTarget", false}}}}},
               {{"name", "Jar"},
                {"rect", {{"size", {720, 883}}, {"anchoredPosition", {0, -66.5}}}},
                {"components",
-                {{{"type", "RawImage"}, {"texture", "Atlas/game/jar"}, {"uvRect", {0, 0, 1, 0.88}}, {"raycastTarget", false}}}}},
+                {{{"type", "RawImage"},
+                  {"texture", "Atlas/game/jar"},
+                  {"uvRect", {0, 0, 1, 0.88}},
+                  {"raycastTarget", false}}}}},
               {{"name", "BALL"}, {"rect", {{"stretch", true}}}, {"children", balls}}}}};
 }
 
@@ -149,10 +156,11 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--save-frame=", 13) == 0) g_saveFrame = argv[i] + 13;
     const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);
     if (!g_saveFrame.empty() && g_built) eng::Engine::CaptureScreenshot(g_saveFrame);
-    if (auto it = times.lower_bound("BM_RenderFrame"); it != times.end() && it->first.rfind("BM_RenderFrame", 0) == 0) {
+    if (auto it = times.lower_bound("BM_RenderFrame");
+        it != times.end() && it->first.rfind("BM_RenderFrame", 0) == 0) {
         const double ms = it->second * 1e3, share = ms / kFrameMs * 100;
-        fizzbench::Metric("render: board of 30 + HUD, 540x960, share of 16.7 ms", fizzbench::Fixed(share, 1, "%"),
-                          "<= 25%", share <= 25);
+        fizzbench::Metric("render: board of 30 + HUD, 540x960, share of 16.7 ms",
+                          fizzbench::Fixed(share, 1, "%"), "<= 25%", share <= 25);
         fizzbench::Figure("render: one frame", fizzbench::Fixed(ms, 2, " ms"));
     }
     if (g_built) eng::Engine::Shutdown();

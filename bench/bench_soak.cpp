@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     LevelRunner runner;
     if (!runner.Init()) {
-        fizzbench::Metric("soak: " + std::to_string(levels) + " levels in one process", "did not start", "no crash",
-                          false);
+        fizzbench::Metric("soak: " + std::to_string(levels) + " levels in one process", "did not start",
+                          "no crash", false);
         return 1;
     }
     double rssAtBase = 0, rssAtEnd = 0;
@@ -40,19 +40,21 @@ int main(int argc, char** argv) {
         if (level == levels) rssAtEnd = m.rssMb;
         if (!quiet)
             std::printf("level %3d: %-7s score %7d / %6d, %4lld frames, rss %.1f MB\n", level,
-                        r.won ? "won" : (r.stalled ? "stalled" : (r.timedOut ? "timeout" : "lost")), r.score, r.target, r.frames, m.rssMb);
+                        r.won ? "won" : (r.stalled ? "stalled" : (r.timedOut ? "timeout" : "lost")), r.score,
+                        r.target, r.frames, m.rssMb);
         std::fflush(stdout);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double growth = rssAtBase > 0 ? (rssAtEnd - rssAtBase) / rssAtBase * 100 : 0;
-    fizzbench::Metric("soak: " + std::to_string(levels) + " levels in one process", "no crash (" +
-                          std::to_string(won) + " won, " + std::to_string(timedOut) + " timed out)",
-                      "no crash", true);
-    fizzbench::Metric("soak: resident memory after level " + std::to_string(levels) + " vs level " +
-                          std::to_string(base),
-                      fizzbench::Fixed(rssAtEnd, 1, " MB vs ") + fizzbench::Fixed(rssAtBase, 1, " MB (") +
-                          fizzbench::Fixed(growth, 1, " %)"),
-                      "within 5 %", growth <= 5 && growth >= -5);
+    fizzbench::Metric(
+        "soak: " + std::to_string(levels) + " levels in one process",
+        "no crash (" + std::to_string(won) + " won, " + std::to_string(timedOut) + " timed out)", "no crash",
+        true);
+    fizzbench::Metric(
+        "soak: resident memory after level " + std::to_string(levels) + " vs level " + std::to_string(base),
+        fizzbench::Fixed(rssAtEnd, 1, " MB vs ") + fizzbench::Fixed(rssAtBase, 1, " MB (") +
+            fizzbench::Fixed(growth, 1, " %)"),
+        "within 5 %", growth <= 5 && growth >= -5);
     fizzbench::Figure("soak: levels autoplayed per second (one process)", fizzbench::Fixed(levels / wall, 2));
     return 0;
 }

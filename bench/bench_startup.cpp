@@ -50,7 +50,8 @@ double ProcessAge() {
     if (!(rest >> startTicks)) return 0;
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::max(0.0, double(now.tv_sec) + now.tv_nsec * 1e-9 - double(startTicks) / double(sysconf(_SC_CLK_TCK)));
+    return std::max(
+        0.0, double(now.tv_sec) + now.tv_nsec * 1e-9 - double(startTicks) / double(sysconf(_SC_CLK_TCK)));
 }
 
 // The menu is open and nothing covers it: the launch screen has gone.
@@ -65,7 +66,8 @@ bool MenuTakesInput() {
 int RunOnce(bool window) {
     const double before = ProcessAge();
     const auto t0 = Clock::now();
-    const auto data = std::filesystem::temp_directory_path() / ("fizz-bench-startup-" + std::to_string(::getpid()));
+    const auto data =
+        std::filesystem::temp_directory_path() / ("fizz-bench-startup-" + std::to_string(::getpid()));
     eng::Log::SetQuiet(true);
     eng::EngineOptions eo;
     eo.headless = !window;
@@ -102,7 +104,8 @@ bool RunChild(const std::string& self, const std::string& args, long long& frame
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return false;
     char line[256] = {};
-    bool ok = std::fgets(line, sizeof line, p) != nullptr && std::sscanf(line, "%lld %lf", &frames, &wall) == 2;
+    bool ok =
+        std::fgets(line, sizeof line, p) != nullptr && std::sscanf(line, "%lld %lf", &frames, &wall) == 2;
     ok = (::pclose(p) == 0) && ok;
     return ok;
 }
@@ -133,8 +136,8 @@ int main(int argc, char** argv) {
         fizzbench::Metric("startup to menu taking input (window)", "menu never opened", "-", false);
         return 1;
     }
-    fizzbench::Metric("startup: process start to menu taking input (window, paced)",
-                      fizzbench::Fixed(windowWall, 2, " s"), "<= 1.1 x floor (" + fizzbench::Fixed(floor * 1.1, 2, " s") + ")",
-                      windowWall <= floor * 1.1);
+    fizzbench::Metric(
+        "startup: process start to menu taking input (window, paced)", fizzbench::Fixed(windowWall, 2, " s"),
+        "<= 1.1 x floor (" + fizzbench::Fixed(floor * 1.1, 2, " s") + ")", windowWall <= floor * 1.1);
     return 0;
 }

@@ -23,7 +23,7 @@ namespace fizzbench {
 using Times = std::map<std::string, double>;
 
 class KeepingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     // Colours only on a terminal: bench.sh reads the output from a file.
     explicit KeepingReporter(Times& times)
         : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), times_(times) {}
@@ -34,7 +34,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-private:
+  private:
     Times& times_;
 };
 
@@ -70,8 +70,10 @@ inline Memory ReadMemory() {
     std::string key;
     while (in >> key) {
         double kb = 0;
-        if (key == "VmRSS:" && in >> kb) m.rssMb = kb / 1024.0;
-        else if (key == "VmHWM:" && in >> kb) m.peakMb = kb / 1024.0;
+        if (key == "VmRSS:" && in >> kb)
+            m.rssMb = kb / 1024.0;
+        else if (key == "VmHWM:" && in >> kb)
+            m.peakMb = kb / 1024.0;
         std::getline(in, key);
     }
     return m;

@@ -3,8 +3,8 @@
 // answer or throw CCMapTypeError.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,24 +17,29 @@ namespace {
     std::abort();
 }
 
-// Every strict read of every key; only CCMapTypeError may come out.
+// Runs a read that may only fail with CCMapTypeError (anything else escapes and is a finding).
+template <class F>
+void TypedRead(F&& read) {
+    try {
+        read();
+    } catch (const CCMapTypeError&) {
+    }
+}
+
+// Every strict read of every key.
 void ReadAll(const CCMap& m, int depth) {
-    for (const auto& [key, value] : m) {
-        (void)CCMap::TypeName(value);
-        try { (void)m.GetInt(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<int>(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<long long>(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<float>(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<double>(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<bool>(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<std::string>(key); } catch (const CCMapTypeError&) {}
-        try { (void)m.Query<eng::OrderedJson>(key); } catch (const CCMapTypeError&) {}
-        if (depth < 4) {
-            try {
-                ReadAll(m.QueryMap(key), depth + 1);
-            } catch (const CCMapTypeError&) {
-            }
-        }
+    for (const auto& entry : m) {
+        const std::string& key = entry.first;  // a plain name: lambdas cannot capture bindings
+        (void)CCMap::TypeName(entry.second);
+        TypedRead([&] { (void)m.GetInt(key); });
+        TypedRead([&] { (void)m.Query<int>(key); });
+        TypedRead([&] { (void)m.Query<long long>(key); });
+        TypedRead([&] { (void)m.Query<float>(key); });
+        TypedRead([&] { (void)m.Query<double>(key); });
+        TypedRead([&] { (void)m.Query<bool>(key); });
+        TypedRead([&] { (void)m.Query<std::string>(key); });
+        TypedRead([&] { (void)m.Query<eng::OrderedJson>(key); });
+        if (depth < 4) TypedRead([&] { ReadAll(m.QueryMap(key), depth + 1); });
     }
 }
 
@@ -42,8 +47,8 @@ void ReadAll(const CCMap& m, int depth) {
 void WriteAll(CCMap m) {
     for (const auto& entry : CCMap(m)) {
         const std::string& key = entry.first;
-        try { m.Add(key, 1); } catch (const CCMapTypeError&) {}
-        try { m.Add(key, 0.5f); } catch (const CCMapTypeError&) {}
+        TypedRead([&] { m.Add(key, 1); });
+        TypedRead([&] { m.Add(key, 0.5f); });
     }
     const std::string text = CCMap::Stringify(m);
     try {

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> keys = KeysOf(text);
     std::vector<Read> before;
     for (const auto& k : keys)
-        before.push_back({eng::Prefs::GetString(k, "-"), eng::Prefs::GetInt(k, -7), eng::Prefs::GetFloat(k, -7.5f),
-                          eng::Prefs::HasKey(k)});
+        before.push_back({eng::Prefs::GetString(k, "-"), eng::Prefs::GetInt(k, -7),
+                          eng::Prefs::GetFloat(k, -7.5f), eng::Prefs::HasKey(k)});
 
     // What the store holds must survive a save and a fresh read unchanged.
     if (!eng::Prefs::Save()) {

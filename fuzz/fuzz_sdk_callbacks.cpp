@@ -61,7 +61,8 @@ SdkBridger* Bridge() {
         eng::Engine::InitForTests();
         std::atexit(eng::Engine::Shutdown);
         SdkBridger* b = SdkBridger::Init();
-        for (const char* key : {"ADS_VIDEO", "ADS_INTER", "PRODUCT_IGNORE", "PRODUCT_RESTORE", "SHARE_COMMON"}) {
+        for (const char* key :
+             {"ADS_VIDEO", "ADS_INTER", "PRODUCT_IGNORE", "PRODUCT_RESTORE", "SHARE_COMMON"}) {
             std::string k = key;
             MsgSystem::Add(k, Callback([k](const Args& a) { g_seen.push_back({k, a}); }));
         }
@@ -70,7 +71,9 @@ SdkBridger* Bridge() {
     return bridge;
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The ids of a comma-joined list when every one is plain printable ASCII (the ids a store uses);
 // none when some piece is not, as then no promise is made about it.
@@ -78,7 +81,8 @@ bool PlainIds(std::string_view list, std::vector<std::string>& ids) {
     size_t start = 0;
     while (true) {
         size_t comma = list.find(',', start);
-        std::string_view piece = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        std::string_view piece =
+            list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
         while (!piece.empty() && Blank(piece.front())) piece.remove_prefix(1);
         while (!piece.empty() && Blank(piece.back())) piece.remove_suffix(1);
         for (char c : piece)

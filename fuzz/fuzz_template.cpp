@@ -103,6 +103,12 @@ void AsScene(const std::string& text) {
 
 }  // namespace
 
+// The engine stays up for the whole process, so the check at exit would only see the caches that
+// static teardown drops; libFuzzer's own check after every input still runs.
+extern "C" const char* __asan_default_options() {
+    return "leak_check_at_exit=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartEngine();
     std::string text(reinterpret_cast<const char*>(data), size);

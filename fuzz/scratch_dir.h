@@ -10,9 +10,8 @@
 namespace fuzzsupport {
 
 class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& name)
-        : path_(Base() / (name + "-" + std::to_string(::getpid()))) {
+  public:
+    explicit ScratchDir(const std::string& name) : path_(Base() / (name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -24,10 +23,11 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     static std::filesystem::path Base() {
         std::error_code ec;
-        if (::access("/dev/shm", W_OK) == 0 && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+        if (::access("/dev/shm", W_OK) == 0 && std::filesystem::is_directory("/dev/shm", ec))
+            return "/dev/shm";
         return std::filesystem::temp_directory_path();
     }
     std::filesystem::path path_;

@@ -13,6 +13,7 @@
 #include <SDL_ttf.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -554,7 +555,7 @@ bool WritePng(const std::string& file, const std::vector<LevelStats>& levels,
         const int a = std::max(first, (c.chapter - 1) * kChapterSize + 1),
                   b = std::min(last, c.chapter * kChapterSize);
         p.Line(xOf(a), yWin(c.winRate), xOf(b + 1), yWin(c.winRate), 5, kGold);
-        if (c.chapter > 1 || first > 1) p.Line(xOf(a), float(top1), xOf(a), float(bottom1), 1, kViolet, 120);
+        if (c.chapter > 1 || first > 1) p.Line(xOf(a), float(top1), xOf(a), float(bottom1), 2, kViolet, 220);
     }
 
     for (const Band& band : bands) {
@@ -699,11 +700,15 @@ int main(int argc, char** argv) {
     std::printf("\ngoals:\n");
     const bool goals = CheckGoals(stats, chapters, firstLevel == 1 && lastLevel == 200);
 
-    std::printf(
-        "\nwall time %.1f s for %zu runs on %d job%s (%.1f ms a run; %lld frames, %.0f game seconds, "
-        "%.1f us a frame per job)\n",
-        wall, tasks.size(), jobs, jobs == 1 ? "" : "s", 1000 * wall / std::max<size_t>(1, tasks.size()),
-        frames, gameSeconds, frames > 0 ? 1e6 * wall * jobs / double(frames) : 0.0);
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const double cpu = double(usage.ru_utime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec) +
+                       double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec);
+    std::printf("\nwall time %.1f s for %zu runs on %d job%s; the workers used %.1f s of CPU\n", wall,
+                tasks.size(), jobs, jobs == 1 ? "" : "s", cpu);
+    std::printf("%lld frames (%.0f s of game time): %.1f ms of CPU a run, %.1f us a frame\n", frames,
+                gameSeconds, 1000 * cpu / double(std::max<size_t>(1, tasks.size())),
+                frames > 0 ? 1e6 * cpu / double(frames) : 0.0);
 
     int code = 0;
     if (!csv.empty() && !WriteCsv(csv, stats)) {

@@ -6,7 +6,12 @@ below, so balancing means editing that table and running this script again:
 
     python3 tools/level_designer.py            # rewrite resources/Data/sceneInfo.json
     python3 tools/level_designer.py --check    # exit 1 when the file differs from the table
-    python3 tools/level_designer.py --summary  # one line per chapter: targets, steps, fruit
+    python3 tools/level_designer.py --summary  # one line per chapter: aim, targets, steps, fruit
+
+Each level is given an aimed win rate (a falling curve over the chapters, a wave inside each
+chapter, a harder last level), and its target is read off the measured play of the reference
+player (the autoplayer): the score it reaches within the step budget that often, or for a collect
+level the steps within which it catches the fruit that often. tools/balancer checks the result.
 
 A record keeps its keys in this order:
     score, step, minBallPower, maxBallPower, detail, reward, task2, task3, task4
@@ -252,10 +257,12 @@ def summary(levels, c=CURVE):
     size = c["chapter_size"]
     out = []
     for chapter in range(1, c["levels"] // size + 1):
-        recs = [levels["level%d" % n] for n in range((chapter - 1) * size + 1, chapter * size + 1)]
+        numbers = range((chapter - 1) * size + 1, chapter * size + 1)
+        recs = [levels["level%d" % n] for n in numbers]
+        aims = [aimed_win_rate(n, chapter, (n - 1) % size + 1, c) for n in numbers]
         collect = [r for r in recs if r["task2"] + r["task3"] + r["task4"] > 0]
-        out.append("chapter %2d: targets %5d..%5d  steps %2d..%2d  collect %d (fruit %s)  reward %d..%d" % (
-            chapter, min(r["score"] for r in recs), max(r["score"] for r in recs),
+        out.append("chapter %2d: aim %3.0f%%  targets %5d..%5d  steps %2d..%2d  collect %d (fruit %s)  reward %d..%d" % (
+            chapter, 100 * sum(aims) / len(aims), min(r["score"] for r in recs), max(r["score"] for r in recs),
             min(r["step"] for r in recs), max(r["step"] for r in recs), len(collect),
             ",".join(str(r["task2"] + r["task3"] + r["task4"]) for r in collect) or "-",
             min(r["reward"] for r in recs), max(r["reward"] for r in recs)))

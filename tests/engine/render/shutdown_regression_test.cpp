@@ -16,10 +16,11 @@ namespace {
 TEST_F(RenderTest, ShutdownDuringStaticTeardownAfterDrawingText) {
     EXPECT_EXIT(
         {
-            InstantiateJson(Json::parse(R"({ "name": "UI", "components": [ { "type": "Canvas", "mode": "screen" } ],
+            InstantiateJson(
+                Json::parse(R"({ "name": "UI", "components": [ { "type": "Canvas", "mode": "screen" } ],
               "children": [ { "name": "L", "rect": { "size": [400, 100] },
                 "components": [ { "type": "Text", "text": "late", "size": 40 } ] } ] })"),
-                            nullptr, "test");
+                nullptr, "test");
             std::atexit(Engine::Shutdown);  // registered before the cache exists: runs after it is gone
             Frames();
             Capture();
