@@ -9,9 +9,11 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
 #include "framework/cc_scene.h"
 #include "level/ball.h"
 #include "level/level_manager.h"
+#include "presentation/gui_system.h"
 
 namespace {
 
@@ -98,6 +100,25 @@ void Autoplayer::OnDisable() {
     eng::Input::SetScriptedPointer(false, lastPixel_);
     eng::Input::UseScriptedPointer(wasScripted_);
     plan_.clear();
+    clickFrames_ = 0;
+}
+
+bool Autoplayer::DismissGuide() {
+    if (clickFrames_ > 0) {
+        // Held for two frames, like a tap, then let go.
+        if (--clickFrames_ == 0) eng::Input::SetScriptedPointer(false, lastPixel_);
+        return true;
+    }
+    const auto& open = GuiSystem::activeUi();
+    if (std::find(open.begin(), open.end(), "GuideUI") == open.end()) return false;
+    eng::Node* button = eng::SceneManager::FindNode("Canvas/GUI/GuideUI/Exit");
+    if (!button || !button->activeInHierarchy()) return false;
+    const eng::Rect rect = eng::ScreenRectOf(button);
+    if (rect.size.x <= 0 || rect.size.y <= 0) return false;
+    lastPixel_ = rect.center();
+    eng::Input::SetScriptedPointer(true, lastPixel_);
+    clickFrames_ = 2;
+    return true;
 }
 
 bool Autoplayer::ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out) const {
@@ -127,6 +148,7 @@ void Autoplayer::Update() {
         StepDrag();
         return;
     }
+    if (DismissGuide()) return;
     LevelManager* level = LevelManager::GetInstance();
     const bool idle = level && level->ccScene && level->levelInputState == LevelInputState::START &&
                       level->resultStep == ResultStep::NONE && level->busyRoutines() == 0;
@@ -149,7 +171,14 @@ void Autoplayer::Update() {
 void Autoplayer::StartDrag(const BallList& link) {
     eng::Vec2 first;
     if (!ScreenPointOf(link.front(), first)) return;
-    plan_ = link;
+    // A press on the interface would not reach the board: start from the other end, or wait
+    // until whatever covers the link has gone.
+    BallList plan = link;
+    if (eng::RaycastUI(first)) {
+        std::reverse(plan.begin(), plan.end());
+        if (!ScreenPointOf(plan.front(), first) || eng::RaycastUI(first)) return;
+    }
+    plan_ = plan;
     planIndex_ = 0;
     subStep_ = 0;
     lastPixel_ = first;

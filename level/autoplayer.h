@@ -4,7 +4,8 @@
 // has settled, it picks the best link of equal, touching balls (longest first, then the highest
 // number; ties go to the registry's order, so a run repeats exactly for a given seed) and drags
 // it with the scripted pointer: press on the first ball, move into each next ball over two
-// frames, release. It presses nothing else.
+// frames, release. A guide picture open over the board is put away with its button first, as a
+// player would; it waits while anything else of the interface covers the ball it would press.
 //
 //   Autoplayer* bot = Autoplayer::Attach();   // a node of its own that survives scene loads
 //   ...
@@ -54,6 +55,8 @@ class Autoplayer : public eng::Component {
 
   private:
     bool BoardSettled() const;
+    /// Presses and releases the guide's button; true while that click is under way.
+    bool DismissGuide();
     void StartDrag(const BallList& link);
     void StepDrag();
     bool ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out) const;
@@ -63,6 +66,7 @@ class Autoplayer : public eng::Component {
     size_t planIndex_ = 0;  // ball being entered
     int subStep_ = 0;       // frame within that ball
     eng::Vec2 lastPixel_{};
+    int clickFrames_ = 0;  // frames left of a click on the guide's button
     float idleTime_ = 0;
     Stats stats_;
     bool wasScripted_ = false;

@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
@@ -106,8 +107,21 @@ void LevelManager::Start() {
     }
     InitCombineManager();
     InitLineHandler();
+    FitBoardView();
     InitSceneUI();
     setUpDone_ = true;
+}
+
+void LevelManager::LateUpdate() {
+    if (!setUpDone_) return;
+    if (fittedScreen_.x != static_cast<float>(eng::Screen::width()) ||
+        fittedScreen_.y != static_cast<float>(eng::Screen::height()))
+        FitBoardView();
+    // The HUD lays itself out in its own late update; read its points once it has.
+    if (hudReads_ > 0) {
+        --hudReads_;
+        ReadHudPositions();
+    }
 }
 
 void LevelManager::OnEnable() {
@@ -288,20 +302,24 @@ void LevelManager::InitCombineManager() {
 void LevelManager::InitSceneUI() {
     CCGui* ui = GuiSystem::Add("SceneUI");
     if (ui) sceneUI = ui->handle();
-    eng::Camera* cam = sceneCamera.get();
-    if (ui && ui->node() && cam) {
-        struct Label {
-            const char* path;
-            eng::Vec3* target;
-        };
-        for (const Label& l : {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
-                               Label{"TopLayer/RightBack/TargetStep", &stepPos},
-                               Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
-            if (eng::Node* element = ui->node()->Find(l.path))
-                GuiSystem::GuiToWorldPosition(element, cam, *l.target);
-        }
-    }
+    ReadHudPositions();
     GuiSystem::Add("TaskUI");
+}
+
+// Where the effects fly from and to: the HUD's energy, step and score labels on the board.
+void LevelManager::ReadHudPositions() {
+    eng::Component* ui = sceneUI.get();
+    eng::Camera* cam = sceneCamera.get();
+    if (!ui || !ui->node() || !cam) return;
+    struct Label {
+        const char* path;
+        eng::Vec3* target;
+    };
+    for (const Label& l : {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
+                           Label{"TopLayer/RightBack/TargetStep", &stepPos},
+                           Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
+        if (eng::Node* element = ui->node()->Find(l.path)) GuiSystem::GuiToWorldPosition(element, cam, *l.target);
+    }
 }
 
 // --- spawning -------------------------------------------------------------------------------------

@@ -175,6 +175,12 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// Routines of the level's own that are running (pipeline, spawning, energy, steps, wind).
     int busyRoutines() const { return *busy_; }
 
+    /// Fits the board's view to the screen: the jar's full width always shows, so a phone taller
+    /// than 9:16 sees more of the board below the jar, never less of the jar. The line camera
+    /// takes the same view and its picture covers it, the background covers it, and the HUD
+    /// points the effects fly to are read again. Runs at set-up and whenever the screen changes.
+    void FitBoardView();
+
     // --- component ---
     void Load(const eng::Json& props) override;
     void Save(eng::Json& props) const override;
@@ -183,6 +189,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
   private:
     // set-up steps
@@ -191,6 +198,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool InitScene();
     void InitCombineManager();
     void InitSceneUI();
+    void ReadHudPositions();
     void OnLevelMissing();
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
@@ -220,6 +228,9 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool HasScene() const { return ccScene != nullptr; }
 
     eng::Handle<eng::Node> poolRoot_;
+    eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
+    eng::Vec2 fittedScreen_{};        // the screen size the board's view was fitted to
+    int hudReads_ = 0;                // frames left to read the HUD points again after a change
     std::string sceneCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
     bool listening_ = false;

@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/render_texture.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
@@ -31,6 +32,13 @@ bool Contains(const LevelManager::BallList& list, const LevelManager::BallPtr& b
     return std::find(list.begin(), list.end(), ball) != list.end();
 }
 
+// A press on the interface belongs to it, not to the board under it: a button of the HUD, or a
+// screen open over the board (the guide, the pause screen, the end screens) that takes the
+// pointer. The bomb prompt takes none, so its tap reaches the board.
+bool PressedOnInterface(const TouchDispathInfo* info) {
+    return info && eng::RaycastUI(info->lastInputPos.xy()) != nullptr;
+}
+
 }  // namespace
 
 LevelManager::BallPtr LevelManager::FindBallAtScreen(eng::Vec3 screenPos) const {
@@ -48,6 +56,7 @@ void LevelManager::OnTouchStart(const Args& args) {
     lastBallList.clear();
     if (levelInputState == LevelInputState::READY) return;
     const TouchDispathInfo* info = TouchInfo(args);
+    //GUARD if (PressedOnInterface(info)) return;
     BallPtr ball = info ? FindBallAtScreen(info->lastInputPos) : nullptr;
     if (!ball) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
@@ -172,6 +181,7 @@ eng::Camera* LevelManager::CreateLineCamera() {
 
     eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
     eng::Node* grapher = eng::Node::Create("GrapherRawImage", fore);
+    grapher_ = grapher->handle();
     grapher->SetLayer("Default");
     auto* raw = grapher->AddComponent<eng::RawImage>();
     raw->renderTexture = texture;

@@ -318,6 +318,37 @@ bool WriteCsv(const std::string& file, const std::vector<LevelStats>& levels) {
     return std::fclose(f) == 0;
 }
 
+// Reads a table written by WriteCsv back (to draw or check it again without playing).
+bool ReadCsv(const std::string& file, std::vector<LevelStats>& out) {
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) return false;
+    char line[512];
+    bool header = true;
+    while (std::fgets(line, sizeof line, f)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        LevelStats l;
+        char type[16] = "", left[32] = "";
+        // The steps-left column is empty for a level never won.
+        std::string text = line;
+        for (size_t at = text.find(",,"); at != std::string::npos; at = text.find(",,"))
+            text.insert(at + 1, "-1");
+        if (std::sscanf(text.c_str(), "%d,%d,%15[^,],%d,%d,%d,%d,%lf,%lf,%31[^,],%lf,%lf,%d,%d,%d", &l.level,
+                        &l.chapter, type, &l.target, &l.stepBudget, &l.fruitNeeded, &l.runs, &l.winRate,
+                        &l.scoreOverTarget, left, &l.stepsUsed, &l.fruitCaught, &l.timeouts, &l.stalls,
+                        &l.crashes) != 15)
+            continue;
+        l.collect = std::string(type) == "collect";
+        l.stepsLeftAtTarget = std::atof(left);
+        l.wins = static_cast<int>(std::lround(l.winRate * l.runs));
+        out.push_back(l);
+    }
+    std::fclose(f);
+    return !out.empty();
+}
+
 bool WriteRuns(const std::string& file, const std::vector<Outcome>& outcomes) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     if (!f) return false;
@@ -561,11 +592,19 @@ bool WritePng(const std::string& file, const std::vector<LevelStats>& levels,
     for (const Band& band : bands) {
         dashed(xOf(band.a), xOf(band.b + 1), yWin(band.lo));
         if (band.hi < 1.0) dashed(xOf(band.a), xOf(band.b + 1), yWin(band.hi));
-        std::snprintf(buf, sizeof buf, band.hi < 1.0 ? "goal %.0f-%.0f %%" : "goal %.0f %% +", 100 * band.lo,
-                      100 * band.hi);
-        const bool atRight = band.b == last && band.a > first;
-        p.Text(buf, 18, atRight ? int(xOf(band.a)) - 8 : int(xOf(band.b + 1)) + 8,
-               int(yWin(band.hi < 1.0 ? band.hi : band.lo)) - 14, kMint, atRight ? 2 : 0);
+        const int chapter = (band.a - 1) / kChapterSize + 1;
+        if (band.hi < 1.0) {
+            // Beside the band, inside the plot.
+            std::snprintf(buf, sizeof buf, "chapter %d goal: %.0f-%.0f %%", chapter, 100 * band.lo,
+                          100 * band.hi);
+            const bool atRight = band.b == last && band.a > first;
+            p.Text(buf, 18, atRight ? int(xOf(band.a)) - 8 : int(xOf(band.b + 1)) + 8,
+                   int(yWin(band.hi)) - 14, kMint, atRight ? 2 : 0);
+        } else {
+            // A band up to 100 % is labelled above the plot.
+            std::snprintf(buf, sizeof buf, "chapter %d goal: %.0f %% or more", chapter, 100 * band.lo);
+            p.Text(buf, 18, int(xOf(band.a)), top1 - 16, kMint, 0);
+        }
     }
     p.Text("bars: share of seeds won    gold: chapter mean    mint: goal band", 18, right, top1 - 16, kCream,
            2);
@@ -658,6 +697,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--full", full, "Play each win to its end screen (the remaining-step conversion too)");
     cli.add_option("--resources", options.resourcesDir, "Resources folder (default: the build's)");
     cli.add_flag("--no-progress", quietProgress, "Do not print progress");
+    std::string fromCsv;
+    cli.add_option("--from-csv", fromCsv,
+                   "Play nothing: read this table (from --csv) and report, plot it again");
     CLI11_PARSE(cli, argc, argv);
 
     int firstLevel = 0, lastLevel = 0;
@@ -671,14 +713,28 @@ int main(int argc, char** argv) {
     for (int level = firstLevel; level <= lastLevel; ++level)
         for (int k = 0; k < seeds; ++k) tasks.push_back({level, firstSeed + static_cast<uint32_t>(k)});
 
-    std::printf("balancer: levels %d-%d, %d seeds each (%zu runs) on %d job%s%s\n", firstLevel, lastLevel,
-                seeds, tasks.size(), jobs, jobs == 1 ? "" : "s", full ? ", full endings" : "");
-    std::fflush(stdout);
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<Outcome> outcomes = RunAll(tasks, jobs, options, hangSeconds, !quietProgress);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-
-    const std::vector<LevelStats> stats = Summarise(tasks, outcomes);
+    std::vector<Outcome> outcomes;
+    std::vector<LevelStats> stats;
+    double wall = 0;
+    if (fromCsv.empty()) {
+        std::printf("balancer: levels %d-%d, %d seeds each (%zu runs) on %d job%s%s\n", firstLevel, lastLevel,
+                    seeds, tasks.size(), jobs, jobs == 1 ? "" : "s", full ? ", full endings" : "");
+        std::fflush(stdout);
+        const auto t0 = std::chrono::steady_clock::now();
+        outcomes = RunAll(tasks, jobs, options, hangSeconds, !quietProgress);
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        stats = Summarise(tasks, outcomes);
+    } else {
+        if (!ReadCsv(fromCsv, stats)) {
+            std::fprintf(stderr, "balancer: cannot read a table from %s\n", fromCsv.c_str());
+            return 1;
+        }
+        firstLevel = stats.front().level;
+        lastLevel = stats.back().level;
+        seeds = stats.front().runs;
+        std::printf("balancer: the table of %s (levels %d-%d, %d seeds each)\n", fromCsv.c_str(), firstLevel,
+                    lastLevel, seeds);
+    }
     const std::vector<ChapterStats> chapters = Chapters(stats);
     long long frames = 0;
     double gameSeconds = 0;
@@ -700,15 +756,17 @@ int main(int argc, char** argv) {
     std::printf("\ngoals:\n");
     const bool goals = CheckGoals(stats, chapters, firstLevel == 1 && lastLevel == 200);
 
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    const double cpu = double(usage.ru_utime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec) +
-                       double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec);
-    std::printf("\nwall time %.1f s for %zu runs on %d job%s; the workers used %.1f s of CPU\n", wall,
-                tasks.size(), jobs, jobs == 1 ? "" : "s", cpu);
-    std::printf("%lld frames (%.0f s of game time): %.1f ms of CPU a run, %.1f us a frame\n", frames,
-                gameSeconds, 1000 * cpu / double(std::max<size_t>(1, tasks.size())),
-                frames > 0 ? 1e6 * cpu / double(frames) : 0.0);
+    if (!outcomes.empty()) {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const double cpu = double(usage.ru_utime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec) +
+                           double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec);
+        std::printf("\nwall time %.1f s for %zu runs on %d job%s; the workers used %.1f s of CPU\n", wall,
+                    tasks.size(), jobs, jobs == 1 ? "" : "s", cpu);
+        std::printf("%lld frames (%.0f s of game time): %.1f ms of CPU a run, %.1f us a frame\n", frames,
+                    gameSeconds, 1000 * cpu / double(std::max<size_t>(1, tasks.size())),
+                    frames > 0 ? 1e6 * cpu / double(frames) : 0.0);
+    }
 
     int code = 0;
     if (!csv.empty() && !WriteCsv(csv, stats)) {

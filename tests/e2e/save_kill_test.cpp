@@ -25,6 +25,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // What the child tells the parent through the pipe: the counter it loaded, then each counter whose
 // save has returned. Eight bytes per note, so each write is atomic.
 enum Note : int32_t { kLoaded = 1, kSaved = 2 };
@@ -101,7 +103,9 @@ TEST(SaveKill, StoreIsOldOrNewAfterEveryKill) {
     testsupport::TempDir dir;
     const auto dataDir = dir.path() / "data";
     std::mt19937 rng(20240615);
-    std::uniform_int_distribution<int> delayUs(0, 12000);
+    std::uniform_int_distribution<int> savesFirst(0, 3);
+    std::uniform_real_distribution<double> partOfCycle(0.0, 1.0);
+    std::chrono::duration<double> cycle = std::chrono::milliseconds(2);  // one save, measured as we go
 
     std::optional<int> onDisk;  // the counter in the store before each round
     int roundsWithSaves = 0;
@@ -115,18 +119,30 @@ TEST(SaveKill, StoreIsOldOrNewAfterEveryKill) {
             RunChild(dataDir, fds[1]);
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        std::optional<int> loaded, lastSaved;
+        auto readNote = [&] {
+            Message m;
+            if (::read(fds[0], &m, sizeof m) != sizeof m) return false;
+            (m.note == kLoaded ? loaded : lastSaved) = m.counter;
+            return true;
+        };
+        // The kill lands anywhere in the save cycle whatever this machine's speed: once the child
+        // has launched and finished 0 to 3 saves, after a random part of one save's duration.
+        if (readNote()) {
+            auto mark = Clock::now();
+            for (int i = 0, n = savesFirst(rng); i < n && readNote(); ++i) {
+                const auto t = Clock::now();
+                cycle = t - mark;
+                mark = t;
+            }
+        }
+        std::this_thread::sleep_for(cycle * partOfCycle(rng));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child ended by itself (status " << status << ")";
-
-        std::optional<int> loaded, lastSaved;
-        Message m;
-        while (::read(fds[0], &m, sizeof m) == sizeof m) {
-            if (m.note == kLoaded) loaded = m.counter;
-            if (m.note == kSaved) lastSaved = m.counter;
+        while (readNote()) {
         }
         ::close(fds[0]);
         if (loaded) {
@@ -146,9 +162,8 @@ TEST(SaveKill, StoreIsOldOrNewAfterEveryKill) {
         roundsWithSaves += lastSaved.has_value();
         onDisk = now;
     }
-    // The kills must have landed among saves, not only before the child got going.
-    EXPECT_GE(roundsWithSaves, 50);
-    EXPECT_GE(onDisk.value_or(0), 200);
+    // The kills landed among saves, not only before the child got going (about 3 rounds in 4).
+    EXPECT_GE(roundsWithSaves, 100);
 }
 
 }  // namespace

@@ -78,11 +78,13 @@ class LevelTest : public ::testing::Test {
     }
 
     /// Level n with an empty, weightless board and open input: the first fill is stopped and
-    /// whatever it placed is taken off.
+    /// whatever it placed is taken off, and the briefing is put away (on levels 1, 3 and 6 it
+    /// would open the guide over the board, which then takes the touches).
     LevelManager* StartEmptyLevel(int n) {
         StartLevel(n);
         if (!level || !level->ccScene) return level;
         level->StopAllRoutines();
+        GuiSystem::Remove("TaskUI");
         ClearPieces();
         eng::Physics2D::SetGravity({0, 0});
         level->levelInputState = LevelInputState::START;

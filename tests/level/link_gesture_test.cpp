@@ -4,6 +4,7 @@
 
 #include "engine/core/input.h"
 #include "engine/render/line_renderer.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "framework/cc_config.h"
 #include "framework/msg_system.h"
@@ -130,6 +131,48 @@ TEST_F(LinkGestureTest, TouchStartsByGate) {
     level->levelInputState = LevelInputState::READY;  // before the first fill ends: nothing at all
     level->OnTouchStart(Touch(ScreenOf(eng::Vec2{-3, -5.2f})));
     EXPECT_EQ(bomb.size(), 2u);
+}
+
+// The interface over the board keeps its presses: a HUD button never starts a link, and while a
+// screen that takes the pointer covers the board (the guide here) no press reaches the board, not
+// even the bomb's question. The bomb prompt takes no pointer, so the board answers through it.
+TEST_F(LinkGestureTest, PressesOnTheInterfaceStayOffTheBoard) {
+    std::vector<Args> bomb;
+    MsgSystem::Add(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB,
+                   Callback([&](const Args& a) { bomb.push_back(a); }));
+    eng::Node* pause = eng::SceneManager::FindNode("Canvas/GUI/SceneUI/BottomLayer/Setting");
+    ASSERT_NE(pause, nullptr);
+    const eng::Vec2 onPause = eng::ScreenRectOf(pause).center();
+    BallPtr underPause = PlaceBall(4, level->sceneCamera->ScreenToWorldPoint({onPause.x, onPause.y, 0}).xy());
+    BallPtr ball = PlaceBall(8, {0, -2});
+    ASSERT_EQ(level->FindBallAtScreen({onPause.x, onPause.y, 0}), underPause);
+
+    level->OnTouchStart(Touch({onPause.x, onPause.y, 0}));
+    EXPECT_TRUE(level->selectBalls.empty());
+    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+
+    ASSERT_NE(GuiSystem::Add("GuideUI"), nullptr);
+    Frames(1);
+    for (LevelInputState gate : {LevelInputState::START, LevelInputState::SELECT}) {
+        level->levelInputState = gate;
+        Press(ball);
+        EXPECT_TRUE(level->selectBalls.empty());
+        EXPECT_EQ(level->levelInputState, gate);
+    }
+    EXPECT_TRUE(bomb.empty());
+
+    GuiSystem::Remove("GuideUI");
+    Seconds(1);
+    ASSERT_NE(GuiSystem::Add("SelectBallUI"), nullptr);
+    Frames(1);
+    Press(ball);  // still SELECT: the prompt lets the tap through
+    ASSERT_EQ(bomb.size(), 1u);
+    EXPECT_TRUE(std::any_cast<bool>(bomb[0][0]));
+    GuiSystem::Remove("SelectBallUI");
+    Seconds(1);
+    level->levelInputState = LevelInputState::START;
+    Press(ball);
+    EXPECT_EQ(level->levelInputState, LevelInputState::TOUCH);
 }
 
 TEST_F(LinkGestureTest, RealPointerDragsALink) {

@@ -14,7 +14,7 @@ namespace {
 
 class EndTest : public LevelScreensTest {
   protected:
-    /// Level 2 (target 1100) with the given reward base, the briefing gone.
+    /// Level 2 (target 1000) with the given reward base, the briefing gone.
     void SetUp() override {
         LevelScreensTest::SetUp();
         OverrideLevelRecord(2, {{"score", 1000}, {"reward", 10}});

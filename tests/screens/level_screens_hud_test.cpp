@@ -14,9 +14,10 @@ namespace {
 
 class HudTest : public LevelScreensTest {
   protected:
-    /// Level 2 (a score level: target 1100, 20 steps) with its HUD open.
+    /// Level 2 as a score level of target 1100 and 20 steps, with its HUD open.
     void SetUp() override {
         LevelScreensTest::SetUp();
+        OverrideLevelRecord(2, {{"score", 1100}, {"step", 20}, {"task2", 0}, {"task3", 0}, {"task4", 0}});
         ASSERT_NE(StartLevel(2), nullptr);
         ASSERT_NE(level->ccScene, nullptr);
         ASSERT_TRUE(IsOpen("SceneUI"));
