@@ -45,6 +45,7 @@ else
   run render build-bench/bench/bench_render
   run startup build-bench/bench/bench_startup
   run memory build-bench/bench/bench_memory --level 1 --seconds 60
+  run memory-window build-bench/bench/bench_memory --level 1 --seconds 25 --window
   # The balancer's own summary line: "wall time 9.1 s for 200 runs on 15 jobs (...)".
   jobs=$(nproc)
   run balancer build-bench/tools/balancer --levels 1-200 --seeds 1 --jobs "$jobs" --no-progress \

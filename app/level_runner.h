@@ -12,8 +12,11 @@
 //   r.won, r.stepsLeftAtTarget, r.score ...
 //
 // A run with the same (level, seed) gives the same result whatever was played before it: the
-// generator is seeded at the start of each Play and each level loads a fresh scene (the physics
-// world, the pools and the pieces go with the old one).
+// generator is seeded at the start of each Play, each level starts at the same phase of the frame
+// clock and loads a fresh scene (the physics world, the pools and the pieces go with the old one).
+// That holds while the process is young: the engine's fixed-step accumulator drifts by a few
+// nanoseconds every six frames, and after about 2.7 million frames (12 hours of game time) the
+// physics steps fall on other frames. Repeatable() says when to hand over to a fresh process.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +92,11 @@ class LevelRunner {
 
     /// Frames run since Init (start-up included).
     long long totalFrames() const;
+    /// Frames a process may run with every run still repeating exactly (see the class comment),
+    /// with room for one more long level.
+    static constexpr long long kRepeatableFrames = 1'500'000;
+    /// True while runs in this process repeat those of a fresh one.
+    bool Repeatable() const { return totalFrames() < kRepeatableFrames; }
     const LevelRunnerOptions& options() const;
 
   private:

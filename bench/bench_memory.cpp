@@ -2,7 +2,11 @@
 // --autoplay --seconds 60` runs it (RunGame, the executable's own entry), then the high-water mark
 // of the resident set (VmHWM in /proc/self/status) at exit. A fresh player folder; quiet log.
 //
-//   bench_memory [--level N] [--seconds S]
+// Headless frames are drawn only when saved, so that run never makes a texture. --window runs
+// the same in a window on SDL's dummy video driver instead: real time, every frame drawn, the
+// memory a player's device sees (stop it with --seconds; it does not quit at the end screen).
+//
+//   bench_memory [--level N] [--seconds S] [--window]
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,12 +25,20 @@ int main(int argc, char** argv) {
     o.autoplay = true;
     o.seconds = 60;
     o.seed = 1;  // the same level every run
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0) o.headless = false;
+        if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--level") == 0)
             o.level = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--seconds") == 0)
             o.seconds = std::atof(argv[++i]);
     }
+    if (!o.headless) {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    const std::string how =
+        o.headless ? "headless" : "window, drawn, " + fizzbench::Fixed(o.seconds, 0, " s");
     const auto data =
         std::filesystem::temp_directory_path() / ("fizz-bench-memory-" + std::to_string(::getpid()));
     o.dataDir = data.string();
@@ -36,11 +48,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     if (code != 0) {
-        fizzbench::Metric("peak resident memory, level " + std::to_string(o.level) + " autoplayed",
-                          "game exited with " + std::to_string(code), "<= 80 MB", false);
+        fizzbench::Metric(
+            "peak resident memory, level " + std::to_string(o.level) + " autoplayed (" + how + ")",
+            "game exited with " + std::to_string(code), "<= 80 MB", false);
         return 1;
     }
-    fizzbench::Metric("peak resident memory, level " + std::to_string(o.level) + " autoplayed (VmHWM)",
+    fizzbench::Metric("peak resident memory, level " + std::to_string(o.level) + " autoplayed (" + how + ")",
                       fizzbench::Fixed(m.peakMb, 1, " MB"), "<= 80 MB", m.peakMb <= 80);
     return 0;
 }

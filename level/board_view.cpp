@@ -6,7 +6,8 @@
 // goes below the board: the top of the view stays on the container's top edge, where the HUD,
 // the spawn point under it and the jar's rim sit on every phone. A wider screen keeps the
 // height and shows more at the sides. Whatever the view, the background and the link line's
-// picture cover it, so the line still runs through the ball centres.
+// picture cover it, so the line still runs through the ball centres, and the effect camera over
+// the HUD looks at the board the same way.
 #include <algorithm>
 
 #include "engine/core/node.h"
@@ -49,6 +50,11 @@ void LevelManager::FitBoardView() {
     cam->orthographicSize = size;
     cam->node()->SetPosition(camPos);
 
+    if (eng::Camera* fx = effectCamera.get()) {
+        fx->orthographicSize = size;
+        eng::Vec3 p = fx->node()->position();
+        fx->node()->SetPosition({camPos.x, camPos.y, p.z});
+    }
     if (eng::Camera* line = lineHandler.renderCamera.get()) {
         line->orthographicSize = size;
         eng::Vec3 p = line->node()->position();

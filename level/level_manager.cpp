@@ -71,10 +71,12 @@ std::unique_ptr<CCNodePool>& LevelManager::scoreUpPool() {
 
 void LevelManager::Load(const eng::Json& props) {
     if (auto it = props.find("sceneCamera"); it != props.end() && it->is_string()) sceneCameraPath_ = *it;
+    if (auto it = props.find("effectCamera"); it != props.end() && it->is_string()) effectCameraPath_ = *it;
 }
 
 void LevelManager::Save(eng::Json& props) const {
     if (!sceneCameraPath_.empty()) props["sceneCamera"] = sceneCameraPath_;
+    if (!effectCameraPath_.empty()) props["effectCamera"] = effectCameraPath_;
 }
 
 void LevelManager::Awake() {
@@ -89,12 +91,15 @@ void LevelManager::Start() {
     user = &DataSystem::GetUser();
     if (eng::Node* panel = node()->Find("Container/FORE/Score")) scorePanel = panel->handle();
     if (eng::Node* text = node()->Find("Container/FORE/Score/Text")) scoreText = text->handle();
-    if (!sceneCamera && !sceneCameraPath_.empty()) {
-        eng::Node* camNode = node()->Find(sceneCameraPath_);
-        if (!camNode) camNode = eng::SceneManager::FindNode(sceneCameraPath_);
+    auto findCamera = [this](eng::Handle<eng::Camera>& camera, const std::string& path) {
+        if (camera || path.empty()) return;
+        eng::Node* camNode = node()->Find(path);
+        if (!camNode) camNode = eng::SceneManager::FindNode(path);
         if (auto* cam = camNode ? camNode->GetComponent<eng::Camera>() : nullptr)
-            sceneCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
-    }
+            camera = eng::Handle<eng::Camera>(cam, cam->handle().life());
+    };
+    findCamera(sceneCamera, sceneCameraPath_);
+    findCamera(effectCamera, effectCameraPath_);
 
     ConfigureBoardPhysics();
     RegisterTouchEvents();
@@ -122,6 +127,19 @@ void LevelManager::LateUpdate() {
         --hudReads_;
         ReadHudPositions();
     }
+    ShowEffectCamera();
+}
+
+// What flies over the HUD must not fly over a screen that covers the board (the guide, the pause
+// screen, a shop, the end screens): the effect camera draws only while the screens of play alone
+// are open.
+void LevelManager::ShowEffectCamera() {
+    eng::Camera* cam = effectCamera.get();
+    if (!cam) return;
+    bool covered = false;
+    for (const std::string& name : GuiSystem::activeUi())
+        covered = covered || (name != "SceneUI" && name != "TaskUI" && name != "SelectBallUI");
+    if (cam->enabled() == covered) cam->SetEnabled(!covered);
 }
 
 void LevelManager::OnEnable() {
@@ -226,11 +244,10 @@ eng::Node* LevelManager::MakePoolModel(const std::string& templatePath, eng::Nod
 }
 
 void LevelManager::InitPool() {
+    // Each effect template is a canvas of its own, in the order of the level's EFFECT layer so
+    // that it shows over the pieces; its layer says which camera draws it (the board's, or the
+    // effect camera over the HUD for what flies to and from the HUD).
     eng::Node* root = eng::Node::Create("PoolRoot");
-    // Effects show over the pieces: the same order as the level's EFFECT layer.
-    auto* canvas = root->AddComponent<eng::Canvas>();
-    canvas->overrideSorting = true;
-    canvas->sortingOrder = static_cast<int>(LayerName::EFFECT);
     poolRoot_ = root->handle();
     eng::Node* tips = TipLayer();
 

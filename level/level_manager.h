@@ -9,8 +9,8 @@
 // bonus), the level's result and its feedback effects. Pieces, the HUD and the end screens reach it through
 // GetInstance().
 //
-// Scene properties: { "type": "LevelManager", "sceneCamera": "SceneCamera" } (a node path from
-// a scene root, or relative to this node).
+// Scene properties: { "type": "LevelManager", "sceneCamera": "SceneCamera", "effectCamera":
+// "EffectCamera" } (node paths from a scene root, or relative to this node).
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +103,9 @@ class LevelManager : public eng::Component, public ITouchListener {
     BallList selectBalls;                          ///< the link, in the order joined
     eng::Handle<eng::Node> scorePanel, scoreText;  ///< the link score preview
     eng::Handle<eng::Camera> sceneCamera;          ///< the board's camera (set on the node)
+    /// Draws the effects that fly to and from the HUD (layer "TransparentFX") over it, with the
+    /// board's view; off while a screen covers the board (set on the node, optional).
+    eng::Handle<eng::Camera> effectCamera;
     BallList primeBalls, bombBalls, TriggerbombBalls;
     std::vector<eng::Handle<eng::Node>> lastBallList;  ///< the survivor of the last merge
     /// World positions of the HUD's energy, step and score labels (from the HUD at set-up).
@@ -199,6 +202,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     void InitCombineManager();
     void InitSceneUI();
     void ReadHudPositions();
+    void ShowEffectCamera();
     void OnLevelMissing();
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
@@ -231,7 +235,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
     eng::Vec2 fittedScreen_{};        // the screen size the board's view was fitted to
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
-    std::string sceneCameraPath_;
+    std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
     bool listening_ = false;
     bool setUpDone_ = false;

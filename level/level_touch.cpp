@@ -56,7 +56,7 @@ void LevelManager::OnTouchStart(const Args& args) {
     lastBallList.clear();
     if (levelInputState == LevelInputState::READY) return;
     const TouchDispathInfo* info = TouchInfo(args);
-    //GUARD if (PressedOnInterface(info)) return;
+    if (PressedOnInterface(info)) return;
     BallPtr ball = info ? FindBallAtScreen(info->lastInputPos) : nullptr;
     if (!ball) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});

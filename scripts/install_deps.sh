@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the asset tools need, when missing.
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config clang
+pkgs=(build-essential cmake pkg-config clang libclang-rt-14-dev
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
       libbox2d-dev nlohmann-json3-dev libtweeny-dev libcli11-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)

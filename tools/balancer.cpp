@@ -52,6 +52,7 @@ struct Task {
 struct Report {
     int task;
     LevelRunResult result;
+    bool retiring;  // the worker stops after this one (see LevelRunner::Repeatable)
 };
 static_assert(sizeof(Report) < PIPE_BUF, "a report must go through the pipe in one piece");
 
@@ -73,8 +74,10 @@ struct Outcome {
         } else {
             int index = 0;
             while (::read(in, &index, sizeof index) == static_cast<ssize_t>(sizeof index) && index >= 0) {
-                Report report{index, runner.Play(tasks[index].level, tasks[index].seed)};
+                Report report{index, runner.Play(tasks[index].level, tasks[index].seed), false};
+                report.retiring = !runner.Repeatable();
                 if (::write(out, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) break;
+                if (report.retiring) break;  // a fresh worker takes over
             }
         }
     }
@@ -183,7 +186,13 @@ std::vector<Outcome> RunAll(const std::vector<Task>& tasks, int jobs, const Leve
                     outcomes[report.task].result = report.result;
                     outcomes[report.task].done = true;
                     ++finished;
-                    give(w);
+                    if (report.retiring) {
+                        w.task = -1;
+                        StopWorker(w, false);
+                        if (next < tasks.size() && StartWorker(w, tasks, options, workers)) give(w);
+                    } else {
+                        give(w);
+                    }
                 } else {
                     lose(w, true, "died");
                 }
@@ -490,7 +499,9 @@ class Plot {
         SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
     }
     // Text with its anchor at (x, y): align 0 left, 1 centre, 2 right; vertically centred.
-    void Text(const std::string& text, int size, int x, int y, Rgb c, int align = 0, double angle = 0) {
+    // With `backed`, on a dark patch so that it reads over the bars.
+    void Text(const std::string& text, int size, int x, int y, Rgb c, int align = 0, double angle = 0,
+              bool backed = false) {
         TTF_Font* font = fonts_[size];
         if (!font || text.empty()) return;
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
@@ -499,6 +510,7 @@ class Plot {
         SDL_Rect dst{x, y - s->h / 2, s->w, s->h};
         if (align == 1) dst.x -= s->w / 2;
         if (align == 2) dst.x -= s->w;
+        if (backed) Fill(dst.x - 6, dst.y - 2, dst.w + 12, dst.h + 4, kNightTop, 210);
         if (t) {
             if (angle != 0) {
                 dst = {x - s->w / 2, y - s->h / 2, s->w, s->h};
@@ -599,7 +611,7 @@ bool WritePng(const std::string& file, const std::vector<LevelStats>& levels,
                           100 * band.hi);
             const bool atRight = band.b == last && band.a > first;
             p.Text(buf, 18, atRight ? int(xOf(band.a)) - 8 : int(xOf(band.b + 1)) + 8,
-                   int(yWin(band.hi)) - 14, kMint, atRight ? 2 : 0);
+                   int(yWin(band.hi)) - 14, kMint, atRight ? 2 : 0, 0, true);
         } else {
             // A band up to 100 % is labelled above the plot.
             std::snprintf(buf, sizeof buf, "chapter %d goal: %.0f %% or more", chapter, 100 * band.lo);

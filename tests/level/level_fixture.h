@@ -39,8 +39,8 @@ class LevelTest : public ::testing::Test {
         eng::EngineOptions o;
         o.dataDir = dir.path();
         o.resourcesDir = FIZZ_RESOURCES_DIR;
-        o.width = 540;
-        o.height = 960;
+        o.width = screenWidth;
+        o.height = screenHeight;
         eng::Engine::InitForTests(o);
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&lines);
@@ -181,6 +181,7 @@ class LevelTest : public ::testing::Test {
         }));
     }
 
+    int screenWidth = 540, screenHeight = 960;  ///< a derived fixture may set them before SetUp
     testsupport::TempDir dir;
     std::vector<std::string> lines;
     LevelManager* level = nullptr;
