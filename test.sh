@@ -21,15 +21,20 @@ cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@" || status=$?
 
-# Fuzz smoke: each fuzz target for a few seconds in a clang build of its own.
+# Fuzz smoke: each fuzz target for a few seconds in a clang build of its own (also after a failed
+# suite; the exit status is the suite's when that failed).
 if [ "$sanitize" = 0 ] && [ "${FIZZ_FUZZ_SMOKE:-1}" != 0 ]; then
   if command -v clang++ >/dev/null; then
     CXX=clang++ cmake -S . -B build-fuzz -DFIZZ_FUZZ=ON -DFIZZ_BENCH=OFF -DFIZZ_FUZZ_SMOKE_SECONDS=5 >/dev/null
     cmake --build build-fuzz -j"$(nproc)" --target fuzz_all
-    ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)" -L fuzz
+    fuzz_status=0
+    ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)" -L fuzz || fuzz_status=$?
+    if [ "$status" = 0 ]; then status=$fuzz_status; fi
   else
     echo "test.sh: clang++ not found, fuzz smoke skipped"
   fi
 fi
+exit "$status"

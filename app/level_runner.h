@@ -67,9 +67,9 @@ struct LevelRunnerOptions {
     /// nothing on a still board will change that): it is stopped and counted as a timeout (0: wait
     /// for the frame cap). A move normally follows within two seconds.
     long long stallFrames = 20 * 60;
-    /// Stop as soon as the target is reached, without playing the remaining-step conversion.
-    /// The result then has won, stepsLeftAtTarget and scoreAtTarget, while score and stepsUsed
-    /// are those at the target. Saves the frames of the conversion; the balancer's default.
+    /// Stop as soon as the result is decided (the target reached, or the steps used up), without
+    /// the banner and the remaining-step conversion: score and stepsUsed are then those of that
+    /// moment. Saves the frames of the ending; the balancer's default.
     bool stopAtTarget = false;
     /// Keep the game's log off stderr.
     bool quiet = true;

@@ -24,6 +24,7 @@ void Ball::OnFirstUse() {
 void Ball::OnReuse() {
     SetSprite(number);
     if (eng::Node* node = GetNode()) {
+        node->SetLocalScale({1, 1, 1});  // a ball swallowed by a merge shrank on its way out
         node->SetActive(true);
         if (auto* c = collider()) c->SetEnabled(true);
     }

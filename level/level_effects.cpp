@@ -4,21 +4,22 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
+#include "engine/core/resources.h"
+#include "engine/core/template.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/particles.h"
 #include "engine/ui/text.h"
 #include "framework/cc_config.h"
 #include "framework/cc_scene.h"
+#include "level/auto_destroy.h"
 #include "level/level_manager.h"
 #include "presentation/anim_lib.h"
 #include "presentation/gui_system.h"
 
-eng::Node* LevelManager::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter) {
-    if (!pool) return nullptr;
-    eng::Node* fx = pool->Add(PoolScaleType::RECYCLE, worldPos.xy(), returnAfter);
-    if (!fx) return nullptr;
-    fx->SetPosition(worldPos);
-    // A pooled effect plays again from its start each time it is shown.
+namespace {
+
+// Plays an effect from its start: every particle burst and every keyframe animation of its parts.
+void Replay(eng::Node* fx) {
     std::vector<eng::ParticleEffect*> particles;
     fx->GetComponentsInChildren(particles);
     for (auto* p : particles) {
@@ -29,6 +30,28 @@ eng::Node* LevelManager::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float 
     fx->GetComponentsInChildren(anims);
     for (auto* a : anims)
         if (!a->startAnimation.empty()) a->SetAnimation(0, a->startAnimation, a->startLoop);
+}
+
+}  // namespace
+
+eng::Node* LevelManager::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter) {
+    if (!pool) return nullptr;
+    eng::Node* fx = pool->Add(PoolScaleType::RECYCLE, worldPos.xy(), returnAfter);
+    if (!fx) return nullptr;
+    fx->SetPosition(worldPos);
+    Replay(fx);  // a pooled effect plays again from its start each time it is shown
+    return fx;
+}
+
+eng::Node* LevelManager::PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation,
+                                   float life) {
+    auto tpl = eng::Resources::LoadTemplate(templatePath);
+    eng::Node* fx = tpl ? eng::Instantiate(tpl, nullptr) : nullptr;
+    if (!fx) return nullptr;
+    fx->SetPosition(worldPos);
+    fx->SetRotation(rotation);
+    Replay(fx);
+    fx->AddComponent<AutoDestroy>()->delayTime = life;
     return fx;
 }
 

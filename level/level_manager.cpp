@@ -2,6 +2,7 @@
 #include "level/level_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "data/cc_user.h"
@@ -128,6 +129,12 @@ void LevelManager::LateUpdate() {
         ReadHudPositions();
     }
     ShowEffectCamera();
+    // The link's score preview glides after the link's end.
+    if (eng::Node* panel = scorePanel.get(); panel && panel->activeSelf()) {
+        const float k = 1.0f - std::exp(-18.0f * eng::Time::deltaTime());
+        const eng::Vec3 p = panel->position();
+        panel->SetPosition(p + (scorePanelTarget_ - p) * k);
+    }
 }
 
 // What flies over the HUD must not fly over a screen that covers the board (the guide, the pause

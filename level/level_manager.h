@@ -136,6 +136,8 @@ class LevelManager : public eng::Component, public ITouchListener {
     void TriggerStart(const BallPtr& ball, float rotate, bool enabled);
     /// Shows the link's score (hidden for an empty link).
     void UpDateScoreText();
+    /// Fades the trigger previews' beams (their nodes stay until the next drag move).
+    void FadePreviewBeams();
     void DrawLine(float width, eng::Color color, const BallList& balls);
     void ClearLine();
     eng::Camera* CreateLineCamera();
@@ -174,6 +176,9 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// Shows an effect of `pool` at a world position, returned after `returnAfter` seconds of
     /// level time (0: only when the pool needs it back).
     eng::Node* ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter);
+    /// A one-off flourish outside the pools (the sweep of a line blast, a ball it knocks out):
+    /// a fresh copy of the template at a world position and turn, gone after `life` seconds.
+    eng::Node* PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation, float life);
 
     /// Routines of the level's own that are running (pipeline, spawning, energy, steps, wind).
     int busyRoutines() const { return *busy_; }
@@ -203,6 +208,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     void InitSceneUI();
     void ReadHudPositions();
     void ShowEffectCamera();
+    void FollowLinkWithScore(bool snap);
     void OnLevelMissing();
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
@@ -235,6 +241,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
     eng::Vec2 fittedScreen_{};        // the screen size the board's view was fitted to
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
+    eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
     std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
     bool listening_ = false;

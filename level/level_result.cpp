@@ -38,6 +38,7 @@ eng::Vec3 PositionOf(const LevelManager::BallPtr& ball) {
 
 void LevelManager::OnTouchEnd(const Args&) {
     if (levelInputState != LevelInputState::TOUCH) return;
+    FadePreviewBeams();
     const CombineReport report = combineManager ? combineManager->Combine(selectBalls)
                                                 : CombineReport(false, 2, 2, 0, 0, ResultType::COMMON);
     if (report.isSuccess && ccScene) {
@@ -52,7 +53,8 @@ void LevelManager::OnTouchEnd(const Args&) {
         selectBalls.pop_back();
         UpDateScoreText();
 
-        // The others fly into the survivor; it takes the new number when they arrive.
+        // The others fly into the survivor, shrinking as they are swallowed; it takes the new
+        // number when they arrive. A swallowed ball goes back to its pool at its own size.
         const eng::Vec3 target = PositionOf(survivor);
         const int merged = report.number;
         eng::Handle<eng::Component> self = handle();
@@ -60,12 +62,20 @@ void LevelManager::OnTouchEnd(const Args&) {
             eng::Node* n = other ? other->GetNode() : nullptr;
             if (!n) continue;
             SetColliderEnabled(other, false);
-            eng::Tween::MoveTo(n, target, 0.3f).OnComplete([self, other, survivor, merged] {
-                auto* level = static_cast<LevelManager*>(self.get());
-                if (!level) return;
-                level->RemoveBall(other);
-                survivor->CombineTo(merged);
-            });
+            const eng::Handle<eng::Node> flying = n->handle();
+            eng::Tween::MoveTo(n, target, 0.3f)
+                .SetEase(eng::Ease::InQuad)
+                .OnUpdate([flying](float t) {
+                    const float s = 1.0f - 0.45f * t;
+                    if (eng::Node* f = flying.get()) f->SetLocalScale({s, s, 1});
+                })
+                .OnComplete([self, other, survivor, merged, flying] {
+                    if (eng::Node* f = flying.get()) f->SetLocalScale({1, 1, 1});
+                    auto* level = static_cast<LevelManager*>(self.get());
+                    if (!level) return;
+                    level->RemoveBall(other);
+                    survivor->CombineTo(merged);
+                });
         }
         ClearLine();
 

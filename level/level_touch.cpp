@@ -3,11 +3,13 @@
 
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/render_texture.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
@@ -18,6 +20,7 @@
 #include "framework/msg_system.h"
 #include "framework/touch_dispather.h"
 #include "level/level_manager.h"
+#include "level/trigger.h"
 
 namespace {
 
@@ -119,10 +122,35 @@ void LevelManager::TriggerStart(const BallPtr& ball, float rotate, bool enabled)
     trigger->SetPosition(at + eng::Vec3{0, 0, -1});
     trigger->SetRotation(rotate);
     if (auto* box = trigger->GetComponent<eng::BoxCollider2D>()) box->SetEnabled(enabled);
-    // A preview is a faint beam; a live trigger shines.
+    // A preview is a faint beam. A live trigger's sweep flares across the jar for a moment; the
+    // trigger itself stays unseen until its first catch (which may come much later, or never).
     std::vector<eng::Image*> beams;
     trigger->GetComponentsInChildren(beams);
-    for (auto* beam : beams) beam->color.a = enabled ? 1.0f : 0.4f;
+    for (auto* beam : beams) {
+        eng::Tween::KillAll(beam->node());
+        beam->color.a = enabled ? 0.0f : 0.4f;
+    }
+    if (enabled) PlayFlash("Prefab/BeamFlash", at + eng::Vec3{0, 0, -1}, rotate, 0.5f);
+}
+
+// The previews' nodes stay after the release until the next drag move (the trigger pool takes
+// them back then), but their beams fade out with the finger.
+void LevelManager::FadePreviewBeams() {
+    for (eng::Node* root : eng::SceneManager::Roots()) {
+        if (!root->activeSelf() || !root->GetComponent<Trigger>()) continue;
+        auto* box = root->GetComponent<eng::BoxCollider2D>();
+        if (box && box->enabled()) continue;
+        std::vector<eng::Image*> beams;
+        root->GetComponentsInChildren(beams);
+        for (auto* beam : beams) {
+            eng::Handle<eng::Component> image = beam->handle();
+            eng::Tween::Value(beam->color.a, 0.0f, 0.15f,
+                              [image](float a) {
+                                  if (auto* img = static_cast<eng::Image*>(image.get())) img->color.a = a;
+                              },
+                              beam->node());
+        }
+    }
 }
 
 void LevelManager::UpDateScoreText() {
@@ -132,10 +160,34 @@ void LevelManager::UpDateScoreText() {
         panel->SetActive(false);
         return;
     }
+    const bool appearing = !panel->activeSelf();
     panel->SetActive(true);
     if (eng::Node* textNode = scoreText.get())
-        if (auto* text = textNode->GetComponent<eng::Text>(); text && combineManager)
-            text->SetText(std::to_string(combineManager->Combine(selectBalls).score));
+        if (auto* text = textNode->GetComponent<eng::Text>(); text && combineManager) {
+            const std::string score = std::to_string(combineManager->Combine(selectBalls).score);
+            if (score != text->text() || appearing) {
+                text->SetText(score);
+                // A small bump each time the link grows (or shrinks) its score.
+                eng::Tween::KillAll(panel);
+                panel->SetLocalScale({1.15f, 1.15f, 1});
+                eng::Tween::ScaleTo(panel, 1.0f, 0.14f).SetEase(eng::Ease::OutQuad);
+            }
+        }
+    FollowLinkWithScore(appearing);
+}
+
+// The preview rides just above the link's last ball (below it when that ball is up by the rim),
+// kept inside the jar's walls.
+void LevelManager::FollowLinkWithScore(bool snap) {
+    eng::Node* panel = scorePanel.get();
+    eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
+    if (!panel || !last) return;
+    constexpr float kAbove = 1.2f, kHighest = 3.2f, kSide = 2.3f;
+    const eng::Vec3 at = last->position();
+    eng::Vec3 target{std::clamp(at.x, -kSide, kSide), at.y + kAbove, panel->position().z};
+    if (target.y > kHighest) target.y = at.y - kAbove;
+    scorePanelTarget_ = target;
+    if (snap) panel->SetPosition(target);
 }
 
 // --- the link line --------------------------------------------------------------------------------

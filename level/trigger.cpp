@@ -27,6 +27,7 @@ void Trigger::OnTriggerEnter2D(eng::Collider2D* other) {
             if (survivor.get() == ballNode) return;  // the merge's own survivor stays
 
         level->AddScore(ball.get(), ball->number);
+        level->PlayFlash("Prefab/BombEffect", ballNode ? ballNode->position() : eng::Vec3{}, 0, 0.6f);
         caught.push_back(ball);
         if (level->ccScene) level->ccScene->AddTemp("lostBallCount", static_cast<int>(caught.size()));
         level->RemoveBalls(LevelManager::BallList(caught));  // RemoveBall takes each out of the list

@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/level_runner.h"
@@ -55,6 +56,7 @@ struct Report {
     bool retiring;  // the worker stops after this one (see LevelRunner::Repeatable)
 };
 static_assert(sizeof(Report) < PIPE_BUF, "a report must go through the pipe in one piece");
+static_assert(std::is_trivially_copyable_v<Report>, "a report is sent as its bytes");
 
 struct Outcome {
     LevelRunResult result;

@@ -84,17 +84,18 @@ CURVE = {
     # --- the reference player ---
     # Points after n steps, by ball range "min-max": (points at 0, points per step, spread per
     # step); the spread is the standard deviation over seeds divided by n.
-    "reference_points": {"1-4": (1700, 646, 57), "1-5": (1320, 613, 81), "1-6": (380, 627, 77)},
+    "reference_points": {"1-4": (840, 689, 78), "1-5": (1400, 597, 103), "1-6": (920, 594, 81)},
     # The chance per step that the board is left with no link at all (the attempt is lost).
-    "reference_stall": {"1-4": 0.0007, "1-5": 0.0014, "1-6": 0.0061},
-    # Collect levels: median steps to catch one fruit when a level asks for that kind alone, or
-    # for several kinds (shared by the weights above).
-    "reference_steps_per_fruit": {2: 2.0, 3: 1.05, 4: 0.8, "mixed": 0.85},
+    "reference_stall": {"1-4": 0.0003, "1-5": 0.0021, "1-6": 0.0066},
+    # Collect levels: median steps to catch one fruit, by the kinds a level asks for (fruit spawn
+    # most often while kind 4 is asked for).
+    "reference_steps_per_fruit": {"2": 1.6, "3": 1.08, "4": 0.78, "2+3": 1.2, "2+4": 0.8, "3+4": 0.8,
+                                  "2+3+4": 0.8},
     # Steps needed over the median, by the share of attempts done within them (stuck boards
     # counted as never done).
-    "reference_need_ratio": [(0.10, 0.50), (0.20, 0.62), (0.30, 0.75), (0.40, 0.90), (0.50, 1.00),
-                             (0.60, 1.18), (0.70, 1.38), (0.80, 1.81), (0.85, 2.20), (0.90, 2.88),
-                             (0.95, 5.50)],
+    "reference_need_ratio": [(0.10, 0.56), (0.20, 0.67), (0.30, 0.78), (0.40, 0.89), (0.50, 1.00),
+                             (0.60, 1.14), (0.70, 1.36), (0.80, 1.67), (0.85, 2.00), (0.90, 2.56),
+                             (0.95, 3.89)],
 }
 
 KEY_ORDER = ["score", "step", "minBallPower", "maxBallPower", "detail", "reward", "task2", "task3", "task4"]
@@ -188,8 +189,8 @@ def need_ratio(share, c):
 
 def collect_steps(win, tasks, c):
     """The step budget within which the reference player catches `tasks` in a `win` share."""
-    kinds = [k for k in (2, 3, 4) if tasks[k] > 0]
-    per_fruit = c["reference_steps_per_fruit"][kinds[0] if len(kinds) == 1 else "mixed"]
+    kinds = "+".join(str(k) for k in (2, 3, 4) if tasks[k] > 0)
+    per_fruit = c["reference_steps_per_fruit"][kinds]
     median = per_fruit * sum(tasks.values())
     low, high = c["collect_steps_bounds"]
     return min(high, max(low, int(math.ceil(median * need_ratio(win, c)))))

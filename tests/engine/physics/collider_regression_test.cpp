@@ -10,7 +10,7 @@ namespace {
 TEST_F(PhysicsTest, DegenerateColliderGeometryNeverReachesBox2D) {
     struct Case {
         const char* what;
-        const char* components;
+        const char* components;  ///< the node's components, and any other keys after them
     } cases[] = {
         // b2CollideEdgeAndCircle: "den > 0.0f" (a point beyond the float range reads as infinity).
         {"edge point past the float range",
@@ -19,6 +19,8 @@ TEST_F(PhysicsTest, DegenerateColliderGeometryNeverReachesBox2D) {
         // b2PolygonShape::ComputeMass: "area > b2_epsilon" (at 1e8 the box's corners round together).
         {"box far from its body",
          R"([{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "offset": [1e8, 0]}])"},
+        // b2Body::b2Body: "bd->position.IsValid()" (the node's place reads as infinity).
+        {"body past the float range", R"([{"type": "BoxCollider2D"}], "position": [1.3e39, 0])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
