@@ -55,10 +55,23 @@ eng::Node* LevelManager::PlayFlash(const std::string& templatePath, eng::Vec3 wo
     return fx;
 }
 
+namespace {
+
+// The tip layer's words and banners are laid out for a canvas 1080 units wide; a narrower one
+// (a phone taller than 2:1) shrinks them to its width.
+float TipFit() {
+    const float width = GuiSystem::GetScreenSize().x;
+    return width > 0 && width < 1080.0f ? width / 1080.0f : 1.0f;
+}
+
+}  // namespace
+
 void LevelManager::TriggerPopWordsEffect(int count) {
     if (count <= 1 || !popWordPool) return;
     eng::Node* word = popWordPool->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
     if (!word) return;
+    const float fit = 100.0f * TipFit();
+    word->SetLocalScale({fit, fit, fit});
     const char* name = count <= 3 ? "nice" : count <= 7 ? "great" : "wonderful";
     if (auto* anim = word->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, name, false);
 }
@@ -73,6 +86,8 @@ void LevelManager::TriggerBannerWords(const std::string& detail, Callback callba
     if (eng::Node* label = banner->Find("Label"))
         if (auto* text = label->GetComponent<eng::Text>()) text->SetText(detail);
     banner->SetLocalPosition(pos);
+    const float fit = TipFit();
+    banner->SetLocalScale({fit, fit, 1});
     StartRoutine(BannerWords(banner->handle(), pos, std::move(callback)));
 }
 

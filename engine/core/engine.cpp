@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/audio/audio_system.h"
+#include "engine/audio/register.h"
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/internal.h"
@@ -18,7 +19,6 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/audio/register.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
 #include "engine/render/render_system.h"
@@ -38,6 +38,7 @@ struct EngineState {
     std::vector<Handle<Node>> destroyNodes;
     std::vector<Handle<Component>> destroyComponents;
     double fixedAccumulator = 0;
+    int fixedTicks = 0;  // headless: 1/300 s units
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
     std::vector<Handle<Component>> scratch;
@@ -84,7 +85,9 @@ void PollEvents() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: E().quit = true; break;
+            case SDL_QUIT:
+                E().quit = true;
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
@@ -108,7 +111,8 @@ void PollEvents() {
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::NotifyFocus(true);
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::NotifyFocus(false);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -128,6 +132,7 @@ bool InitCommon(const EngineOptions& o) {
     e.options = o;
     e.quit = false;
     e.fixedAccumulator = 0;
+    e.fixedTicks = 0;
     e.firstFrame = true;
     Application::SetHeadless(o.headless);
     Screen::SetSize(o.width, o.height);
@@ -135,7 +140,8 @@ bool InitCommon(const EngineOptions& o) {
     if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);
     if (!o.dataDir.empty()) Prefs::SetDataDir(o.dataDir);
     uint32_t seed = o.seed;
-    if (!o.fixedSeed && seed == 0) seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (!o.fixedSeed && seed == 0)
+        seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::Seed(seed);
     SceneManager::SetBuildScenes(o.scenes);
     e.initialized = true;
@@ -144,8 +150,12 @@ bool InitCommon(const EngineOptions& o) {
 }  // namespace
 
 namespace detail {
-bool inFrame() { return E().inFrame; }
-void SetInFrame(bool f) { E().inFrame = f; }
+bool inFrame() {
+    return E().inFrame;
+}
+void SetInFrame(bool f) {
+    E().inFrame = f;
+}
 
 void ScheduleDestroy(Node* n) {
     if (!E().initialized || !E().inFrame) {
@@ -155,7 +165,9 @@ void ScheduleDestroy(Node* n) {
     E().destroyNodes.push_back(n->handle());
 }
 
-void ScheduleDestroy(Component* c) { E().destroyComponents.push_back(c->handle()); }
+void ScheduleDestroy(Component* c) {
+    E().destroyComponents.push_back(c->handle());
+}
 
 void RunOnDestroy(Node* n) {
     for (size_t i = 0; i < n->childCount(); ++i) RunOnDestroy(n->GetChild(i));
@@ -269,8 +281,12 @@ void Engine::Shutdown() {
     e.initialized = false;
 }
 
-bool Engine::initialized() { return E().initialized; }
-const EngineOptions& Engine::options() { return E().options; }
+bool Engine::initialized() {
+    return E().initialized;
+}
+const EngineOptions& Engine::options() {
+    return E().options;
+}
 
 bool Engine::RunFrame() {
     auto& e = E();
@@ -306,9 +322,21 @@ bool Engine::RunFrame() {
     CallEach(&Component::LateUpdate);
 
     // --- physics ---
-    e.fixedAccumulator += dt;
-    while (e.fixedAccumulator >= Time::fixedDeltaTime - 1e-6) {
-        e.fixedAccumulator -= Time::fixedDeltaTime;
+    // Headless frames are exactly 1/60 s: count in whole 1/300 s so the 0.02 s steps fall on the
+    // same frames however long a run lasts (a float accumulator drifts after millions of frames).
+    int steps = 0;
+    if (e.options.headless) {
+        e.fixedTicks += 5;
+        steps = e.fixedTicks / 6;
+        e.fixedTicks %= 6;
+    } else {
+        e.fixedAccumulator += dt;
+        while (e.fixedAccumulator >= Time::fixedDeltaTime - 1e-6) {
+            e.fixedAccumulator -= Time::fixedDeltaTime;
+            ++steps;
+        }
+    }
+    for (int i = 0; i < steps; ++i) {
         CallEach(&Component::FixedUpdate);
         for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFixedStep(Time::fixedDeltaTime);
     }
@@ -338,8 +366,12 @@ void Engine::RunSeconds(float seconds) {
     Run(std::max(1LL, frames));
 }
 
-void Engine::Quit() { E().quit = true; }
-bool Engine::quitRequested() { return E().quit; }
+void Engine::Quit() {
+    E().quit = true;
+}
+bool Engine::quitRequested() {
+    return E().quit;
+}
 
 void Engine::AddSystem(EngineSystem* s) {
     auto& v = E().systems;
@@ -357,7 +389,9 @@ int Engine::AddFrameHook(std::function<void()> fn) {
     return id;
 }
 
-void Engine::RemoveFrameHook(int id) { E().hooks.erase(id); }
+void Engine::RemoveFrameHook(int id) {
+    E().hooks.erase(id);
+}
 
 bool Engine::CaptureScreenshot(const std::filesystem::path& file) {
     if (!E().capture) {
@@ -367,7 +401,9 @@ bool Engine::CaptureScreenshot(const std::filesystem::path& file) {
     return E().capture(file);
 }
 
-void Engine::SetCaptureHandler(std::function<bool(const std::filesystem::path&)> fn) { E().capture = std::move(fn); }
+void Engine::SetCaptureHandler(std::function<bool(const std::filesystem::path&)> fn) {
+    E().capture = std::move(fn);
+}
 
 namespace {
 void ForAllComponents(const std::function<void(Component*)>& fn) {

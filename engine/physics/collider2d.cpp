@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/props.h"
@@ -17,6 +18,13 @@ constexpr size_t kUnregistered = static_cast<size_t>(-1);
 
 // Smallest extent Box2D handles well; smaller shapes are grown to it.
 constexpr float kMinExtent = b2_linearSlop;
+
+using physics_props::kMaxCoordinate;
+using physics_props::Sane;
+
+bool SaneExtent(float v) {
+    return v > 0 && v <= kMaxCoordinate;
+}
 }  // namespace
 
 float Collider2D::BodyFrame::ScaleX() const {
@@ -107,6 +115,14 @@ void Collider2D::Sync(PhysicsWorld& w) {
             body = host_->body();
         } else {
             Affine m = n->WorldMatrix();
+            if (!physics_props::SanePose({m.tx, m.ty}, n->rotation() * kDegToRad)) {
+                if (!poseReported_)
+                    Log::Error("physics: " + typeName() + " on \"" + n->Path() +
+                               "\" has no body: its position or rotation is not finite or too far out");
+                poseReported_ = true;
+                return;
+            }
+            poseReported_ = false;
             b2BodyDef def;
             def.type = b2_staticBody;
             def.position.Set(m.tx, m.ty);
@@ -126,8 +142,9 @@ void Collider2D::Sync(PhysicsWorld& w) {
             Affine m = n->WorldMatrix();
             float angle = n->rotation() * kDegToRad;
             b2Vec2 p = ownBody_->GetPosition();
-            if (std::abs(p.x - m.tx) > 1e-5f || std::abs(p.y - m.ty) > 1e-5f ||
-                std::abs(ownBody_->GetAngle() - angle) > 1e-5f * std::max(1.0f, std::abs(angle)))
+            bool moved = std::abs(p.x - m.tx) > 1e-5f || std::abs(p.y - m.ty) > 1e-5f ||
+                         std::abs(ownBody_->GetAngle() - angle) > 1e-5f * std::max(1.0f, std::abs(angle));
+            if (moved && physics_props::SanePose({m.tx, m.ty}, angle))
                 ownBody_->SetTransform({m.tx, m.ty}, angle);
         }
     }
@@ -136,12 +153,15 @@ void Collider2D::Sync(PhysicsWorld& w) {
 
 void Collider2D::BuildFixtures(PhysicsWorld& w, b2Body* body, const BodyFrame& frame) {
     std::vector<std::unique_ptr<b2Shape>> shapes;
-    MakeShapes(frame, shapes);
+    if (std::string problem = MakeShapes(frame, shapes); !problem.empty())
+        Log::Error("physics: " + typeName() + " on \"" + node()->Path() + "\": " + problem);
     int layer = node()->layer();
     b2FixtureDef fd;
     fd.friction = friction_;
     fd.restitution = bounciness_;
-    fd.density = density_;
+    // Box2D's fixtures carry no density: Rigidbody2D::ApplyMass sums the mass itself and hands
+    // it over whole, so no fixture change can make Box2D recompute an inertia rounded to nothing.
+    fd.density = 0;
     fd.isSensor = isTrigger_;
     fd.filter.categoryBits = w.CategoryBits(layer);
     fd.filter.maskBits = w.MaskBits(layer);
@@ -276,12 +296,16 @@ void CircleCollider2D::SetRadius(float r) {
     Invalidate();
 }
 
-void CircleCollider2D::MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
-    auto s = std::make_unique<b2CircleShape>();
+std::string CircleCollider2D::MakeShapes(const BodyFrame& frame,
+                                         std::vector<std::unique_ptr<b2Shape>>& out) const {
     Vec2 c = frame.Apply(offset());
+    float r = std::max(kMinExtent, radius_ * std::max(frame.ScaleX(), frame.ScaleY()));
+    if (!Sane(c) || !SaneExtent(r)) return "circle left out: its centre or radius is not finite or too large";
+    auto s = std::make_unique<b2CircleShape>();
     s->m_p.Set(c.x, c.y);
-    s->m_radius = std::max(kMinExtent, radius_ * std::max(frame.ScaleX(), frame.ScaleY()));
+    s->m_radius = r;
     out.push_back(std::move(s));
+    return {};
 }
 
 void CircleCollider2D::LoadShape(const Json& p) {
@@ -300,15 +324,29 @@ void BoxCollider2D::SetSize(Vec2 s) {
     Invalidate();
 }
 
-void BoxCollider2D::MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
-    auto s = std::make_unique<b2PolygonShape>();
+std::string BoxCollider2D::MakeShapes(const BodyFrame& frame,
+                                      std::vector<std::unique_ptr<b2Shape>>& out) const {
     Vec2 c = frame.Apply(offset());
     float hx = std::max(kMinExtent, 0.5f * size_.x * frame.ScaleX());
     float hy = std::max(kMinExtent, 0.5f * size_.y * frame.ScaleY());
     // A flipped or sheared node turns the box's x axis; a plain scale leaves it at 0.
     float angle = std::atan2(frame.b, frame.a);
+    if (!Sane(c) || !SaneExtent(hx) || !SaneExtent(hy) || !std::isfinite(angle))
+        return "box left out: its centre or size is not finite or too large";
+    auto s = std::make_unique<b2PolygonShape>();
     s->SetAsBox(hx, hy, {c.x, c.y}, angle);
+    // Far from the body a small box's corners round together: keep it only if its area survives.
+    double area = 0;
+    const b2Vec2* v = s->m_vertices;
+    for (int i = 1; i + 1 < s->m_count; ++i) {
+        double e1x = double(v[i].x) - v[0].x, e1y = double(v[i].y) - v[0].y;
+        double e2x = double(v[i + 1].x) - v[0].x, e2y = double(v[i + 1].y) - v[0].y;
+        area += 0.5 * (e1x * e2y - e1y * e2x);
+    }
+    if (!(area > 0.5 * 4.0 * double(hx) * hy))
+        return "box left out: it is too small for its distance from the body";
     out.push_back(std::move(s));
+    return {};
 }
 
 void BoxCollider2D::LoadShape(const Json& p) {
@@ -327,16 +365,24 @@ void EdgeCollider2D::SetPoints(std::vector<Vec2> pts) {
     Invalidate();
 }
 
-void EdgeCollider2D::MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
+std::string EdgeCollider2D::MakeShapes(const BodyFrame& frame,
+                                       std::vector<std::unique_ptr<b2Shape>>& out) const {
     // Separate two-sided segments: Box2D's chains collide from one side only.
+    size_t dropped = 0;
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
         Vec2 a = frame.Apply(points_[i] + offset());
         Vec2 b = frame.Apply(points_[i + 1] + offset());
-        if (Distance(a, b) < kMinExtent) continue;
+        if (!Sane(a) || !Sane(b)) {
+            ++dropped;
+            continue;
+        }
+        if (Distance(a, b) < kMinExtent) continue;  // a repeated point: nothing to collide with
         auto s = std::make_unique<b2EdgeShape>();
         s->SetTwoSided({a.x, a.y}, {b.x, b.y});
         out.push_back(std::move(s));
     }
+    if (dropped == 0) return {};
+    return std::to_string(dropped) + " segment(s) left out: a point is not finite or too far out";
 }
 
 void EdgeCollider2D::LoadShape(const Json& p) {

@@ -3,6 +3,7 @@
 // its node, or, when there is none, to a static body made for it. Sizes are in the node's local
 // units and follow its world scale: a radius of 57.5 under a parent scaled 0.01 is 0.575 m.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -78,8 +79,10 @@ class Collider2D : public Component {
     };
 
   protected:
-    /// Adds this collider's shapes to `out` (one fixture each).
-    virtual void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
+    /// Adds this collider's shapes to `out` (one fixture each). Geometry Box2D cannot take (not
+    /// finite, too far out, lost to rounding) is left out; the return value says what, or is empty.
+    virtual std::string MakeShapes(const BodyFrame& frame,
+                                   std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
     /// Properties of the concrete shape.
     virtual void LoadShape(const Json& props) = 0;
     virtual void SaveShape(Json& props) const = 0;
@@ -102,6 +105,7 @@ class Collider2D : public Component {
     b2Body* ownBody_ = nullptr;  // static body when the node has no Rigidbody2D
     Rigidbody2D* host_ = nullptr;
     bool needsBuild_ = true;
+    bool poseReported_ = false;     // an unusable own-body pose was logged (once until it is fine again)
     unsigned hostStructure_ = ~0u;  // world structure version the host was looked up at
     unsigned long long seenVersion_ = ~0ull;
     BodyFrame builtFrame_{1, 0, 0, 1};
@@ -117,7 +121,7 @@ class CircleCollider2D : public Collider2D {
     void SetRadius(float r);
 
   protected:
-    void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+    std::string MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
     void LoadShape(const Json& props) override;
     void SaveShape(Json& props) const override;
 
@@ -132,7 +136,7 @@ class BoxCollider2D : public Collider2D {
     void SetSize(Vec2 s);
 
   protected:
-    void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+    std::string MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
     void LoadShape(const Json& props) override;
     void SaveShape(Json& props) const override;
 
@@ -148,7 +152,7 @@ class EdgeCollider2D : public Collider2D {
     void SetPoints(std::vector<Vec2> pts);
 
   protected:
-    void MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+    std::string MakeShapes(const BodyFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
     void LoadShape(const Json& props) override;
     void SaveShape(Json& props) const override;
 

@@ -18,4 +18,20 @@ void Read(const Json& props, const char* key, std::vector<Vec2>& out, std::strin
 
 Json ToJson(Vec2 v);
 
+/// Largest coordinate or extent (metres) handed to Box2D. Far beyond any level; past it float
+/// rounding eats whole shapes, and past the float range values read as infinity.
+constexpr float kMaxCoordinate = 1e6f;
+
+/// Finite and within kMaxCoordinate.
+inline bool Sane(float v) {
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;  // false for NaN too
+}
+inline bool Sane(Vec2 v) {
+    return Sane(v.x) && Sane(v.y);
+}
+/// A body pose Box2D can take: a sane position and a finite angle (radians).
+inline bool SanePose(Vec2 position, float angle) {
+    return Sane(position) && angle >= -1e9f && angle <= 1e9f;
+}
+
 }  // namespace eng::physics_props

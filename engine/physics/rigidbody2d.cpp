@@ -74,6 +74,14 @@ bool Rigidbody2D::EnsureBody(PhysicsWorld& world) {
     if (!n || destroyPending) return false;
     if (worldIndex == static_cast<size_t>(-1)) world.Register(this);
     Affine m = n->WorldMatrix();
+    if (!physics_props::SanePose({m.tx, m.ty}, n->rotation() * kDegToRad)) {
+        if (!poseReported_)
+            Log::Error("physics: Rigidbody2D on \"" + n->Path() +
+                       "\" has no body: its position or rotation is not finite or too far out");
+        poseReported_ = true;
+        return false;
+    }
+    poseReported_ = false;
     b2BodyDef def;
     def.type = ToBox2D(bodyType_);
     def.position.Set(m.tx, m.ty);
@@ -118,8 +126,10 @@ void Rigidbody2D::SyncFromNode() {
         // Only a move made by code since the last step teleports a dynamic body.
         if (TransformVersionChain(n) == seenVersion_ && n->parent() == seenParent_) return;
         Affine m = n->WorldMatrix();
-        body_->SetTransform({m.tx, m.ty}, n->rotation() * kDegToRad);
-        body_->SetAwake(true);
+        if (physics_props::SanePose({m.tx, m.ty}, n->rotation() * kDegToRad)) {
+            body_->SetTransform({m.tx, m.ty}, n->rotation() * kDegToRad);
+            body_->SetAwake(true);
+        }
         RecordNodeVersion();
         return;
     }
@@ -128,9 +138,9 @@ void Rigidbody2D::SyncFromNode() {
     float angle = n->rotation() * kDegToRad;
     b2Vec2 p = body_->GetPosition();
     float a = body_->GetAngle();
-    if (std::abs(p.x - m.tx) > 1e-5f || std::abs(p.y - m.ty) > 1e-5f ||
-        std::abs(a - angle) > 1e-5f * std::max(1.0f, std::abs(angle)))
-        body_->SetTransform({m.tx, m.ty}, angle);
+    bool moved = std::abs(p.x - m.tx) > 1e-5f || std::abs(p.y - m.ty) > 1e-5f ||
+                 std::abs(a - angle) > 1e-5f * std::max(1.0f, std::abs(angle));
+    if (moved && physics_props::SanePose({m.tx, m.ty}, angle)) body_->SetTransform({m.tx, m.ty}, angle);
 }
 
 void Rigidbody2D::WriteToNode() {
@@ -156,31 +166,94 @@ void Rigidbody2D::RecordNodeVersion() {
     seenParent_ = n->parent();
 }
 
+namespace {
+// Mass, centroid and inertia about the centroid of one shape at unit density, in double.
+struct ShapeMass {
+    double mass = 0, x = 0, y = 0, inertia = 0;
+};
+
+ShapeMass MassOf(const b2Shape& shape) {
+    ShapeMass out;
+    if (shape.GetType() == b2Shape::e_circle) {
+        const auto& c = static_cast<const b2CircleShape&>(shape);
+        double r2 = double(c.m_radius) * c.m_radius;
+        out.mass = 3.14159265358979 * r2;
+        out.x = c.m_p.x;
+        out.y = c.m_p.y;
+        out.inertia = out.mass * 0.5 * r2;
+    } else if (shape.GetType() == b2Shape::e_polygon) {
+        // Triangles fanned from the first vertex, measured from it so that far boxes keep precision.
+        const auto& p = static_cast<const b2PolygonShape&>(shape);
+        const b2Vec2& s = p.m_vertices[0];
+        double area = 0, cx = 0, cy = 0, inertia = 0;
+        for (int i = 1; i + 1 < p.m_count; ++i) {
+            double e1x = double(p.m_vertices[i].x) - s.x, e1y = double(p.m_vertices[i].y) - s.y;
+            double e2x = double(p.m_vertices[i + 1].x) - s.x, e2y = double(p.m_vertices[i + 1].y) - s.y;
+            double d = e1x * e2y - e1y * e2x;
+            area += 0.5 * d;
+            cx += 0.5 * d * (e1x + e2x) / 3;
+            cy += 0.5 * d * (e1y + e2y) / 3;
+            double ix = e1x * e1x + e2x * e1x + e2x * e2x;
+            double iy = e1y * e1y + e2y * e1y + e2y * e2y;
+            inertia += (0.25 / 3.0) * d * (ix + iy);
+        }
+        if (area <= 0) return {};
+        cx /= area;
+        cy /= area;
+        out.mass = area;
+        out.x = s.x + cx;
+        out.y = s.y + cy;
+        out.inertia = inertia - area * (cx * cx + cy * cy);
+    }
+    return out;  // edges have no area
+}
+}  // namespace
+
 void Rigidbody2D::ApplyMass() {
     if (!body_ || bodyType_ != RigidbodyType2D::Dynamic) return;
-    auto colliderDensity = [](b2Fixture* f) {
-        auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-        return c ? c->density() : f->GetDensity();
-    };
-    float total = 0;
-    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
-        b2MassData md;
-        f->GetShape()->ComputeMass(&md, colliderDensity(f));
-        total += md.mass;
-    }
-    // With a fixed mass the densities are scaled so that Box2D's own mass computation gives it
-    // (and keeps giving it when fixtures change).
-    float k = (mass_ > 0 && total > 0) ? mass_ / total : 1.0f;
-    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(colliderDensity(f) * k);
+    // The fixtures themselves carry no density (Collider2D::BuildFixtures), so Box2D's own reset
+    // finds no mass; the body's mass is summed here from the colliders' densities and set whole.
     body_->ResetMassData();
-    if (mass_ > 0 && total <= 0) {
-        // No area to spread the mass over (edges only, or zero densities).
-        b2MassData md;
-        md.mass = mass_;
-        md.center = body_->GetLocalCenter();
-        md.I = 0;
-        body_->SetMassData(&md);
+    double total = 0, mx = 0, my = 0;
+    std::vector<std::pair<ShapeMass, double>> parts;
+    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
+        auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+        double density = c ? c->density() : 0;
+        ShapeMass sm = MassOf(*f->GetShape());
+        if (density <= 0 || sm.mass <= 0) continue;
+        parts.push_back({sm, density});
+        total += sm.mass * density;
+        mx += sm.mass * density * sm.x;
+        my += sm.mass * density * sm.y;
     }
+    if (total <= 0 || !std::isfinite(total)) {
+        if (mass_ > 0) {
+            // No area to spread the mass over (edges only, or zero densities).
+            b2MassData md;
+            md.mass = mass_;
+            md.center = body_->GetLocalCenter();
+            md.I = 0;
+            body_->SetMassData(&md);
+        }
+        return;
+    }
+    double cx = mx / total, cy = my / total, inertia = 0;
+    for (auto& [sm, density] : parts) {
+        double dx = sm.x - cx, dy = sm.y - cy;
+        inertia += density * (sm.inertia + sm.mass * (dx * dx + dy * dy));
+    }
+    // With a fixed mass the densities are scaled to give it.
+    double k = mass_ > 0 ? mass_ / total : 1.0;
+    b2MassData md;
+    md.mass = static_cast<float>(total * k);
+    md.center.Set(static_cast<float>(cx), static_cast<float>(cy));
+    // Box2D takes the inertia about the body origin and takes the centre's share back off in
+    // float. Where that would round the inertia to nothing (a small shape far from its body) the
+    // body does not turn rather than getting a non-positive inertia.
+    md.I = static_cast<float>(inertia * k + total * k * (cx * cx + cy * cy));
+    float left = md.I - md.mass * b2Dot(md.center, md.center);
+    if (!std::isfinite(md.I) || !(left > 1e-5f * md.I)) md.I = 0;
+    body_->SetMassData(&md);
 }
 
 void Rigidbody2D::Attach(Collider2D* c) {

@@ -109,6 +109,7 @@ class Rigidbody2D : public Component {
     float angularDamping_ = 0.05f;
     bool fixedRotation_ = false;
     bool bullet_ = false;
+    bool poseReported_ = false;  // an unusable pose was logged (once until it is fine again)
 
     b2Body* body_ = nullptr;
     std::vector<Collider2D*> attached_;

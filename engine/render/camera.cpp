@@ -116,8 +116,11 @@ void Camera::Load(const Json& p) {
     if (auto t = p.find("target"); t != p.end() && t->is_object()) {
         Vec2 size = props::ReadVec2(*t, "size", {256, 256});
         std::string name = t->value("name", std::string());
-        targetTexture = name.empty() ? std::make_shared<RenderTexture>((int)size.x, (int)size.y)
-                                     : RenderTexture::Named(name, (int)size.x, (int)size.y);
+        // Clamped before the cast (a float past int's range is undefined); RenderTexture caps it.
+        auto side = [](float v) { return v > 0 ? (int)std::min(v, 1e6f) : 0; };
+        int w = side(size.x), h = side(size.y);
+        targetTexture =
+            name.empty() ? std::make_shared<RenderTexture>(w, h) : RenderTexture::Named(name, w, h);
     }
 }
 

@@ -1,10 +1,20 @@
 #include "engine/render/draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng::render {
 
 namespace {
+// Farthest a vertex may be from the target, in pixels (thousands of screens). Past it, and for
+// coordinates that are not finite (a rect too large for a float), SDL's renderers convert to int
+// out of range or crash; such triangles are not drawn.
+constexpr float kMaxPixelCoordinate = 1e7f;
+
+bool Drawable(const SDL_Vertex& v) {
+    return std::fabs(v.position.x) <= kMaxPixelCoordinate && std::fabs(v.position.y) <= kMaxPixelCoordinate;
+}
+
 SDL_Renderer* g_renderer = nullptr;
 unsigned g_generation = 1;
 Vec2 g_targetSize{0, 0};
@@ -96,6 +106,10 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
         SDL_RenderFillRectF(g_renderer, &dst);
         return true;
     }
+    // The software renderer scales a copy through a temporary surface of the destination's size:
+    // a picture blown up far past the target (gigabytes) goes as triangles, which are clipped.
+    float limit = 2 * std::max({g_targetSize.x, g_targetSize.y, 1024.0f});
+    if (w > limit || h > limit) return false;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     // Top-left of the destination is e (or a when mirrored), top-right d (or b).
@@ -132,6 +146,16 @@ void Mesh::Flush(SDL_Texture* tex) {
     if (!g_renderer || idx_.empty()) {
         Clear();
         return;
+    }
+    if (!std::all_of(verts_.begin(), verts_.end(), Drawable)) {
+        size_t kept = 0;
+        for (size_t t = 0; t + 2 < idx_.size(); t += 3) {
+            if (!Drawable(verts_[idx_[t]]) || !Drawable(verts_[idx_[t + 1]]) ||
+                !Drawable(verts_[idx_[t + 2]]))
+                continue;
+            for (size_t j = 0; j < 3; ++j) idx_[kept++] = idx_[t + j];
+        }
+        idx_.resize(kept);
     }
     // Rectangles go through the copy path, everything else as triangles, in their order.
     size_t runStart = 0;

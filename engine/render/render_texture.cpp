@@ -3,20 +3,34 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/render/draw.h"
 
 namespace eng {
 
+namespace {
+// Largest side of a render texture: what renderers commonly allow, and 256 MB of pixels.
+constexpr int kMaxSide = 8192;
+
+int Side(int px, const char* what) {
+    if (px > kMaxSide)
+        Log::Error("render: a render texture " + std::string(what) + " of " + std::to_string(px) +
+                   " px is clamped to " + std::to_string(kMaxSide));
+    return std::clamp(px, 1, kMaxSide);
+}
+}  // namespace
+
 RenderTexture::RenderTexture(int width, int height)
-    : width_(std::max(1, width)), height_(std::max(1, height)) {}
+    : width_(Side(width, "width")), height_(Side(height, "height")) {}
 RenderTexture::~RenderTexture() = default;
 
 void RenderTexture::Resize(int width, int height) {
-    width = std::max(1, width);
-    height = std::max(1, height);
+    width = Side(width, "width");
+    height = Side(height, "height");
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <list>
@@ -34,9 +35,11 @@ struct Caches {
     std::string keyScratch;
 };
 
+// Never destroyed: Engine::Shutdown may run during static teardown (atexit, a static owner of the
+// engine) and still closes the fonts through here.
 Caches& C() {
-    static Caches c;
-    return c;
+    static Caches* c = new Caches;
+    return *c;
 }
 
 void BuildKey(const TextKey& k, std::string& out) {
@@ -136,6 +139,19 @@ std::shared_ptr<TextTexture> GetText(const TextKey& k) {
         s = TTF_RenderUTF8_Blended(f, k.text.c_str(), white);
     }
     if (!s) return nullptr;
+    if (s->w > kMaxTextTexturePx || s->h > kMaxTextTexturePx) {
+        Log::Error("render: text of " + std::to_string(s->w) + "x" + std::to_string(s->h) + " px is cut to " +
+                   std::to_string(kMaxTextTexturePx) + " px: \"" + k.text.substr(0, 40) + "\"");
+        SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(
+            0, std::min(s->w, kMaxTextTexturePx), std::min(s->h, kMaxTextTexturePx), 32, s->format->format);
+        if (cut) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, nullptr, cut, nullptr);
+        }
+        SDL_FreeSurface(s);
+        s = cut;
+        if (!s) return nullptr;
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(CurrentRenderer(), s);
     SDL_FreeSurface(s);
     if (!t) return nullptr;

@@ -11,6 +11,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace eng::render {
 
+/// Widest and tallest text texture, in pixels: wrap widths are clamped to it and a rendering
+/// past it is cut off (a texture any renderer can make).
+constexpr int kMaxTextWrapPx = 8192;
+constexpr int kMaxTextTexturePx = kMaxTextWrapPx;
+
 struct TextKey {
     std::string fontFile;
     int px = 0;         ///< font size in pixels

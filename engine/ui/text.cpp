@@ -1,5 +1,6 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/node.h"
@@ -32,8 +33,9 @@ void Text::Relayout(float pixelScale, Layout& l) const {
     int px = render::QuantizeFontPx(wanted);
     l.scale = wanted / (float)px;
     auto get = [&](int outlinePx) {
-        render::TextKey k{l.fontFile, px,    outlinePx, l.wrapPx > 0 ? (int)(l.wrapPx / l.scale) : 0,
-                          l.align,    l.text};
+        int wrapAt = 0;
+        if (l.wrapPx > 0) wrapAt = (int)std::clamp(l.wrapPx / l.scale, 1.0f, (float)render::kMaxTextWrapPx);
+        render::TextKey k{l.fontFile, px, outlinePx, wrapAt, l.align, l.text};
         return render::GetText(k);
     };
     l.fill = get(0);
@@ -67,7 +69,12 @@ void Text::Draw(const DrawContext& ctx) {
     }
     int pxKey = (int)std::lround(fontSize * ps * 64);  // fine-grained, just a change detector
     int outlinePx = outline ? std::max(1, (int)std::lround(outlineWidth * ps)) : 0;
-    int wrapPx = wrap ? (int)std::floor(box.size.x * ps) : 0;
+    // A box wider than any texture wraps as if it were as wide as the largest one.
+    int wrapPx = 0;
+    if (wrap) {
+        float w = std::floor(box.size.x * ps);
+        wrapPx = w >= 1 ? (int)std::min(w, (float)render::kMaxTextWrapPx) : 0;
+    }
     int align = Column(alignment);
     float boxW = box.size.x * ps, boxH = box.size.y * ps;
     bool same = cache_.fill && cache_.fill->get() &&

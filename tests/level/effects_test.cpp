@@ -81,6 +81,35 @@ TEST_F(EffectsTest, WindStirsTheBoardForTwoSecondsThenOpensInput) {
     EXPECT_GT(moved, 0.5f);  // the wind balls pushed the pieces up
 }
 
+// However hard the wind stirs a full jar, every piece stays inside the glass.
+class WindTest : public LevelTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(WindTest, KeepsEveryPieceInTheJar) {
+    StartLevel(2);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->ccScene, nullptr);
+    GuiSystem::Remove("TaskUI");
+    eng::Random::Seed(GetParam());
+    Seconds(4);  // the first fill is in
+    float highest = -100, widest = 0;
+    for (int round = 0; round < 3; ++round) {
+        level->StartRoutine(level->Shake());
+        for (int f = 0; f < 150; ++f) {
+            Frames(1);
+            for (SceneObjType t : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE})
+                for (auto& [id, obj] : *level->ccScene->GetObjsOfType(t)) {
+                    const eng::Vec3 p = obj->GetNode()->position();
+                    highest = std::max(highest, p.y);
+                    widest = std::max(widest, std::abs(p.x));
+                }
+        }
+    }
+    EXPECT_LT(widest, 3.2f);
+    EXPECT_LT(highest, 4.7f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WindTest, ::testing::Values(1u, 2u, 3u));
+
 TEST_F(EffectsTest, ScorePopsFlyToTheScore) {
     BallPtr b = PlaceBall(8, {0, -3});
     level->AddScore(b.get(), 8);
