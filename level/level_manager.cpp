@@ -339,10 +339,11 @@ void LevelManager::ReadHudPositions() {
         const char* path;
         eng::Vec3* target;
     };
-    for (const Label& l : {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
-                           Label{"TopLayer/RightBack/TargetStep", &stepPos},
-                           Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
-        if (eng::Node* element = ui->node()->Find(l.path)) GuiSystem::GuiToWorldPosition(element, cam, *l.target);
+    for (const Label& l :
+         {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
+          Label{"TopLayer/RightBack/TargetStep", &stepPos}, Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
+        if (eng::Node* element = ui->node()->Find(l.path))
+            GuiSystem::GuiToWorldPosition(element, cam, *l.target);
     }
 }
 

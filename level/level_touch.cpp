@@ -144,11 +144,12 @@ void LevelManager::FadePreviewBeams() {
         root->GetComponentsInChildren(beams);
         for (auto* beam : beams) {
             eng::Handle<eng::Component> image = beam->handle();
-            eng::Tween::Value(beam->color.a, 0.0f, 0.15f,
-                              [image](float a) {
-                                  if (auto* img = static_cast<eng::Image*>(image.get())) img->color.a = a;
-                              },
-                              beam->node());
+            eng::Tween::Value(
+                beam->color.a, 0.0f, 0.15f,
+                [image](float a) {
+                    if (auto* img = static_cast<eng::Image*>(image.get())) img->color.a = a;
+                },
+                beam->node());
         }
     }
 }

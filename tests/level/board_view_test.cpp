@@ -24,7 +24,9 @@ class BoardViewTest : public LevelTest, public ::testing::WithParamInterface<Scr
         ASSERT_NE(level->ccScene, nullptr);
         Frames(2);  // the HUD lays itself out; the level reads its points again
     }
-    eng::Node* Grapher() const { return level->ccScene->GetRootByLayerName(LayerName::FORE)->Find("GrapherRawImage"); }
+    eng::Node* Grapher() const {
+        return level->ccScene->GetRootByLayerName(LayerName::FORE)->Find("GrapherRawImage");
+    }
     static void ExpectCoversScreen(eng::Rect r, float tolerance) {
         EXPECT_LE(r.min.x, tolerance);
         EXPECT_LE(r.min.y, tolerance);
@@ -103,10 +105,12 @@ TEST_P(BoardViewTest, EffectsFlyToTheLabelsOfTheHud) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, BoardViewTest,
-                         ::testing::Values(ScreenShape{540, 960}, ScreenShape{720, 1280}, ScreenShape{540, 1170},
-                                           ScreenShape{1080, 2400}, ScreenShape{720, 960}),
+                         ::testing::Values(ScreenShape{540, 960}, ScreenShape{720, 1280},
+                                           ScreenShape{540, 1170}, ScreenShape{1080, 2400},
+                                           ScreenShape{720, 960}),
                          [](const ::testing::TestParamInfo<ScreenShape>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 // A window made taller while the level runs: the view follows at the next frame.
@@ -122,7 +126,8 @@ TEST_F(BoardResizeTest, TheViewFollowsTheWindow) {
     const eng::Rect view = level->sceneCamera->ViewRect();
     EXPECT_NEAR(view.size.x, 7.2f, 1e-3f);
     EXPECT_NEAR(view.max().y, 6.4f, 1e-3f);
-    EXPECT_NEAR(level->lineHandler.renderCamera->orthographicSize, level->sceneCamera->orthographicSize, 1e-5f);
+    EXPECT_NEAR(level->lineHandler.renderCamera->orthographicSize, level->sceneCamera->orthographicSize,
+                1e-5f);
     EXPECT_EQ(level->lineHandler.renderCamera->targetTexture->height(), 1170);
 }
 

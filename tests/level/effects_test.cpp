@@ -1,5 +1,6 @@
 // Feedback effects: pop words, the banner, pooled effects with timed returns, and the wind.
 #include "engine/anim/skeleton_animation.h"
+#include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "level_fixture.h"
 
@@ -109,6 +110,43 @@ TEST_P(WindTest, KeepsEveryPieceInTheJar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WindTest, ::testing::Values(1u, 2u, 3u));
+
+// What flies to and from the HUD is drawn over it by the effect camera, which looks at the board
+// as the board camera does; the bursts on the board stay with the board camera, under the HUD.
+// Nothing flies over a screen that covers the board.
+TEST_F(EffectsTest, FlyingEffectsShowOverTheHudButNotOverACoveringScreen) {
+    eng::Camera* board = level->sceneCamera.get();
+    eng::Camera* over = level->effectCamera.get();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(over, nullptr);
+    EXPECT_GT(over->depth, GuiSystem::GetGuiCamera()->depth);
+    EXPECT_FLOAT_EQ(over->orthographicSize, board->orthographicSize);
+    struct Case {
+        CCNodePool* pool;
+        bool overHud;
+    };
+    for (const Case& c :
+         {Case{level->scorePopPool.get(), true}, Case{level->pointPool.get(), true},
+          Case{level->moveEffectPool.get(), true}, Case{level->energyBurstEffectPool.get(), true},
+          Case{level->combineEffectPool.get(), false}, Case{level->gradeEffectPool.get(), false},
+          Case{level->bombEffectPool.get(), false}}) {
+        ASSERT_NE(c.pool, nullptr);
+        eng::Node* fx = level->ShowEffect(c.pool, {0, 0, 0}, 0.5f);
+        ASSERT_NE(fx, nullptr);
+        SCOPED_TRACE(fx->name());
+        EXPECT_EQ(over->SeesLayer(fx->layer()), c.overHud);
+        EXPECT_EQ(board->SeesLayer(fx->layer()), !c.overHud);
+    }
+
+    Frames(1);
+    EXPECT_TRUE(over->enabled());
+    ASSERT_NE(GuiSystem::Add("GuideUI"), nullptr);
+    Frames(1);
+    EXPECT_FALSE(over->enabled());
+    GuiSystem::Remove("GuideUI");
+    Seconds(1);
+    EXPECT_TRUE(over->enabled());
+}
 
 TEST_F(EffectsTest, ScorePopsFlyToTheScore) {
     BallPtr b = PlaceBall(8, {0, -3});
