@@ -146,22 +146,7 @@ class LevelScreensTest : public ::testing::Test {
     static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     /// Platform calls to `method`, each as its text arguments joined by "|".
-    std::vector<std::string> JavaCalls(const std::string& method) const {
-        std::vector<std::string> out;
-        for (const auto& c : java.calls()) {
-            if (c.method != method) continue;
-            std::string joined;
-            for (const auto& a : c.args) {
-                if (!joined.empty()) joined += "|";
-                if (auto* s = std::get_if<std::string>(&a))
-                    joined += *s;
-                else
-                    joined += std::to_string(std::get<int32_t>(a));
-            }
-            out.push_back(joined);
-        }
-        return out;
-    }
+    std::vector<std::string> JavaCalls(const std::string& method) const { return java.JoinedCalls(method); }
     /// Whether the design event "type|name|data" was posted.
     bool Reported(const std::string& event) const {
         auto calls = JavaCalls("postDesignEvent");

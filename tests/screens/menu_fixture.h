@@ -133,22 +133,7 @@ class MenuTest : public ::testing::Test {
     }
 
     /// Platform calls to `method`, each as its text arguments joined by "|".
-    std::vector<std::string> JavaCalls(const std::string& method) const {
-        std::vector<std::string> out;
-        for (const auto& c : java.calls()) {
-            if (c.method != method) continue;
-            std::string joined;
-            for (const auto& a : c.args) {
-                if (!joined.empty()) joined += "|";
-                if (auto* s = std::get_if<std::string>(&a))
-                    joined += *s;
-                else
-                    joined += std::to_string(std::get<int32_t>(a));
-            }
-            out.push_back(joined);
-        }
-        return out;
-    }
+    std::vector<std::string> JavaCalls(const std::string& method) const { return java.JoinedCalls(method); }
     bool Reported(const std::string& event) const {
         auto calls = JavaCalls("postDesignEvent");
         return std::find(calls.begin(), calls.end(), event) != calls.end();

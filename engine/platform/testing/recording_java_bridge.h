@@ -53,6 +53,23 @@ class RecordingJavaBridge : public JavaBridge {
     void SetAnswer(const std::string& method, bool answer) { answers_[method] = answer; }
 
     const std::vector<Call>& calls() const { return calls_; }
+    /// The calls to `method`, each as its arguments in text joined by "|" ("GUI|OPEN_GUI|PauseUI").
+    std::vector<std::string> JoinedCalls(const std::string& method) const {
+        std::vector<std::string> out;
+        for (const auto& c : calls_) {
+            if (c.method != method) continue;
+            std::string joined;
+            for (const auto& a : c.args) {
+                if (!joined.empty()) joined += "|";
+                if (auto* s = std::get_if<std::string>(&a))
+                    joined += *s;
+                else
+                    joined += std::to_string(std::get<int32_t>(a));
+            }
+            out.push_back(joined);
+        }
+        return out;
+    }
     void ClearCalls() { calls_.clear(); }
     /// Attach calls minus detach calls.
     int attachedThreads() const { return attached_; }
