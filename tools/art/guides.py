@@ -147,9 +147,9 @@ def guide3():
     ball(c, "16", 730, 250, 90, alpha=0.6)
     burst(c, 645, 250, 120)
     ball(c, "32", 645, 250, 120)
-    plus_score(c, "+320", 645, 150, 46)
+    plus_score(c, "+850", 645, 150, 46)  # five 8s: 3 x 200 + 5 x 50
     sparkle(c, 700, 108, 14, WHITE)
-    caption(c, "Link 5 or more to fire a line blast!", "Bigger merges score more points")
+    caption(c, "Link 3 or more to fire a line blast!", "Link 5 or more for two blasts and bigger scores")
     c.save("Atlas/guide/level3guide.png")
 
 
