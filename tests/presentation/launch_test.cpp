@@ -185,11 +185,12 @@ TEST_F(LaunchRenderTest, TheLaunchScreenShowsItsBackgroundAndAFullBar) {
     ASSERT_NE(shot, nullptr);
     ASSERT_EQ(shot->w, 540);
 
-    // The background art, at half its size on a 540 x 960 screen.
+    // The background art, stretched over the 540 x 960 screen (whatever size it is shipped at).
     art = LoadRgba(std::filesystem::path(FIZZ_RESOURCES_DIR) / "Atlas/ui/main/launch_back.png");
     ASSERT_NE(art, nullptr);
+    const float kx = art->w / 540.0f, ky = art->h / 960.0f;
     for (auto [x, y] : {std::pair{20, 20}, std::pair{500, 60}, std::pair{40, 900}})
-        EXPECT_TRUE(Near(At(shot, x, y), At(art, 2 * x, 2 * y), 24)) << x << "," << y;
+        EXPECT_TRUE(Near(At(shot, x, y), At(art, int(kx * x), int(ky * y)), 24)) << x << "," << y;
 
     // The bar's fill (800 x 60 canvas units, its centre 420 units above the bottom edge).
     SDL_FreeSurface(art);

@@ -368,11 +368,24 @@ def bleed(im):
     return Image.fromarray(a, "RGBA")
 
 
+# Full-screen pictures are drawn at the 1080 x 1920 reference and shipped smaller: they are soft
+# gradients that stay crisp when stretched, and each saves megabytes of decoded memory.
+SHIP_SCALE = {
+    "Atlas/ui/main/scene_mask.png": 0.5,
+    "Atlas/game/board_back.png": 2 / 3,
+    "Atlas/ui/main/menu_back.png": 2 / 3,
+    "Atlas/ui/main/launch_back.png": 2 / 3,
+}
+
+
 def save(im, rel):
     path = os.path.join(RES, rel) if not os.path.isabs(rel) else rel
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if im.mode != "RGBA":
         im = im.convert("RGBA")
+    if rel in SHIP_SCALE:
+        k = SHIP_SCALE[rel]
+        im = im.resize((round(im.width * k), round(im.height * k)), Image.LANCZOS)
     im = bleed(im)
     im.save(path, optimize=True)
     print("  wrote", os.path.relpath(path, ROOT), "%dx%d" % im.size)
