@@ -16,6 +16,7 @@
 #include "engine/core/time.h"
 #include "framework/msg_system.h"
 #include "presentation/gui_system.h"
+#include "support/game_queries.h"
 #include "support/temp_dir.h"
 
 class GameFixture : public ::testing::Test {
@@ -54,10 +55,7 @@ class GameFixture : public ::testing::Test {
         }
         return done();
     }
-    static bool ScreenOpen(const std::string& name) {
-        auto& open = GuiSystem::activeUi();
-        return std::find(open.begin(), open.end(), name) != open.end();
-    }
+    static bool ScreenOpen(const std::string& name) { return testsupport::ScreenIsOpen(name); }
     /// Runs a script (the same steps as --script) to its end; returns its failed steps.
     int RunScript(const eng::Json& steps, double maxSeconds = 600) {
         ScriptRunner runner;

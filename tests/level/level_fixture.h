@@ -27,6 +27,7 @@
 #include "level/level_manager.h"
 #include "presentation/asset_lib.h"
 #include "presentation/gui_system.h"
+#include "support/game_queries.h"
 #include "support/temp_dir.h"
 
 namespace leveltest {
@@ -57,14 +58,8 @@ class LevelTest : public ::testing::Test {
         eng::Log::StopCapture();
     }
 
-    /// Replaces fields of level n's record in the preloaded "sceneInfo" (before StartLevel).
     static void OverrideLevelRecord(int n, const eng::OrderedJson& fields) {
-        CCMap& info = AssetLib::dataSources()["sceneInfo"];
-        const std::string key = "level" + std::to_string(n);
-        eng::OrderedJson record =
-            info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
-        for (auto& [k, v] : fields.items()) record[k] = v;
-        info.Set(key, record);
+        testsupport::OverrideLevelRecord(n, fields);
     }
 
     /// Loads "Game" for level n and runs the set-up frame. The first fill has begun.

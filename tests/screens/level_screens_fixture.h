@@ -31,6 +31,7 @@
 #include "presentation/asset_lib.h"
 #include "presentation/gui_system.h"
 #include "sdk/sdk_bridger.h"
+#include "support/game_queries.h"
 #include "support/temp_dir.h"
 
 namespace level_screens {
@@ -66,14 +67,8 @@ class LevelScreensTest : public ::testing::Test {
         eng::Log::StopCapture();
     }
 
-    /// Replaces fields of level n's record (before StartLevel).
     static void OverrideLevelRecord(int n, const eng::OrderedJson& fields) {
-        CCMap& info = AssetLib::dataSources()["sceneInfo"];
-        const std::string key = "level" + std::to_string(n);
-        eng::OrderedJson record =
-            info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
-        for (auto& [k, v] : fields.items()) record[k] = v;
-        info.Set(key, record);
+        testsupport::OverrideLevelRecord(n, fields);
     }
 
     /// Level n set up and playing, its HUD and briefing open, the first fill stopped.
@@ -102,16 +97,10 @@ class LevelScreensTest : public ::testing::Test {
     CCUser& User() { return DataSystem::GetUser(); }
 
     static CCGui* Screen(const std::string& name) { return GuiSystem::FindUiByName(name); }
-    static bool IsOpen(const std::string& name) {
-        const auto& open = GuiSystem::activeUi();
-        return std::find(open.begin(), open.end(), name) != open.end();
-    }
-    /// A node of an open screen by path (fails the test when missing).
+    static bool IsOpen(const std::string& name) { return testsupport::ScreenIsOpen(name); }
+    /// A node of a screen by path (fails the test when missing).
     static eng::Node* At(const std::string& screen, const std::string& path) {
-        CCGui* ui = Screen(screen);
-        eng::Node* n = ui && ui->node() ? ui->node()->Find(path) : nullptr;
-        EXPECT_NE(n, nullptr) << screen << "/" << path;
-        return n;
+        return testsupport::ScreenNode(screen, path);
     }
     static std::string TextOf(const std::string& screen, const std::string& path) {
         eng::Node* n = At(screen, path);

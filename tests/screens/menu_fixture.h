@@ -29,6 +29,7 @@
 #include "presentation/gui_system.h"
 #include "screens/purchase_ledger.h"
 #include "sdk/sdk_bridger.h"
+#include "support/game_queries.h"
 #include "support/temp_dir.h"
 
 namespace menu_test {
@@ -78,16 +79,10 @@ class MenuTest : public ::testing::Test {
         return ui;
     }
     static CCGui* Screen(const std::string& name) { return GuiSystem::FindUiByName(name); }
-    static bool IsOpen(const std::string& name) {
-        const auto& open = GuiSystem::activeUi();
-        return std::find(open.begin(), open.end(), name) != open.end();
-    }
+    static bool IsOpen(const std::string& name) { return testsupport::ScreenIsOpen(name); }
     /// A node of a screen by path (fails the test when missing).
     static eng::Node* At(const std::string& screen, const std::string& path) {
-        CCGui* ui = Screen(screen);
-        eng::Node* n = ui && ui->node() ? ui->node()->Find(path) : nullptr;
-        EXPECT_NE(n, nullptr) << screen << "/" << path;
-        return n;
+        return testsupport::ScreenNode(screen, path);
     }
     static std::string TextOf(eng::Node* n) {
         auto* t = n ? n->GetComponent<eng::Text>() : nullptr;
