@@ -22,6 +22,7 @@ std::map<Component*, std::vector<RoutineId>>& Invokes() {
 
 Component::~Component() {
     life_.End();
+    detail::BumpHierarchy();
     Invokes().erase(this);
     detail::StopAllRoutines(this);
 }
@@ -29,6 +30,7 @@ Component::~Component() {
 void Component::SetEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
+    detail::BumpHierarchy();
     if (!node_ || !node_->activeInHierarchy()) return;
     if (e && !enableDone) {
         if (!awakeDone) {

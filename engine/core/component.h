@@ -48,7 +48,9 @@ public:
     virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
     virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
     virtual void OnCollisionEnter2D(Collider2D* /*other*/) {}
-    virtual void OnCollisionStay2D(Collider2D* /*other*/) {}
+    /// Every physics step while touching. The engine stops calling a component whose type does
+    /// not override it (this version marks it), so an override should not call this one.
+    virtual void OnCollisionStay2D(Collider2D* /*other*/) { ignoresCollisionStay = true; }
     // --- platform notices ---
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
@@ -82,6 +84,7 @@ public:
     bool awakeDone = false;
     bool enableDone = false;  // OnEnable has run and OnDisable has not
     bool destroyPending = false;
+    bool ignoresCollisionStay = false;  // set by the base OnCollisionStay2D
 
 private:
     Node* node_ = nullptr;

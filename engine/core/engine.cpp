@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "engine/audio/audio_system.h"
@@ -41,7 +42,6 @@ struct EngineState {
     int fixedTicks = 0;  // headless: 1/300 s units
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
-    std::vector<Handle<Component>> scratch;
 };
 EngineState& E() {
     static EngineState* e = new EngineState;
@@ -55,29 +55,50 @@ void Collect(Node* n, std::vector<Handle<Component>>& out) {
     for (size_t i = 0; i < n->childCount(); ++i) Collect(n->GetChild(i), out);
 }
 
-// Snapshot of every active, enabled component in tree order.
-std::vector<Handle<Component>>& ActiveComponents() {
-    auto& v = E().scratch;
-    v.clear();
-    for (Node* r : SceneManager::Roots()) Collect(r, v);
-    return v;
+// Every active, enabled component in tree order, as of `version` of the hierarchy. While the
+// hierarchy's counter still reads `version`, every entry is alive and would still be collected.
+struct Snapshot {
+    uint64_t version = 0;
+    std::vector<Handle<Component>> list;
+};
+
+// The frame's snapshot, rebuilt only when the hierarchy changed since the last one. Callers keep
+// the shared pointer while they iterate: a hook that changes the hierarchy makes the next call
+// build a new list and leaves theirs intact.
+std::shared_ptr<const Snapshot> ActiveComponents() {
+    static std::shared_ptr<Snapshot>* cache = new std::shared_ptr<Snapshot>;
+    const uint64_t now = detail::HierarchyVersion();
+    if (*cache && (*cache)->version == now) return *cache;
+    auto fresh = std::make_shared<Snapshot>();
+    if (*cache) fresh->list.reserve((*cache)->list.size());
+    for (Node* r : SceneManager::Roots()) Collect(r, fresh->list);
+    fresh->version = detail::HierarchyVersion();
+    *cache = fresh;
+    return fresh;
+}
+
+// The component at `h` if it should still run: unchanged hierarchy means yes without asking.
+Component* StillRunning(const Snapshot& snap, const Handle<Component>& h) {
+    if (detail::HierarchyVersion() == snap.version) return h.raw();
+    Component* c = h.get();
+    return c && c->isActiveAndEnabled() ? c : nullptr;
 }
 
 void CallEach(void (Component::*hook)()) {
-    auto comps = ActiveComponents();  // copy: hooks may create more
-    for (auto& h : comps)
-        if (Component* c = h.get(); c && c->isActiveAndEnabled()) (c->*hook)();
+    const auto snap = ActiveComponents();
+    for (auto& h : snap->list)
+        if (Component* c = StillRunning(*snap, h)) (c->*hook)();
 }
 
 void RunStartsAndUpdates() {
-    auto comps = ActiveComponents();
-    for (auto& h : comps)
-        if (Component* c = h.get(); c && !c->startDone && c->isActiveAndEnabled()) {
+    const auto snap = ActiveComponents();
+    for (auto& h : snap->list)
+        if (Component* c = StillRunning(*snap, h); c && !c->startDone) {
             c->startDone = true;
             c->Start();
         }
-    for (auto& h : comps)
-        if (Component* c = h.get(); c && c->startDone && c->isActiveAndEnabled()) c->Update();
+    for (auto& h : snap->list)
+        if (Component* c = StillRunning(*snap, h); c && c->startDone) c->Update();
 }
 
 void PollEvents() {
@@ -194,6 +215,7 @@ void DestroyNow(Node* n) {
         if (it != sib.end()) {
             auto doomed = std::move(*it);
             sib.erase(it);
+            BumpHierarchy();
         }
     } else {
         auto doomed = SceneManager::DetachRoot(n);

@@ -1,11 +1,20 @@
 #pragma once
 // Engine-internal bookkeeping shared by the core's .cpp files. Not for game code.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 
 namespace eng::detail {
+
+// A counter that moves whenever anything that decides which components run changes: a node made,
+// freed, moved, switched on or off, marked for destruction or added to the scene; a component
+// added, switched or marked. What is computed from the hierarchy (a node's activeInHierarchy, the
+// frame's list of running components) is kept as long as the counter stands still.
+inline uint64_t g_hierarchyVersion = 1;
+inline uint64_t HierarchyVersion() { return g_hierarchyVersion; }
+inline void BumpHierarchy() { ++g_hierarchyVersion; }
 
 enum class RoutinePhase { Normal, EndOfFrame };
 

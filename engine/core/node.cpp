@@ -61,6 +61,7 @@ Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
     life_.End();
+    detail::BumpHierarchy();
     // Children first, then components (a component may look at its node while it goes).
     children_.clear();
     for (auto& c : components_) detail::StopAllRoutines(c.get());
@@ -73,6 +74,7 @@ Node* Node::Create(std::string name, Node* parent) {
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(std::move(n));
+        detail::BumpHierarchy();
     } else {
         SceneManager::AddRoot(std::move(n));
     }
@@ -87,6 +89,7 @@ void Node::Destroy(Node* node) {
 
 void Node::MarkDestroyPending() {
     destroyPending_ = true;
+    detail::BumpHierarchy();
     for (auto& c : children_) c->MarkDestroyPending();
 }
 
@@ -97,11 +100,29 @@ bool Node::isLive() const {
 }
 
 bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_) {
-        if (!n->activeSelf_) return false;
-        if (!n->parent_) return n->liveRoot_;
+    // Asked for every running component several times a frame; the answer only changes with the
+    // hierarchy, so it is kept until the hierarchy's counter moves.
+    const uint64_t now = detail::HierarchyVersion();
+    if (activeStamp_ != now) {
+        activeCached_ = activeSelf_ && (parent_ ? parent_->activeInHierarchy() : liveRoot_);
+        activeStamp_ = now;
     }
-    return false;
+    return activeCached_;
+}
+
+void Node::SetParentRaw(Node* p) {
+    parent_ = p;
+    detail::BumpHierarchy();
+}
+
+void Node::SetPersistentFlag(bool p) {
+    persistent_ = p;
+    detail::BumpHierarchy();  // persistent roots run after the scene's
+}
+
+void Node::SetLiveRoot(bool live) {
+    liveRoot_ = live;
+    detail::BumpHierarchy();
 }
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
@@ -138,6 +159,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(std::move(self));
+        detail::BumpHierarchy();
     } else {
         parent_ = nullptr;
         SceneManager::AddRoot(std::move(self));
@@ -201,6 +223,7 @@ void Node::SetSiblingIndex(int index) {
     sib.erase(it);
     index = std::clamp(index, 0, int(sib.size()));
     sib.insert(sib.begin() + index, std::move(self));
+    detail::BumpHierarchy();
 }
 
 std::string Node::Path() const {
@@ -214,6 +237,7 @@ void Node::SetActive(bool active) {
     if (active == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    detail::BumpHierarchy();
     bool now = activeInHierarchy();
     if (was && !now) PropagateActive(false);
     if (!was && now) ActivateTree();
@@ -433,6 +457,7 @@ void Node::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->Bind(this);
     components_.push_back(std::move(c));
+    detail::BumpHierarchy();
     if (activeInHierarchy()) {
         auto h = raw->handle();
         raw->awakeDone = true;
@@ -459,6 +484,7 @@ Component* Node::AddComponentByName(const std::string& typeName, const Json* pro
 void Node::DestroyComponent(Component* c) {
     if (!c || c->destroyPending) return;
     c->destroyPending = true;
+    detail::BumpHierarchy();
     detail::ScheduleDestroy(c);
 }
 
@@ -475,6 +501,7 @@ void Node::DontDestroyOnLoad() {
     Node* root = this;
     while (root->parent_) root = root->parent_;
     root->persistent_ = true;
+    detail::BumpHierarchy();
 }
 
 Json Node::Serialize() const {

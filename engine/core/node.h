@@ -1,5 +1,6 @@
 #pragma once
 // The scene graph. A scene owns its root nodes, a node owns its children and its components.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,15 +181,15 @@ public:
     explicit Node(std::string name);
     void AttachComponent(std::unique_ptr<Component> c);
     std::vector<std::unique_ptr<Node>>& childrenStorage() { return children_; }
-    void SetParentRaw(Node* p) { parent_ = p; }
+    void SetParentRaw(Node* p);
     void MarkDestroyPending();
     /// Runs Awake/OnEnable for a freshly built subtree that is active in the hierarchy.
     void ActivateTree();
-    void SetPersistentFlag(bool p) { persistent_ = p; }
+    void SetPersistentFlag(bool p);
     void RunDisable();  ///< OnDisable on enabled components of active subtree (before destroy)
     bool awakeDone() const { return awakeDone_; }
     /// True for a root node that belongs to the live scene (detached trees run no hooks).
-    void SetLiveRoot(bool live) { liveRoot_ = live; }
+    void SetLiveRoot(bool live);
     bool isLive() const;
 
 private:
@@ -205,6 +206,8 @@ private:
     bool persistent_ = false;
     bool awakeDone_ = false;
     bool liveRoot_ = false;
+    mutable bool activeCached_ = false;  // activeInHierarchy() as of activeStamp_
+    mutable uint64_t activeStamp_ = 0;
     int layer_ = 0;
     std::string tag_ = "Untagged";
     Vec3 localPosition_{};  // for rect nodes under a rect parent only z is used; x, y come from the rect

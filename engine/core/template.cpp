@@ -1,6 +1,7 @@
 #include "engine/core/template.h"
 
 #include "engine/core/component.h"
+#include "engine/core/internal.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -100,7 +101,11 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
         }
     }
     if (j.contains("children"))
-        for (auto& cj : j["children"]) raw->childrenStorage().push_back(Build(cj, raw, source));
+        for (auto& cj : j["children"]) {
+            auto child = Build(cj, raw, source);
+            raw->childrenStorage().push_back(std::move(child));
+            detail::BumpHierarchy();
+        }
     return n;
 }
 }  // namespace
@@ -192,8 +197,8 @@ Node* InstantiateJson(const Json& node, Node* parent, const std::string& sourceN
     }
     Node* raw = built.get();
     if (parent) {
-        raw->SetParentRaw(parent);
         parent->childrenStorage().push_back(std::move(built));
+        raw->SetParentRaw(parent);
     } else {
         SceneManager::AddRoot(std::move(built));
     }

@@ -33,19 +33,21 @@ struct ContactEvent {
 
 // Calls the hook on every live component of self's node, telling it about `other`. Everything is
 // re-checked before each call: an earlier handler may have destroyed or switched off anything.
+// Components are only taken out of a node's list at the end of the frame (or with the whole
+// node), so walking the list by index is safe; ones added by a handler wait for the next step.
 void DeliverTo(ContactKind kind, const Handle<Collider2D>& self, const Handle<Collider2D>& other) {
     Collider2D* s = self.get();
     if (!s || !other.get() || !s->node()) return;
-    Handle<Node> node = s->node()->handle();
-    std::vector<Handle<Component>> comps;
-    comps.reserve(s->node()->components().size());
-    for (auto& c : s->node()->components()) comps.push_back(c->handle());
-    for (auto& h : comps) {
+    Node* const start = s->node();
+    const Handle<Node> node = start->handle();
+    const size_t count = start->components().size();
+    for (size_t i = 0; i < count; ++i) {
         Node* n = node.get();
         Collider2D* o = other.get();
-        if (!n || !o || n->IsDestroyed()) return;
-        Component* c = h.get();
-        if (!c || c->destroyPending || !c->isActiveAndEnabled()) continue;
+        if (!n || !o || n->IsDestroyed() || i >= n->components().size()) return;
+        Component* c = n->components()[i].get();
+        if (c->destroyPending || !c->isActiveAndEnabled()) continue;
+        if (kind == ContactKind::CollisionStay && c->ignoresCollisionStay) continue;
         switch (kind) {
             case ContactKind::TriggerEnter:
                 c->OnTriggerEnter2D(o);
@@ -62,6 +64,14 @@ void DeliverTo(ContactKind kind, const Handle<Collider2D>& self, const Handle<Co
         }
     }
 }
+// True when some component of the collider's node may act on touching every step.
+bool HearsCollisionStay(const Collider2D* collider) {
+    const Node* n = collider->node();
+    if (!n) return false;
+    for (auto& c : n->components())
+        if (!c->ignoresCollisionStay && !c->destroyPending) return true;
+    return false;
+}
 }  // namespace
 
 // Records begin/end events during the step; Box2D forbids changing the world inside callbacks.
@@ -71,6 +81,8 @@ class PhysicsWorld::ContactRecorder : public b2ContactListener {
     void EndContact(b2Contact* c) override { Record(c, false); }
 
     std::vector<ContactEvent> events;
+    std::vector<ContactEvent> spare;  // the list being delivered
+    bool delivering = false;
 
   private:
     void Record(b2Contact* contact, bool begin) {
@@ -163,19 +175,28 @@ void PhysicsWorld::WriteBack() {
 }
 
 void PhysicsWorld::DeliverContacts() {
-    std::vector<ContactEvent> events = std::move(recorder_->events);
-    recorder_->events.clear();
+    // The recorder's list and its spare swap roles every step, so neither allocates once grown
+    // (a step run from inside a handler delivers from a list of its own).
+    std::vector<ContactEvent> local;
+    const bool nested = recorder_->delivering;
+    std::vector<ContactEvent>& events = nested ? local : recorder_->spare;
+    events.clear();
+    std::swap(events, recorder_->events);
+    recorder_->delivering = true;
     // Snapshot the touching solid contacts before any handler can change the world.
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
         Collider2D* a = ColliderOf(c->GetFixtureA());
         Collider2D* b = ColliderOf(c->GetFixtureB());
-        if (a && b) events.push_back({ContactKind::CollisionStay, a->colliderHandle(), b->colliderHandle()});
+        if (a && b && (HearsCollisionStay(a) || HearsCollisionStay(b)))
+            events.push_back({ContactKind::CollisionStay, a->colliderHandle(), b->colliderHandle()});
     }
     for (const ContactEvent& e : events) {
         DeliverTo(e.kind, e.a, e.b);
         DeliverTo(e.kind, e.b, e.a);
     }
+    events.clear();  // let go of the handles
+    recorder_->delivering = nested;
 }
 
 void PhysicsWorld::Reset() {

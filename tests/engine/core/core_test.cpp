@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -152,6 +153,79 @@ TEST_F(CoreTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesExpire) {
     EXPECT_TRUE(killer->seenAlive);
     EXPECT_FALSE(h) << "gone after the frame";
     EXPECT_EQ(journal, (std::vector<std::string>{"p:Start", "p:OnDisable", "p:OnDestroy"}));
+}
+
+// The engine keeps each node's activeInHierarchy and the frame's list of running components
+// until the hierarchy changes; every kind of change must reach the next question at once.
+TEST_F(CoreTest, HierarchyChangesReachActivityAndTheFrameAtOnce) {
+    struct Counter : Component {
+        int updates = 0, lateUpdates = 0;
+        std::function<void()> onUpdate;
+        void Update() override {
+            ++updates;
+            if (onUpdate) onUpdate();
+        }
+        void LateUpdate() override { ++lateUpdates; }
+    };
+    // What activeInHierarchy means, asked the long way.
+    auto walk = [](const Node* n) {
+        for (; n; n = n->parent())
+            if (!n->activeSelf()) return false;
+        return true;
+    };
+    Node* root = Node::Create("root");
+    Node* mid = Node::Create("mid", root);
+    Node* leaf = Node::Create("leaf", mid);
+    auto* c = leaf->AddComponent<Counter>();
+    auto ranOneFrame = [&] {
+        const int before = c->updates;
+        Engine::RunFrame();
+        EXPECT_EQ(leaf->activeInHierarchy(), walk(leaf));
+        return c->updates - before == 1;
+    };
+    ASSERT_TRUE(leaf->activeInHierarchy());
+    EXPECT_TRUE(ranOneFrame());
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool active, runs;
+    } steps[] = {
+        {"an ancestor switched off", [&] { mid->SetActive(false); }, false, false},
+        {"moved out from under it", [&] { leaf->SetParent(root); }, true, true},
+        {"moved under the switched-off node", [&] { leaf->SetParent(mid); }, false, false},
+        {"the ancestor switched on", [&] { mid->SetActive(true); }, true, true},
+        {"the component switched off", [&] { c->SetEnabled(false); }, true, false},
+        {"the component switched on", [&] { c->SetEnabled(true); }, true, true},
+        {"made a root of its own", [&] { leaf->SetParent(nullptr); }, true, true},
+        {"the root switched off", [&] { leaf->SetActive(false); }, false, false},
+        {"the root switched on", [&] { leaf->SetActive(true); }, true, true},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        EXPECT_EQ(leaf->activeInHierarchy(), step.active) << step.change;
+        EXPECT_EQ(ranOneFrame(), step.runs) << step.change;
+    }
+
+    // Within a frame: a component switched off by an earlier one's Update does not run; one added
+    // during Update gets its LateUpdate in that frame and starts in the next.
+    Node* first = Node::Create("first");
+    first->SetSiblingIndex(0);
+    auto* boss = first->AddComponent<Counter>();
+    Counter* added = nullptr;
+    boss->onUpdate = [&] {
+        c->SetEnabled(false);
+        if (!added) added = first->AddComponent<Counter>();
+    };
+    leaf->SetParent(nullptr);  // after "first" among the roots
+    const int before = c->updates;
+    Engine::RunFrame();
+    EXPECT_EQ(c->updates, before) << "switched off earlier in the frame";
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->updates, 0);
+    EXPECT_EQ(added->lateUpdates, 1);
+    Engine::RunFrame();
+    EXPECT_EQ(added->updates, 1);
 }
 
 TEST_F(CoreTest, SceneLoadKeepsPersistentNodesAndNotifies) {
