@@ -45,7 +45,9 @@ void Component::SetEnabled(bool e) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && node_->activeInHierarchy();
+}
 
 RoutineId Component::StartRoutine(Routine r) {
     if (!r.valid()) return 0;
@@ -57,8 +59,12 @@ RoutineId Component::StartRoutine(Routine r) {
     return detail::StartRoutine(this, std::move(r));
 }
 
-void Component::StopRoutine(RoutineId id) { detail::StopRoutine(this, id); }
-void Component::StopAllRoutines() { detail::StopAllRoutines(this); }
+void Component::StopRoutine(RoutineId id) {
+    detail::StopRoutine(this, id);
+}
+void Component::StopAllRoutines() {
+    detail::StopAllRoutines(this);
+}
 
 namespace {
 Routine InvokeLoop(std::function<void()> fn, double first, float rate) {
@@ -101,7 +107,9 @@ std::map<std::string, ComponentRegistry::Factory>& Factories() {
 }
 }  // namespace
 
-void ComponentRegistry::Register(const std::string& typeName, Factory f) { Factories()[typeName] = std::move(f); }
+void ComponentRegistry::Register(const std::string& typeName, Factory f) {
+    Factories()[typeName] = std::move(f);
+}
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& typeName) {
     auto it = Factories().find(typeName);
@@ -111,7 +119,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& typeName
     return c;
 }
 
-bool ComponentRegistry::Has(const std::string& typeName) { return Factories().count(typeName) != 0; }
+bool ComponentRegistry::Has(const std::string& typeName) {
+    return Factories().count(typeName) != 0;
+}
 
 // ---------------------------------------------------------------- routine scheduler
 
@@ -180,12 +190,17 @@ void Sweep() {
 bool Ready(const Entry& e, RoutinePhase phase) {
     const RoutinePromise& p = Leaf(e.h).promise();
     switch (p.wait) {
-        case WaitKind::EndOfFrame: return phase == RoutinePhase::EndOfFrame;
-        case WaitKind::NextFrame: return phase == RoutinePhase::Normal && Time::frameCount() > p.frame;
+        case WaitKind::EndOfFrame:
+            return phase == RoutinePhase::EndOfFrame;
+        case WaitKind::NextFrame:
+            return phase == RoutinePhase::Normal && Time::frameCount() > p.frame;
         case WaitKind::Seconds:
-            return phase == RoutinePhase::Normal && Time::frameCount() > p.frame && Time::time() + 1e-9 >= p.resumeAt;
-        case WaitKind::None: return phase == RoutinePhase::Normal;
-        case WaitKind::Routine: return false;
+            return phase == RoutinePhase::Normal && Time::frameCount() > p.frame &&
+                   Time::time() + 1e-9 >= p.resumeAt;
+        case WaitKind::None:
+            return phase == RoutinePhase::Normal;
+        case WaitKind::Routine:
+            return false;
     }
     return false;
 }
@@ -258,7 +273,8 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<RoutineProm
     return h_;
 }
 
-std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
+std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(
+    std::coroutine_handle<RoutinePromise> h) noexcept {
     auto parent = h.promise().parent;
     if (parent) {
         parent.promise().wait = WaitKind::None;

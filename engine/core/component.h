@@ -20,7 +20,7 @@ class Camera;
 using RoutineId = unsigned long long;
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component();
     Component(const Component&) = delete;
@@ -86,7 +86,7 @@ public:
     bool destroyPending = false;
     bool ignoresCollisionStay = false;  // set by the base OnCollisionStay2D
 
-private:
+  private:
     Node* node_ = nullptr;
     bool enabled_ = true;
     std::string typeName_;
@@ -95,7 +95,7 @@ private:
 
 /// Maps type names to factories, so templates can name components ("Image", "MainUI").
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     static void Register(const std::string& typeName, Factory f);
     template <class T>

@@ -31,7 +31,7 @@ struct EngineOptions {
 
 /// A module the loop calls at fixed points (physics, renderer, audio).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void OnFrameBegin() {}
     virtual void OnFixedStep(float /*dt*/) {}
@@ -43,7 +43,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene.
     static bool Init(const EngineOptions& options);
     /// Init without video/audio and without loading a scene: for unit tests.

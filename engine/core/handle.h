@@ -7,21 +7,21 @@ namespace eng {
 
 /// A life token owned by an object; handles watch it. Reset when the object is destroyed.
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) : token_(std::make_shared<char>(0)) {}  // a copy is a new life
     Lifetime& operator=(const Lifetime&) { return *this; }
     void End() { token_.reset(); }
     std::weak_ptr<char> Watch() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 
 /// Weak reference to a Node or Component. get() is null once the target is destroyed.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* p, std::weak_ptr<char> life) : ptr_(p), life_(std::move(life)) {}
@@ -34,7 +34,7 @@ public:
     T* raw() const { return ptr_; }
     const std::weak_ptr<char>& life() const { return life_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };

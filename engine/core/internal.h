@@ -13,8 +13,12 @@ namespace eng::detail {
 // added, switched or marked. What is computed from the hierarchy (a node's activeInHierarchy, the
 // frame's list of running components) is kept as long as the counter stands still.
 inline uint64_t g_hierarchyVersion = 1;
-inline uint64_t HierarchyVersion() { return g_hierarchyVersion; }
-inline void BumpHierarchy() { ++g_hierarchyVersion; }
+inline uint64_t HierarchyVersion() {
+    return g_hierarchyVersion;
+}
+inline void BumpHierarchy() {
+    ++g_hierarchyVersion;
+}
 
 enum class RoutinePhase { Normal, EndOfFrame };
 

@@ -29,9 +29,17 @@ void Log::Write(LogLevel level, std::string_view line) {
     std::fflush(stdout);
 }
 
-void Log::SetSink(std::function<void(LogLevel, std::string_view)> sink) { State().sink = std::move(sink); }
-void Log::Capture(std::vector<std::string>* lines) { State().capture = lines; }
-void Log::StopCapture() { State().capture = nullptr; }
-void Log::SetQuiet(bool quiet) { State().quiet = quiet; }
+void Log::SetSink(std::function<void(LogLevel, std::string_view)> sink) {
+    State().sink = std::move(sink);
+}
+void Log::Capture(std::vector<std::string>* lines) {
+    State().capture = lines;
+}
+void Log::StopCapture() {
+    State().capture = nullptr;
+}
+void Log::SetQuiet(bool quiet) {
+    State().quiet = quiet;
+}
 
 }  // namespace eng

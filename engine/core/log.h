@@ -11,7 +11,7 @@ namespace eng {
 enum class LogLevel { Debug, Info, Warn, Error };
 
 class Log {
-public:
+  public:
     /// Writes one line at the given level to the sink(s).
     static void Write(LogLevel level, std::string_view line);
     /// Replaces the default sink (stderr). Pass an empty function to restore it.

@@ -168,7 +168,8 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-        SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
+        SetLocalScale(
+            {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
     }
     bool nowActive = activeInHierarchy();
     if (wasActive && !nowActive) PropagateActive(false);
@@ -181,7 +182,8 @@ Node* Node::Find(std::string_view path) const {
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (!part.empty()) {
             const Node* next = nullptr;
             for (auto& c : cur->children_)
@@ -367,11 +369,14 @@ float Node::rotation() const {
     return r;
 }
 
-void Node::SetRotation(float worldDegrees) { SetLocalRotation(worldDegrees - (parent_ ? parent_->rotation() : 0)); }
+void Node::SetRotation(float worldDegrees) {
+    SetLocalRotation(worldDegrees - (parent_ ? parent_->rotation() : 0));
+}
 
 Vec3 Node::lossyScale() const {
     Vec3 s = localScale_;
-    for (const Node* n = parent_; n; n = n->parent_) s = {s.x * n->localScale_.x, s.y * n->localScale_.y, s.z * n->localScale_.z};
+    for (const Node* n = parent_; n; n = n->parent_)
+        s = {s.x * n->localScale_.x, s.y * n->localScale_.y, s.z * n->localScale_.z};
     return s;
 }
 
@@ -449,7 +454,9 @@ void Node::SetAnchoredPosition(Vec2 p) {
     Touch();
 }
 
-Vec2 Node::anchoredPosition() const { return rect_ ? rect_->anchoredPosition : localPosition_.xy(); }
+Vec2 Node::anchoredPosition() const {
+    return rect_ ? rect_->anchoredPosition : localPosition_.xy();
+}
 
 // ---------------------------------------------------------------- components
 
@@ -541,7 +548,9 @@ Json Node::Serialize() const {
     return j;
 }
 
-Node* Node::Clone(Node* parent) const { return InstantiateJson(Serialize(), parent, "clone of " + name_); }
+Node* Node::Clone(Node* parent) const {
+    return InstantiateJson(Serialize(), parent, "clone of " + name_);
+}
 
 Node* Node::CloneKeepWorld(Node* parent) const {
     Vec3 wp = position();

@@ -28,14 +28,14 @@ struct RectTransform {
 /// Named layers (for cameras, physics and raycasts). "Default" is 0 and "UI" is 5; new names get
 /// the next free index (at most 32).
 class Layers {
-public:
+  public:
     static int NameToIndex(std::string_view name);  ///< registers unknown names
     static std::string IndexToName(int index);
     static unsigned Mask(std::initializer_list<std::string_view> names);
 };
 
 class Node {
-public:
+  public:
     /// Creates a node. With a parent it is appended to the parent's children; without one it
     /// becomes a root of the active scene. The returned pointer is owned by the tree.
     static Node* Create(std::string name, Node* parent = nullptr);
@@ -192,7 +192,7 @@ public:
     void SetLiveRoot(bool live);
     bool isLive() const;
 
-private:
+  private:
     void PropagateActive(bool becameActive);
     Vec2 AnchorReference() const;  ///< parent-space point the anchored position is measured from
     void Touch() { ++transformVersion_; }

@@ -23,8 +23,10 @@ PrefState& P() {
 }
 
 std::filesystem::path DefaultDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "fizzlebrook";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/fizzlebrook";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return std::filesystem::path(x) / "fizzlebrook";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local/share/fizzlebrook";
     return std::filesystem::current_path() / "fizzlebrook-data";
 }
 
@@ -48,8 +50,8 @@ void EnsureLoaded() {
         aside += ".corrupt";
         std::error_code ec;
         std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
-        Log::Error("engine: preferences file " + file.string() + " is unreadable (" + e.what() + "); kept as " +
-                   aside.string() + ", starting empty");
+        Log::Error("engine: preferences file " + file.string() + " is unreadable (" + e.what() +
+                   "); kept as " + aside.string() + ", starting empty");
     }
 }
 
@@ -74,7 +76,9 @@ std::filesystem::path Prefs::DataDir() {
     return P().dir;
 }
 
-std::filesystem::path Prefs::FilePath() { return DataDir() / "prefs.json"; }
+std::filesystem::path Prefs::FilePath() {
+    return DataDir() / "prefs.json";
+}
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
     EnsureLoaded();
@@ -124,7 +128,9 @@ void Prefs::DeleteAll() {
     P().data = OrderedJson::object();
 }
 
-void Prefs::Reload() { P().loaded = false; }
+void Prefs::Reload() {
+    P().loaded = false;
+}
 
 bool Prefs::Save() {
     EnsureLoaded();

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Prefs {
-public:
+  public:
     /// Data folder: --data-dir, else $XDG_DATA_HOME/fizzlebrook, else ~/.local/share/fizzlebrook.
     static void SetDataDir(const std::filesystem::path& dir);
     static std::filesystem::path DataDir();

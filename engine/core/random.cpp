@@ -11,7 +11,9 @@ std::mt19937& Gen() {
 }
 }  // namespace
 
-void Random::Seed(uint32_t seed) { Gen().seed(seed); }
+void Random::Seed(uint32_t seed) {
+    Gen().seed(seed);
+}
 
 int Random::Range(int min, int max) {
     if (min >= max) return min;
@@ -26,6 +28,8 @@ float Random::Range(float min, float max) {
     return v > max ? max : v;
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace eng

@@ -5,7 +5,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static void Seed(uint32_t seed);
     /// Integer in [min, max): the upper bound is excluded; min >= max gives min.
     static int Range(int min, int max);

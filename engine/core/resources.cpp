@@ -25,10 +25,12 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     ClearCache();
 }
 
-const std::filesystem::path& Resources::Root() { return R().root; }
+const std::filesystem::path& Resources::Root() {
+    return R().root;
+}
 
 std::optional<std::filesystem::path> Resources::Resolve(const std::string& path,
-                                                       std::initializer_list<const char*> exts) {
+                                                        std::initializer_list<const char*> exts) {
     if (path.empty() || path.find("..") != std::string::npos) return std::nullopt;
     for (const char* ext : exts) {
         std::filesystem::path p = R().root / (path + ext);

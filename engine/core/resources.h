@@ -21,7 +21,7 @@ using SpritePtr = std::shared_ptr<Sprite>;
 using ClipPtr = std::shared_ptr<AudioClip>;
 
 class Resources {
-public:
+  public:
     static void SetRoot(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
     /// Resolves a path without extension to an existing file, trying the given extensions.

@@ -19,7 +19,7 @@ enum class WaitKind { None, Seconds, EndOfFrame, NextFrame, Routine };
 struct RoutinePromise;
 
 class Routine {
-public:
+  public:
     using promise_type = RoutinePromise;
     using Handle = std::coroutine_handle<RoutinePromise>;
 
@@ -46,7 +46,7 @@ public:
     std::coroutine_handle<> await_suspend(std::coroutine_handle<RoutinePromise> parent) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     void Reset() {
         if (h_) h_.destroy();
         h_ = {};

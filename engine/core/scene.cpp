@@ -27,8 +27,12 @@ SceneState& S() {
 }
 }  // namespace
 
-void SceneManager::SetBuildScenes(std::vector<std::string> names) { S().build = std::move(names); }
-const std::vector<std::string>& SceneManager::buildScenes() { return S().build; }
+void SceneManager::SetBuildScenes(std::vector<std::string> names) {
+    S().build = std::move(names);
+}
+const std::vector<std::string>& SceneManager::buildScenes() {
+    return S().build;
+}
 
 void SceneManager::LoadScene(const std::string& name) {
     if (!detail::inFrame()) {
@@ -48,7 +52,9 @@ void SceneManager::LoadScene(int buildIndex) {
     LoadScene(b[buildIndex]);
 }
 
-bool SceneManager::HasPendingLoad() { return S().hasPending; }
+bool SceneManager::HasPendingLoad() {
+    return S().hasPending;
+}
 
 void SceneManager::PerformPendingLoad() {
     if (!S().hasPending) return;
@@ -94,7 +100,9 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     return true;
 }
 
-const std::string& SceneManager::activeSceneName() { return S().active; }
+const std::string& SceneManager::activeSceneName() {
+    return S().active;
+}
 
 int SceneManager::activeSceneIndex() {
     auto& b = S().build;
@@ -108,7 +116,9 @@ int SceneManager::AddSceneLoaded(std::function<void(const std::string&, int)> fn
     return id;
 }
 
-void SceneManager::RemoveSceneLoaded(int id) { S().loaded.erase(id); }
+void SceneManager::RemoveSceneLoaded(int id) {
+    S().loaded.erase(id);
+}
 
 std::vector<Node*> SceneManager::Roots() {
     std::vector<Node*> out;

@@ -12,7 +12,7 @@ namespace eng {
 class Node;
 
 class SceneManager {
-public:
+  public:
     /// The scenes that LoadScene(index) addresses, in index order ("Main", "Game").
     static void SetBuildScenes(std::vector<std::string> names);
     static const std::vector<std::string>& buildScenes();

@@ -8,8 +8,12 @@
 
 namespace eng {
 
-Json ToJson(float x, float y) { return Json::array({x, y}); }
-Json ToJson(float x, float y, float z) { return Json::array({x, y, z}); }
+Json ToJson(float x, float y) {
+    return Json::array({x, y});
+}
+Json ToJson(float x, float y, float z) {
+    return Json::array({x, y, z});
+}
 
 namespace {
 bool IsNumberArray(const Json& j, size_t minLen, size_t maxLen) {
@@ -64,8 +68,7 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
     }
     if (j.contains("position")) {
         Vec3 p = V3(j["position"], {});
-        if (raw->hasRect())
-            raw->rect().anchoredPosition = p.xy();
+        if (raw->hasRect()) raw->rect().anchoredPosition = p.xy();
         raw->SetLocalPosition(raw->hasRect() ? Vec3{raw->localPosition().x, raw->localPosition().y, p.z} : p);
     }
     if (j.contains("z")) {
@@ -87,7 +90,8 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
             std::string type = cj["type"].get<std::string>();
             auto c = ComponentRegistry::Create(type);
             if (!c) {
-                Log::Error("engine: " + source + ": unknown component type \"" + type + "\" on node " + raw->name());
+                Log::Error("engine: " + source + ": unknown component type \"" + type + "\" on node " +
+                           raw->name());
                 continue;
             }
             try {
@@ -96,7 +100,8 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
                 Log::Error("engine: " + source + ": component " + type + " on node " + raw->name() +
                            " has a bad property: " + e.what());
             }
-            if (cj.contains("enabled") && cj["enabled"].is_boolean() && !cj["enabled"].get<bool>()) c->SetEnabled(false);
+            if (cj.contains("enabled") && cj["enabled"].is_boolean() && !cj["enabled"].get<bool>())
+                c->SetEnabled(false);
             raw->AttachComponent(std::move(c));
         }
     }

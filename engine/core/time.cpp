@@ -22,10 +22,18 @@ TimeState& T() {
 }
 }  // namespace
 
-float Time::deltaTime() { return T().delta; }
-double Time::time() { return T().time; }
-long long Time::frameCount() { return T().frames; }
-float Time::realtimeSinceStartup() { return SDL_GetTicks() / 1000.0f; }
+float Time::deltaTime() {
+    return T().delta;
+}
+double Time::time() {
+    return T().time;
+}
+long long Time::frameCount() {
+    return T().frames;
+}
+float Time::realtimeSinceStartup() {
+    return SDL_GetTicks() / 1000.0f;
+}
 void Time::Advance(float dt) {
     T().delta = dt;
     T().time += dt;
@@ -37,11 +45,21 @@ void Time::Reset() {
     T().delta = 1.0f / 60.0f;
 }
 
-void Application::SetTargetFrameRate(int fps) { T().targetFps = fps; }
-int Application::targetFrameRate() { return T().targetFps; }
-bool Application::isHeadless() { return T().headless; }
-void Application::SetHeadless(bool h) { T().headless = h; }
-std::string Application::persistentDataPath() { return Prefs::DataDir().string(); }
+void Application::SetTargetFrameRate(int fps) {
+    T().targetFps = fps;
+}
+int Application::targetFrameRate() {
+    return T().targetFps;
+}
+bool Application::isHeadless() {
+    return T().headless;
+}
+void Application::SetHeadless(bool h) {
+    T().headless = h;
+}
+std::string Application::persistentDataPath() {
+    return Prefs::DataDir().string();
+}
 bool Application::OpenURL(const std::string& url) {
     Log::Info("engine: open url " + url);
     if (T().headless) return true;
@@ -52,13 +70,21 @@ bool Application::OpenURL(const std::string& url) {
 #endif
 }
 
-int Screen::width() { return T().width; }
-int Screen::height() { return T().height; }
+int Screen::width() {
+    return T().width;
+}
+int Screen::height() {
+    return T().height;
+}
 void Screen::SetSize(int w, int h) {
     T().width = w;
     T().height = h;
 }
-void Screen::SetSleepTimeout(int t) { T().sleepTimeout = t; }
-int Screen::sleepTimeout() { return T().sleepTimeout; }
+void Screen::SetSleepTimeout(int t) {
+    T().sleepTimeout = t;
+}
+int Screen::sleepTimeout() {
+    return T().sleepTimeout;
+}
 
 }  // namespace eng

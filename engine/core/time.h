@@ -5,9 +5,9 @@
 namespace eng {
 
 class Time {
-public:
-    static float deltaTime();   ///< seconds of the current frame (1/60 headless)
-    static double time();       ///< game seconds since start
+  public:
+    static float deltaTime();  ///< seconds of the current frame (1/60 headless)
+    static double time();      ///< game seconds since start
     static long long frameCount();
     static constexpr float fixedDeltaTime = 0.02f;
     static float realtimeSinceStartup();
@@ -17,7 +17,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     static void SetTargetFrameRate(int fps);
     static int targetFrameRate();
     static bool isHeadless();
@@ -28,7 +28,7 @@ public:
 };
 
 class Screen {
-public:
+  public:
     static int width();   ///< pixels
     static int height();  ///< pixels
     static void SetSize(int w, int h);

@@ -125,7 +125,8 @@ void RenderSystem::Draw() {
 
 void RenderSystem::OnRender() {
     ++frames;
-    bool shot = !options.screenshotDir.empty() && options.screenshotEvery > 0 && frames % options.screenshotEvery == 0;
+    bool shot = !options.screenshotDir.empty() && options.screenshotEvery > 0 &&
+                frames % options.screenshotEvery == 0;
     // Headless, nobody looks at a frame unless it is saved: draw only those (a capture draws the
     // current frame on demand), so tests and tools run at the speed of the game's logic.
     if (surface && !shot && !options.renderEveryFrame) {

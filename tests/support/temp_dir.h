@@ -10,7 +10,7 @@
 namespace testsupport {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         static std::atomic<int> n{0};
         path_ = std::filesystem::temp_directory_path() /
@@ -31,7 +31,7 @@ public:
         return p;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

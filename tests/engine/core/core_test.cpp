@@ -36,7 +36,7 @@ struct Probe : Component {
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetQuiet(true);
         Log::Capture(&log);
@@ -73,7 +73,6 @@ Routine WaitThenMark(float seconds, double* at) {
     co_await WaitForSeconds(seconds);
     *at = Time::time();
 }
-
 
 }  // namespace
 
