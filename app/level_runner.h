@@ -66,7 +66,7 @@ struct LevelRunnerOptions {
     /// A level in play with no move for this many frames is stuck (no two equal balls touch, and
     /// nothing on a still board will change that): it is stopped and counted as a timeout (0: wait
     /// for the frame cap). A move normally follows within two seconds.
-    long long stallFrames = 20 * 60;
+    long long stallFrames = 10 * 60;
     /// Stop as soon as the result is decided (the target reached, or the steps used up), without
     /// the banner and the remaining-step conversion: score and stepsUsed are then those of that
     /// moment. Saves the frames of the ending; the balancer's default.

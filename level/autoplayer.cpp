@@ -130,16 +130,23 @@ bool Autoplayer::ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out
     return true;
 }
 
+bool Autoplayer::AtRest(const Ball* ball) const {
+    // Slow and lying on something: a ball just let in at the top is slow too, but still falls.
+    auto* body = ball ? ball->body() : nullptr;
+    return !body || (body->velocity().Length() <= settledSpeed && body->IsTouching());
+}
+
+bool Autoplayer::AtRest(const BallList& balls) const {
+    return std::all_of(balls.begin(), balls.end(), [this](const auto& b) { return AtRest(b.get()); });
+}
+
 bool Autoplayer::BoardSettled() const {
     LevelManager* level = LevelManager::GetInstance();
     if (!level || !level->ccScene) return false;
     auto* table = level->ccScene->GetObjsOfType(SceneObjType::BALL);
     if (!table) return true;
-    for (const auto& [id, obj] : *table) {
-        auto ball = std::dynamic_pointer_cast<Ball>(obj);
-        auto* body = ball ? ball->body() : nullptr;
-        if (body && body->velocity().Length() > settledSpeed) return false;
-    }
+    for (const auto& [id, obj] : *table)
+        if (!AtRest(dynamic_cast<const Ball*>(obj.get()))) return false;
     return true;
 }
 
@@ -158,13 +165,17 @@ void Autoplayer::Update() {
     }
     idleTime_ += eng::Time::deltaTime();
     if (idleTime_ < settleTime) return;
-    if (idleTime_ < maxSettleTime && !BoardSettled()) return;
+    // Like a quick player: the best link is taken as soon as its own balls lie still, while new
+    // balls may still be rolling in elsewhere; after maxSettleTime whatever still moves.
+    const bool patient = idleTime_ < maxSettleTime;
     BallList link = FindBestLink(*level->ccScene);
     if (link.empty()) {
+        if (patient && !BoardSettled()) return;  // rolling balls may still meet their match
         ++stats_.idleSearches;
         idleTime_ = 0;  // look again after another settle time
         return;
     }
+    if (patient && !AtRest(link)) return;
     StartDrag(link);
 }
 
@@ -209,12 +220,9 @@ void Autoplayer::StepDrag() {
         release();
         return;
     }
-    // Two frames per ball: well inside the next ball (which joins it), then on its centre.
-    const eng::Vec2 target = subStep_ == 0 ? Lerp(from, to, 0.6f) : to;
-    lastPixel_ = target;
-    eng::Input::SetScriptedPointer(true, target);
-    if (++subStep_ >= 2) {
-        subStep_ = 0;
-        ++planIndex_;
-    }
+    // One frame per ball: onto the centre of the next one, which joins the link.
+    (void)from;
+    lastPixel_ = to;
+    eng::Input::SetScriptedPointer(true, to);
+    ++planIndex_;
 }

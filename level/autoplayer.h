@@ -1,11 +1,13 @@
 #pragma once
 // Autoplayer: plays the level through the real pointer path, for end-to-end tests, the demo and
-// the level balancer. When the level's gate is START, no level routine is running and the board
-// has settled, it picks the best link of equal, touching balls (longest first, then the highest
-// number; ties go to the registry's order, so a run repeats exactly for a given seed) and drags
-// it with the scripted pointer: press on the first ball, move into each next ball over two
-// frames, release. A guide picture open over the board is put away with its button first, as a
-// player would; it waits while anything else of the interface covers the ball it would press.
+// the level balancer. When the level's gate is START and no level routine is running, it looks
+// for the best link of equal, touching balls (longest first, then the highest number; ties go to
+// the registry's order, so a run repeats exactly for a given seed) and, as soon as the balls of
+// that link lie still, drags it with the scripted pointer: press on the first ball, move into
+// each next ball over two frames, release. Balls rolling elsewhere do not hold it up; with no
+// link on the board it waits for the board to settle. A guide picture open over the board is put away with
+// its button first, as a player would; it waits while anything else of the interface covers the ball it would
+// press.
 //
 //   Autoplayer* bot = Autoplayer::Attach();   // a node of its own that survives scene loads
 //   ...
@@ -42,9 +44,9 @@ class Autoplayer : public eng::Component {
     bool busy() const { return !plan_.empty(); }
     const Stats& stats() const { return stats_; }
 
-    /// Seconds the board must stay idle before a link is picked.
-    float settleTime = 0.5f;
-    /// After this many idle seconds a link is picked even if some piece still rolls.
+    /// Seconds the board must stay idle before a link is picked (a look at the board).
+    float settleTime = 0.05f;
+    /// After this many idle seconds a link is taken even if some of its balls still roll.
     float maxSettleTime = 2.0f;
     /// Ball speed (m/s) under which a piece counts as settled.
     float settledSpeed = 0.35f;
@@ -54,6 +56,8 @@ class Autoplayer : public eng::Component {
     void Update() override;
 
   private:
+    bool AtRest(const Ball* ball) const;
+    bool AtRest(const BallList& balls) const;
     bool BoardSettled() const;
     /// Presses and releases the guide's button; true while that click is under way.
     bool DismissGuide();

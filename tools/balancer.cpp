@@ -46,8 +46,21 @@ constexpr double kEasierStepMax = 0.10;  // no chapter easier than the one befor
 
 struct Task {
     int level;
-    uint32_t seed;
+    uint32_t seed;      // 1..N as asked for
+    uint32_t gameSeed;  // what the game's generator is seeded with (see GameSeed)
 };
+
+// Each (level, seed) pair plays a game of its own. Levels of one ball range start from the same
+// board for the same generator seed and play the same game up to their targets, so with the plain
+// seed twenty seeds would be only twenty games per range, shared by every level of it.
+uint32_t GameSeed(int level, uint32_t seed) {
+    uint64_t z = (static_cast<uint64_t>(level) << 32 | seed) + 0x9E3779B97F4A7C15ull;  // splitmix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const auto out = static_cast<uint32_t>(z);
+    return out != 0 ? out : 1;
+}
 
 // What a worker sends back: the task's index and its result (plain data, one write each).
 struct Report {
@@ -76,7 +89,7 @@ struct Outcome {
         } else {
             int index = 0;
             while (::read(in, &index, sizeof index) == static_cast<ssize_t>(sizeof index) && index >= 0) {
-                Report report{index, runner.Play(tasks[index].level, tasks[index].seed), false};
+                Report report{index, runner.Play(tasks[index].level, tasks[index].gameSeed), false};
                 report.retiring = !runner.Repeatable();
                 if (::write(out, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) break;
                 if (report.retiring) break;  // a fresh worker takes over
@@ -155,7 +168,7 @@ std::vector<Outcome> RunAll(const std::vector<Task>& tasks, int jobs, const Leve
             Outcome& o = outcomes[w.task];
             o.done = o.crashed = true;
             o.result.level = t.level;
-            o.result.seed = t.seed;
+            o.result.seed = t.gameSeed;
             ++finished;
         }
         StopWorker(w, kill);
@@ -360,17 +373,20 @@ bool ReadCsv(const std::string& file, std::vector<LevelStats>& out) {
     return !out.empty();
 }
 
-bool WriteRuns(const std::string& file, const std::vector<Outcome>& outcomes) {
+// One line per run; game_seed replays it: fizzlebrook --level L --autoplay --seed game_seed.
+bool WriteRuns(const std::string& file, const std::vector<Task>& tasks,
+               const std::vector<Outcome>& outcomes) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     if (!f) return false;
-    std::fprintf(
-        f,
-        "level,seed,won,timed_out,stalled,crashed,score,score_at_target,target,steps_used,step_budget,"
-        "steps_left_at_target,fruit_caught,fruit_needed,game_seconds,frames\n");
-    for (const Outcome& o : outcomes) {
+    std::fprintf(f,
+                 "level,seed,game_seed,won,timed_out,stalled,crashed,score,score_at_target,target,steps_used,"
+                 "step_budget,"
+                 "steps_left_at_target,fruit_caught,fruit_needed,game_seconds,frames\n");
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const Outcome& o = outcomes[i];
         const LevelRunResult& r = o.result;
-        std::fprintf(f, "%d,%u,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.1f,%lld\n", r.level, r.seed,
-                     r.won ? 1 : 0, r.timedOut ? 1 : 0, r.stalled ? 1 : 0, o.crashed ? 1 : 0, r.score,
+        std::fprintf(f, "%d,%u,%u,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%.1f,%lld\n", r.level, tasks[i].seed,
+                     r.seed, r.won ? 1 : 0, r.timedOut ? 1 : 0, r.stalled ? 1 : 0, o.crashed ? 1 : 0, r.score,
                      r.scoreAtTarget, r.target, r.stepsUsed, r.stepBudget, r.stepsLeftAtTarget, r.fruitCaught,
                      r.fruitNeeded, r.gameSeconds, r.frames);
     }
@@ -421,7 +437,12 @@ bool CheckGoals(const std::vector<LevelStats>& levels, const std::vector<Chapter
             unmixed += (unmixed.empty() ? "" : ", ") + std::to_string(c.chapter);
     line(unmixed.empty(), unmixed.empty() ? "score and collect levels mixed after chapter 1"
                                           : "chapters with one type only: " + unmixed);
+    // "A little harder": the last levels are won less often than the rest of their chapters on
+    // the whole, and none clearly more often than its own chapter (by more than two standard
+    // errors of its rate: with 20 runs a level's rate alone wanders by about ten points).
     std::string softEnds;
+    double endSum = 0, restSum = 0;
+    int ends = 0;
     for (const ChapterStats& c : chapters) {
         if (c.levels != kChapterSize) continue;
         double others = 0;
@@ -434,12 +455,21 @@ bool CheckGoals(const std::vector<LevelStats>& levels, const std::vector<Chapter
                 others += l.winRate;
         }
         others /= kChapterSize - 1;
-        // "A little harder": below the rest of its chapter, or the chapter is won every time anyway.
-        if (end && end->winRate > others && end->winRate < 1.0)
+        if (!end || end->runs == 0) continue;
+        endSum += end->winRate;
+        restSum += others;
+        ++ends;
+        const double p = std::clamp(others, 0.05, 0.95);
+        const double error = std::sqrt(p * (1 - p) / end->runs);
+        if (end->winRate > others + 2 * error && end->winRate < 1.0)
             softEnds += (softEnds.empty() ? "" : ", ") + std::to_string(end->level);
     }
-    line(softEnds.empty(), softEnds.empty() ? "every chapter's last level at most as often won as the rest"
-                                            : "last levels easier than their chapter: " + softEnds);
+    if (ends > 0) {
+        std::snprintf(buf, sizeof buf, "chapter ends won %.1f %% of the time, the rest %.1f %%",
+                      100 * endSum / ends, 100 * restSum / ends);
+        line(endSum < restSum && softEnds.empty(),
+             softEnds.empty() ? buf : std::string(buf) + "; clearly easier than their chapter: " + softEnds);
+    }
     return all;
 }
 
@@ -725,7 +755,10 @@ int main(int argc, char** argv) {
     std::vector<Task> tasks;
     // Level-major order: the costly late levels are spread over the run rather than bunched.
     for (int level = firstLevel; level <= lastLevel; ++level)
-        for (int k = 0; k < seeds; ++k) tasks.push_back({level, firstSeed + static_cast<uint32_t>(k)});
+        for (int k = 0; k < seeds; ++k) {
+            const uint32_t seed = firstSeed + static_cast<uint32_t>(k);
+            tasks.push_back({level, seed, GameSeed(level, seed)});
+        }
 
     std::vector<Outcome> outcomes;
     std::vector<LevelStats> stats;
@@ -787,7 +820,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "balancer: cannot write %s\n", csv.c_str());
         code = 1;
     }
-    if (!runsFile.empty() && !WriteRuns(runsFile, outcomes)) {
+    if (!runsFile.empty() && !WriteRuns(runsFile, tasks, outcomes)) {
         std::fprintf(stderr, "balancer: cannot write %s\n", runsFile.c_str());
         code = 1;
     }

@@ -30,7 +30,7 @@ from statistics import NormalDist
 # --- curve parameters ------------------------------------------------------------------------
 # Difficulty is set as the share of attempts the reference player should win: the autoplayer of
 # tools/balancer (longest link first, no items). Its play is measured once (the "reference_*"
-# entries below, from a balancer run with seeds of their own) and every target and budget is
+# entries below, written by tools/measure_reference.py --write) and every target and budget is
 # read off it: a score target is the score the reference player reaches within the step budget
 # in that share of its games; a collect level's budget is the number of steps within which it has
 # caught the fruit that often. When the game's rules or the autoplayer change, measure again and
@@ -45,7 +45,7 @@ CURVE = {
     # Per position in a chapter (1..10): a small wave so neighbouring levels differ.
     "wave": [0.02, -0.02, 0.03, -0.01, 0.02, -0.03, 0.01, 0.03, -0.02, 0.00],
     # The last level of every chapter is a little harder.
-    "chapter_end_drop": 0.10,
+    "chapter_end_drop": 0.15,
     # Level 1 is a walk-through.
     "first_level_win": 0.99,
     "win_bounds": (0.05, 0.99),
@@ -84,18 +84,19 @@ CURVE = {
     # --- the reference player ---
     # Points after n steps, by ball range "min-max": (points at 0, points per step, spread per
     # step); the spread is the standard deviation over seeds divided by n.
-    "reference_points": {"1-4": (840, 689, 78), "1-5": (1400, 597, 103), "1-6": (920, 594, 81)},
+    "reference_points": {"1-4": (805, 617, 66), "1-5": (1175, 560, 72), "1-6": (133, 581, 73)},
+    # Where the scores of n steps fall around that mean, in spreads (spread per step x n): the
+    # share of attempts scoring below, and how far below or above the mean that is. The scores
+    # lean to the high side, so a plain normal curve would set the hard targets too low.
+    "reference_score_shape": {"1-4": [(0.02, -2.01), (0.05, -1.57), (0.10, -1.20), (0.20, -0.82), (0.30, -0.54), (0.40, -0.29), (0.50, -0.01), (0.60, 0.21), (0.70, 0.49), (0.80, 0.81), (0.90, 1.25), (0.95, 1.66), (0.98, 2.22)], "1-5": [(0.02, -2.07), (0.05, -1.62), (0.10, -1.25), (0.20, -0.80), (0.30, -0.52), (0.40, -0.27), (0.50, -0.04), (0.60, 0.20), (0.70, 0.50), (0.80, 0.83), (0.90, 1.30), (0.95, 1.69), (0.98, 2.11)], "1-6": [(0.02, -1.84), (0.05, -1.54), (0.10, -1.25), (0.20, -0.85), (0.30, -0.55), (0.40, -0.34), (0.50, -0.08), (0.60, 0.18), (0.70, 0.46), (0.80, 0.82), (0.90, 1.36), (0.95, 1.76), (0.98, 2.24)]},
     # The chance per step that the board is left with no link at all (the attempt is lost).
-    "reference_stall": {"1-4": 0.0003, "1-5": 0.0021, "1-6": 0.0066},
+    "reference_stall": {"1-4": 0.0001, "1-5": 0.0004, "1-6": 0.0031},
     # Collect levels: median steps to catch one fruit, by the kinds a level asks for (fruit spawn
     # most often while kind 4 is asked for).
-    "reference_steps_per_fruit": {"2": 1.6, "3": 1.08, "4": 0.78, "2+3": 1.2, "2+4": 0.8, "3+4": 0.8,
-                                  "2+3+4": 0.8},
+    "reference_steps_per_fruit": {"2": 2.3, "3": 1.1, "4": 0.8, "2+3": 1.1, "2+4": 0.9, "3+4": 0.8, "2+3+4": 0.78},
     # Steps needed over the median, by the share of attempts done within them (stuck boards
     # counted as never done).
-    "reference_need_ratio": [(0.10, 0.56), (0.20, 0.67), (0.30, 0.78), (0.40, 0.89), (0.50, 1.00),
-                             (0.60, 1.14), (0.70, 1.36), (0.80, 1.67), (0.85, 2.00), (0.90, 2.56),
-                             (0.95, 3.89)],
+    "reference_need_ratio": [(0.10, 0.50), (0.20, 0.64), (0.30, 0.75), (0.40, 0.88), (0.50, 1.00), (0.60, 1.12), (0.70, 1.36), (0.80, 1.73), (0.85, 2.00), (0.90, 2.56), (0.95, 4.09)],
 }
 
 KEY_ORDER = ["score", "step", "minBallPower", "maxBallPower", "detail", "reward", "task2", "task3", "task4"]
@@ -173,18 +174,29 @@ def score_target(win, key, steps, c):
     alive = (1.0 - c["reference_stall"][key]) ** steps
     share = min(0.995, win / alive)
     mean, spread = reference_points(key, steps, c)
-    return mean + NormalDist().inv_cdf(1.0 - share) * spread
+    return mean + spread_quantile(key, 1.0 - share, c) * spread
+
+
+def read_table(table, x):
+    """The value at `x` of a table of (x, value) pairs: linear between entries, flat beyond."""
+    if x <= table[0][0]:
+        return table[0][1]
+    for (x0, v0), (x1, v1) in zip(table, table[1:]):
+        if x <= x1:
+            return v0 + (v1 - v0) * (x - x0) / (x1 - x0)
+    return table[-1][1]
+
+
+def spread_quantile(key, share, c):
+    """How many spreads from the mean the reference player's score lies for `share` of attempts
+    below it: read off the measured shape, else the normal curve."""
+    table = c.get("reference_score_shape", {}).get(key)
+    return read_table(table, share) if table else NormalDist().inv_cdf(share)
 
 
 def need_ratio(share, c):
-    """Steps needed over the median steps, for a `share` of attempts (linear between entries)."""
-    table = c["reference_need_ratio"]
-    if share <= table[0][0]:
-        return table[0][1]
-    for (p0, r0), (p1, r1) in zip(table, table[1:]):
-        if share <= p1:
-            return r0 + (r1 - r0) * (share - p0) / (p1 - p0)
-    return table[-1][1]
+    """Steps needed over the median steps, for a `share` of attempts."""
+    return read_table(c["reference_need_ratio"], share)
 
 
 def collect_steps(win, tasks, c):

@@ -68,6 +68,18 @@ Rigidbody2D* Collider2D::FindHost() const {
 
 Collider2D::BodyFrame Collider2D::CurrentFrame() const {
     // The node's world linear map with its rotation taken out: the body carries the rotation.
+    // With an even scale on every node up the chain that is just the product of the scales
+    // (asked every step of every moving body, so it is worth the shortcut).
+    float even = 1;
+    for (const Node* p = node(); p; p = p->parent()) {
+        const Vec3 s = p->localScale();
+        if (s.x != s.y) {
+            even = 0;
+            break;
+        }
+        even *= s.x;
+    }
+    if (even != 0) return {even, 0, 0, even};
     Affine m = node()->WorldMatrix();
     float phi = -node()->rotation() * kDegToRad;
     float cs = std::cos(phi), sn = std::sin(phi);

@@ -167,7 +167,8 @@ void PhysicsWorld::SyncFromNodes() {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody2D* rb : bodies_) rb->WriteToNode();
+    Rigidbody2D::ParentPose parent;
+    for (Rigidbody2D* rb : bodies_) rb->WriteToNode(&parent);
     // Recorded after all writes, so a body under another moving body does not count its parent's
     // write as a move by code.
     for (Rigidbody2D* rb : bodies_)

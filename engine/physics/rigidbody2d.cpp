@@ -143,7 +143,7 @@ void Rigidbody2D::SyncFromNode() {
     if (moved && physics_props::SanePose({m.tx, m.ty}, angle)) body_->SetTransform({m.tx, m.ty}, angle);
 }
 
-void Rigidbody2D::WriteToNode() {
+void Rigidbody2D::WriteToNode(ParentPose* shared) {
     if (!body_ || bodyType_ == RigidbodyType2D::Static || !body_->IsEnabled() || !body_->IsAwake()) return;
     Node* n = node();
     if (!n) return;
@@ -152,8 +152,13 @@ void Rigidbody2D::WriteToNode() {
     Vec2 local{p.x, p.y};
     float parentRotation = 0;
     if (Node* parent = n->parent()) {
-        local = parent->WorldMatrix().Inverse().Apply(local);
-        parentRotation = parent->rotation();
+        ParentPose own;
+        ParentPose& pose = shared ? *shared : own;
+        const unsigned long long version = TransformVersionChain(parent);
+        if (pose.node != parent || pose.version != version)
+            pose = {parent, version, parent->WorldMatrix().Inverse(), parent->rotation()};
+        local = pose.inverse.Apply(local);
+        parentRotation = pose.rotation;
     }
     n->SetLocalPosition({local.x, local.y, n->localPosition().z});
     if (!fixedRotation_) n->SetLocalRotation(degrees - parentRotation);
@@ -374,6 +379,17 @@ float Rigidbody2D::rotation() const {
 
 bool Rigidbody2D::IsAwake() const {
     return body_ && body_->IsAwake();
+}
+
+bool Rigidbody2D::IsTouching() const {
+    if (!body_) return false;
+    for (const b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
+        const b2Contact* c = e->contact;
+        if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() &&
+            !c->GetFixtureB()->IsSensor())
+            return true;
+    }
+    return false;
 }
 
 void Rigidbody2D::WakeUp() {

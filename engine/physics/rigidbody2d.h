@@ -69,6 +69,8 @@ class Rigidbody2D : public Component {
     float rotation() const;
     bool IsAwake() const;
     void WakeUp();
+    /// True while one of its fixtures touches a solid (not a trigger) fixture of another body.
+    bool IsTouching() const;
 
     /// The Box2D body, or null before it is made. Owned by the physics world; do not destroy it.
     b2Body* body() const { return body_; }
@@ -84,8 +86,16 @@ class Rigidbody2D : public Component {
     bool EnsureBody(PhysicsWorld& world);
     /// Enabled state and pose from the node; called before each step.
     void SyncFromNode();
-    /// Pose to the node after a step.
-    void WriteToNode();
+    /// A parent's inverse world matrix and world rotation, shared by the bodies under it during
+    /// one write-back (nothing but those bodies moves meanwhile).
+    struct ParentPose {
+        const Node* node = nullptr;
+        unsigned long long version = 0;
+        Affine inverse;
+        float rotation = 0;
+    };
+    /// Pose to the node after a step; `shared` (optional) keeps the parent's pose between calls.
+    void WriteToNode(ParentPose* shared = nullptr);
     /// Remembers the node's transform versions as the ones the physics world has seen.
     void RecordNodeVersion();
     /// Re-derives the mass after the set of fixtures changed.

@@ -173,11 +173,19 @@ TEST_F(PhysicsTest, CollisionStayRepeatsWhileTwoCirclesTouch) {
     EXPECT_EQ(aboveLog->collisionStay, 40);
     EXPECT_EQ(belowLog->collisionStay, 40);
     EXPECT_EQ(aboveLog->triggerEnter, 0);
+    auto* body = above->GetComponent<Rigidbody2D>();
+    EXPECT_TRUE(body->IsTouching());
 
     above->SetPosition({5, 5, 0});
     Steps(10);
     EXPECT_EQ(aboveLog->collisionStay, 40);
     EXPECT_EQ(belowLog->collisionStay, 40);
+    EXPECT_FALSE(body->IsTouching()) << "falling freely";
+
+    Block({5, 0}, {4, 20}, true);  // a trigger all around it is not something to lie on
+    Steps(2);
+    EXPECT_EQ(aboveLog->triggerEnter, 1);
+    EXPECT_FALSE(body->IsTouching());
 }
 
 TEST_F(PhysicsTest, LayerMatrixIgnoresPairs) {
