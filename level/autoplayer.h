@@ -49,7 +49,7 @@ class Autoplayer : public eng::Component {
     /// After this many idle seconds a link is taken even if some of its balls still roll.
     float maxSettleTime = 2.0f;
     /// Ball speed (m/s) under which a piece counts as settled.
-    float settledSpeed = 0.35f;
+    float settledSpeed = 0.8f;
 
     void OnEnable() override;
     void OnDisable() override;

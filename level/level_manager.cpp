@@ -172,9 +172,12 @@ void LevelManager::OnDestroy() {
 
 // The board's physics: a brisk gravity for pieces about 1.15 m across, and the layer matrix.
 // Pieces ("Ball") hit each other and the jar ("Wall"); the sensors ("Trigger") overlap pieces only;
-// the wind's balls ("Wind") rise through the jar's floor and push the pieces.
+// the wind's balls ("Wind") rise through the jar's floor and push the pieces. No time-of-impact
+// pass: the fastest piece (about 16 m/s, falling the jar's height) moves a third of its radius in
+// a step, so none can pass a wall, and the pass would cost a tenth of every step.
 void LevelManager::ConfigureBoardPhysics() {
     eng::Physics2D::SetGravity({0, -15});
+    eng::Physics2D::SetContinuous(false);
     const char* others[] = {"Ball", "Wall", "Trigger", "Wind", "Line", "Default"};
     auto only = [&](const char* layer, std::initializer_list<const char*> with) {
         for (const char* other : others) {

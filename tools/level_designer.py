@@ -84,19 +84,19 @@ CURVE = {
     # --- the reference player ---
     # Points after n steps, by ball range "min-max": (points at 0, points per step, spread per
     # step); the spread is the standard deviation over seeds divided by n.
-    "reference_points": {"1-4": (805, 617, 66), "1-5": (1175, 560, 72), "1-6": (133, 581, 73)},
+    "reference_points": {"1-4": (751, 604, 62), "1-5": (562, 572, 70), "1-6": (-8, 585, 74)},
     # Where the scores of n steps fall around that mean, in spreads (spread per step x n): the
     # share of attempts scoring below, and how far below or above the mean that is. The scores
     # lean to the high side, so a plain normal curve would set the hard targets too low.
-    "reference_score_shape": {"1-4": [(0.02, -2.01), (0.05, -1.57), (0.10, -1.20), (0.20, -0.82), (0.30, -0.54), (0.40, -0.29), (0.50, -0.01), (0.60, 0.21), (0.70, 0.49), (0.80, 0.81), (0.90, 1.25), (0.95, 1.66), (0.98, 2.22)], "1-5": [(0.02, -2.07), (0.05, -1.62), (0.10, -1.25), (0.20, -0.80), (0.30, -0.52), (0.40, -0.27), (0.50, -0.04), (0.60, 0.20), (0.70, 0.50), (0.80, 0.83), (0.90, 1.30), (0.95, 1.69), (0.98, 2.11)], "1-6": [(0.02, -1.84), (0.05, -1.54), (0.10, -1.25), (0.20, -0.85), (0.30, -0.55), (0.40, -0.34), (0.50, -0.08), (0.60, 0.18), (0.70, 0.46), (0.80, 0.82), (0.90, 1.36), (0.95, 1.76), (0.98, 2.24)]},
+    "reference_score_shape": {"1-4": [(0.02, -2.09), (0.05, -1.58), (0.10, -1.22), (0.20, -0.83), (0.30, -0.52), (0.40, -0.28), (0.50, 0.01), (0.60, 0.24), (0.70, 0.48), (0.80, 0.80), (0.90, 1.25), (0.95, 1.57), (0.98, 1.99)], "1-5": [(0.02, -1.95), (0.05, -1.61), (0.10, -1.28), (0.20, -0.86), (0.30, -0.56), (0.40, -0.28), (0.50, -0.02), (0.60, 0.26), (0.70, 0.54), (0.80, 0.86), (0.90, 1.31), (0.95, 1.64), (0.98, 2.08)], "1-6": [(0.02, -1.87), (0.05, -1.52), (0.10, -1.20), (0.20, -0.84), (0.30, -0.56), (0.40, -0.29), (0.50, -0.07), (0.60, 0.19), (0.70, 0.47), (0.80, 0.81), (0.90, 1.28), (0.95, 1.75), (0.98, 2.20)]},
     # The chance per step that the board is left with no link at all (the attempt is lost).
-    "reference_stall": {"1-4": 0.0001, "1-5": 0.0004, "1-6": 0.0031},
+    "reference_stall": {"1-4": 0.0, "1-5": 0.0004, "1-6": 0.0025},
     # Collect levels: median steps to catch one fruit, by the kinds a level asks for (fruit spawn
     # most often while kind 4 is asked for).
-    "reference_steps_per_fruit": {"2": 2.3, "3": 1.1, "4": 0.8, "2+3": 1.1, "2+4": 0.9, "3+4": 0.8, "2+3+4": 0.78},
+    "reference_steps_per_fruit": {"2": 2.5, "3": 1.1, "4": 0.8, "2+3": 1.2, "2+4": 0.9, "3+4": 0.8, "2+3+4": 0.78},
     # Steps needed over the median, by the share of attempts done within them (stuck boards
     # counted as never done).
-    "reference_need_ratio": [(0.10, 0.50), (0.20, 0.64), (0.30, 0.75), (0.40, 0.88), (0.50, 1.00), (0.60, 1.12), (0.70, 1.36), (0.80, 1.73), (0.85, 2.00), (0.90, 2.56), (0.95, 4.09)],
+    "reference_need_ratio": [(0.10, 0.50), (0.20, 0.64), (0.30, 0.75), (0.40, 0.88), (0.50, 1.00), (0.60, 1.14), (0.70, 1.38), (0.80, 1.75), (0.85, 2.12), (0.90, 2.75), (0.95, 4.44)],
 }
 
 KEY_ORDER = ["score", "step", "minBallPower", "maxBallPower", "detail", "reward", "task2", "task3", "task4"]

@@ -32,8 +32,12 @@ struct EngineState {
     bool sdl = false;
     bool quit = false;
     bool inFrame = false;
-    std::vector<EngineSystem*> systems;
-    std::map<int, std::function<void()>> hooks;
+    // Both lists are replaced, never changed in place, so that a pass over them can keep the
+    // list it started with while a system or hook adds or removes one.
+    std::shared_ptr<const std::vector<EngineSystem*>> systems =
+        std::make_shared<std::vector<EngineSystem*>>();
+    std::shared_ptr<const std::map<int, std::function<void()>>> hooks =
+        std::make_shared<std::map<int, std::function<void()>>>();
     int nextHook = 1;
     std::function<bool(const std::filesystem::path&)> capture;
     std::vector<Handle<Node>> destroyNodes;
@@ -46,6 +50,13 @@ struct EngineState {
 EngineState& E() {
     static EngineState* e = new EngineState;
     return *e;
+}
+
+// Calls fn on every system registered when the pass began.
+template <class F>
+void EachSystem(F&& fn) {
+    const auto systems = E().systems;
+    for (EngineSystem* s : *systems) fn(s);
 }
 
 void Collect(Node* n, std::vector<Handle<Component>>& out) {
@@ -293,9 +304,9 @@ void Engine::Shutdown() {
     auto& e = E();
     if (!e.initialized) return;
     SceneManager::DestroyAll();
-    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnShutdown();
-    e.systems.clear();
-    e.hooks.clear();
+    EachSystem([&](EngineSystem* s) { s->OnShutdown(); });
+    e.systems = std::make_shared<std::vector<EngineSystem*>>();
+    e.hooks = std::make_shared<std::map<int, std::function<void()>>>();
     audio::Shutdown();
     render::Shutdown();
     if (e.sdl) SDL_Quit();
@@ -336,7 +347,7 @@ bool Engine::RunFrame() {
     // --- input ---
     PollEvents();
     Input::BeginFrame();
-    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFrameBegin();
+    EachSystem([&](EngineSystem* s) { s->OnFrameBegin(); });
 
     // --- behaviour ---
     RunStartsAndUpdates();
@@ -360,21 +371,21 @@ bool Engine::RunFrame() {
     }
     for (int i = 0; i < steps; ++i) {
         CallEach(&Component::FixedUpdate);
-        for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFixedStep(Time::fixedDeltaTime);
+        EachSystem([&](EngineSystem* s) { s->OnFixedStep(Time::fixedDeltaTime); });
     }
 
     // --- end of frame, render ---
     detail::RunRoutines(detail::RoutinePhase::EndOfFrame);
-    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnRender();
-    auto hooks = e.hooks;
-    for (auto& [id, fn] : hooks)
-        if (e.hooks.count(id)) fn();
+    EachSystem([&](EngineSystem* s) { s->OnRender(); });
+    const auto hooks = e.hooks;
+    for (auto& [id, fn] : *hooks)
+        if (e.hooks->count(id)) fn();
 
     // --- clean-up ---
     detail::FlushDestroys();
     detail::SetInFrame(false);
     SceneManager::PerformPendingLoad();
-    for (auto* s : std::vector<EngineSystem*>(e.systems)) s->OnFrameEnd();
+    EachSystem([&](EngineSystem* s) { s->OnFrameEnd(); });
     return !e.quit;
 }
 
@@ -397,22 +408,32 @@ bool Engine::quitRequested() {
 
 void Engine::AddSystem(EngineSystem* s) {
     auto& v = E().systems;
-    if (std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
+    if (std::find(v->begin(), v->end(), s) != v->end()) return;
+    auto next = std::make_shared<std::vector<EngineSystem*>>(*v);
+    next->push_back(s);
+    v = std::move(next);
 }
 
 void Engine::RemoveSystem(EngineSystem* s) {
     auto& v = E().systems;
-    v.erase(std::remove(v.begin(), v.end(), s), v.end());
+    auto next = std::make_shared<std::vector<EngineSystem*>>(*v);
+    next->erase(std::remove(next->begin(), next->end(), s), next->end());
+    v = std::move(next);
 }
 
 int Engine::AddFrameHook(std::function<void()> fn) {
     int id = E().nextHook++;
-    E().hooks[id] = std::move(fn);
+    auto next = std::make_shared<std::map<int, std::function<void()>>>(*E().hooks);
+    (*next)[id] = std::move(fn);
+    E().hooks = std::move(next);
     return id;
 }
 
 void Engine::RemoveFrameHook(int id) {
-    E().hooks.erase(id);
+    if (!E().hooks->count(id)) return;
+    auto next = std::make_shared<std::map<int, std::function<void()>>>(*E().hooks);
+    next->erase(id);
+    E().hooks = std::move(next);
 }
 
 bool Engine::CaptureScreenshot(const std::filesystem::path& file) {
@@ -447,7 +468,7 @@ void Engine::NotifyFocus(bool focused) {
 }
 
 void Engine::NotifySceneUnload() {
-    for (auto* s : std::vector<EngineSystem*>(E().systems)) s->OnSceneUnload();
+    EachSystem([&](EngineSystem* s) { s->OnSceneUnload(); });
 }
 
 }  // namespace eng

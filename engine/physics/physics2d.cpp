@@ -117,6 +117,9 @@ void Physics2D::SetGravity(Vec2 g) {
 Vec2 Physics2D::gravity() {
     return PhysicsWorld::Get().gravity();
 }
+void Physics2D::SetContinuous(bool on) {
+    PhysicsWorld::Get().SetContinuous(on);
+}
 
 void Physics2D::SetLayerCollision(int a, int b, bool collide) {
     PhysicsWorld::Get().SetLayerCollision(a, b, collide);

@@ -36,6 +36,8 @@ class Physics2D {
 
     static void SetGravity(Vec2 g);
     static Vec2 gravity();
+    /// Time of impact against static bodies (PhysicsWorld::SetContinuous).
+    static void SetContinuous(bool on);
 
     /// Whether layers collide (indices or names from Layers). All pairs collide by default.
     static void SetLayerCollision(int layerA, int layerB, bool collide);

@@ -118,11 +118,13 @@ PhysicsWorld::PhysicsWorld() : recorder_(std::make_unique<ContactRecorder>()) {
     DefaultSettings();
     world_ = std::make_unique<b2World>(b2Vec2(gravity_.x, gravity_.y));
     world_->SetContactListener(recorder_.get());
+    world_->SetContinuousPhysics(continuous_);
     g_world = this;
 }
 
 void PhysicsWorld::DefaultSettings() {
     gravity_ = {0, -9.81f};
+    continuous_ = true;
     std::fill(std::begin(layerBit_), std::end(layerBit_), int8_t(-1));
     std::fill(std::begin(collide_), std::end(collide_), ~0u);
     nextBit_ = 0;
@@ -140,6 +142,11 @@ void PhysicsWorld::SetGravity(Vec2 g) {
     // Sleeping bodies would not notice the change.
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
         if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+void PhysicsWorld::SetContinuous(bool on) {
+    continuous_ = on;
+    world_->SetContinuousPhysics(on);
 }
 
 // --- stepping ---
@@ -206,6 +213,7 @@ void PhysicsWorld::Reset() {
     recorder_->events.clear();
     world_ = std::make_unique<b2World>(b2Vec2(gravity_.x, gravity_.y));
     world_->SetContactListener(recorder_.get());
+    world_->SetContinuousPhysics(continuous_);
     ++structureVersion_;
 }
 

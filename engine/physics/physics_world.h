@@ -37,6 +37,11 @@ class PhysicsWorld : public EngineSystem {
     /// Metres per second squared, (0, -9.81) by default. Wakes sleeping bodies.
     void SetGravity(Vec2 g);
     Vec2 gravity() const { return gravity_; }
+    /// Box2D's time-of-impact pass for moving bodies against static ones, on by default. Off, a
+    /// body that moves further than its own size in one step may pass a thin wall; on, the pass
+    /// costs about a tenth of every step. Kept across Reset, back on with the engine's shutdown.
+    void SetContinuous(bool on);
+    bool continuous() const { return continuous_; }
 
     /// One full fixed step of `dt` seconds (what the engine calls; tests may call it directly).
     void Step(float dt);
@@ -91,6 +96,7 @@ class PhysicsWorld : public EngineSystem {
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactRecorder> recorder_;
     Vec2 gravity_{0, -9.81f};
+    bool continuous_ = true;
     bool registered_ = false;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;

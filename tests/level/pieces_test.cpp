@@ -88,9 +88,14 @@ TEST_F(PiecesTest, JarFloorCatchesFruitOnlyOnceThePlayHasBegun) {
     StartLevel(1);  // a fresh level whose first fill is pouring in
     auto* bottom =
         eng::SceneManager::FindNode("Level/Container/BFORE/Jar/Bottom")->GetComponent<eng::Collider2D>();
-    EXPECT_FALSE(bottom->enabled());
-    Seconds(3.5f);
-    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+    // Off for as long as the first fill pours in (about three seconds), on a frame after.
+    int frames = 0;
+    for (; frames < 600 && level->levelInputState == LevelInputState::READY; ++frames) {
+        EXPECT_FALSE(bottom->enabled());
+        Frames(1);
+    }
+    EXPECT_GT(frames, 60);
+    ASSERT_NE(level->levelInputState, LevelInputState::READY) << "the first fill ends";
     Frames(1);
     EXPECT_TRUE(bottom->enabled());
 }

@@ -49,6 +49,22 @@ TEST_F(PhysicsTest, GravityIsConfigurable) {
     EXPECT_GT(ball->position().x, 2.0f);
 }
 
+TEST_F(PhysicsTest, WorldSettingsOutliveAResetAndNotAShutdown) {
+    PhysicsWorld& w = PhysicsWorld::Get();
+    EXPECT_TRUE(w.world().GetContinuousPhysics());
+    Physics2D::SetGravity({0, -15});
+    Physics2D::SetContinuous(false);
+    w.Reset();  // what a scene load does
+    EXPECT_EQ(Physics2D::gravity(), Vec2(0, -15));
+    EXPECT_FALSE(PhysicsWorld::Get().world().GetContinuousPhysics());
+    Engine::Shutdown();
+    EngineOptions o;
+    o.dataDir = data.path();
+    Engine::InitForTests(o);
+    EXPECT_EQ(Physics2D::gravity(), Vec2(0, -9.81f));
+    EXPECT_TRUE(PhysicsWorld::Get().world().GetContinuousPhysics());
+}
+
 TEST_F(PhysicsTest, ShapesAndPlacementFollowTheWorldTransform) {
     // The board's container scales its local units by 0.01.
     Node* container = At("Container", {1, 0});
