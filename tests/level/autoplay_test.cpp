@@ -44,6 +44,42 @@ TEST_F(AutoplayTest, FollowsABentChain) {
     EXPECT_EQ(link.size(), 5u);
 }
 
+// The autoplayer takes a link once its own balls lie still, and only then; balls still falling
+// elsewhere do not hold it up.
+TEST_F(AutoplayTest, TakesALinkOnceItsBallsLieStill) {
+    StartEmptyLevel(2);
+    eng::Physics2D::SetGravity({0, -15});
+    auto fall = [](const BallPtr& b) { b->body()->SetVelocity({0, -3}); };
+    Autoplayer* bot = Autoplayer::Attach();
+    bot->SetEnabled(true);
+    const int before = bot->stats().moves;
+
+    // Two 64s dropping side by side into the empty jar: nothing to take while they fall.
+    auto pair = Row(64, 2, {-1, 0});
+    for (auto& b : pair) fall(b);
+    Seconds(0.4f);
+    EXPECT_EQ(bot->stats().moves, before) << "a link of falling balls was taken";
+    EXPECT_FALSE(bot->busy());
+    for (int f = 0; f < 4 * 60 && bot->stats().moves == before; ++f) Frames(1);
+    ASSERT_EQ(bot->stats().moves, before + 1) << "the landed pair was never taken";
+    EXPECT_EQ(bot->stats().ballsLinked, 2);
+    Seconds(2);  // the merge and its refill run their course
+
+    // A pair lying on the floor is taken while a lone ball still drops in from the top.
+    level->levelInputState = LevelInputState::DISABLE;  // the board is busy for a frame
+    Frames(1);
+    ClearPieces();
+    eng::Physics2D::SetGravity({0, 0});
+    auto resting = Row(16, 2, {-1, -4.17f});
+    auto dropping = PlaceBall(2, {1.5f, 3});
+    fall(dropping);
+    level->levelInputState = LevelInputState::START;
+    for (int f = 0; f < 60 && bot->stats().moves == before + 1; ++f) Frames(1);
+    EXPECT_EQ(bot->stats().moves, before + 2) << "waited for a ball that is not in the link";
+    EXPECT_GT(dropping->GetNode()->position().y, 0.0f) << "still on its way down";
+    bot->SetEnabled(false);
+}
+
 // Plays level 1 with the autoplayer and prints one result line (read by the repeat test).
 TEST_F(AutoplayTest, PlaysLevelOneToItsEnd) {
     StartLevel(1);
