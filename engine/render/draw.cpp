@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace eng::render {
 
@@ -16,8 +17,112 @@ bool Drawable(const SDL_Vertex& v) {
 }
 
 SDL_Renderer* g_renderer = nullptr;
+bool g_software = false;
 unsigned g_generation = 1;
 Vec2 g_targetSize{0, 0};
+
+// The software renderer scales a picture on every draw: a temporary surface of the destination's
+// size, a linear stretch into it, then the blended copy. A picture drawn at one size on two frames
+// running gets a copy made at that size, which is then drawn without scaling (the same pixels:
+// the copy is made by the same stretch). Pictures that change size every frame (a ball being
+// swallowed, a pulsing label) keep the plain path. Copies unused for a while are dropped, and
+// all of them stay within a budget of a few screens of pixels.
+struct ScaledCopy {
+    SDL_Texture* source = nullptr;
+    uintptr_t serial = 0;  // of the source: a texture made later at the same address differs
+    bool opaque = false;   // every texel of the copy is fully opaque
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    SDL_Texture* copy = nullptr;  // null until the size has been asked for on two frames
+    long long firstFrame = 0, lastFrame = 0;
+};
+std::vector<ScaledCopy> g_scaled;
+long long g_scaledPixels = 0;
+long long g_lastSweep = 0;
+long long g_drawFrame = 0;
+uintptr_t g_nextSerial = 1;
+constexpr long long kUnusedFrames = 120;
+
+void DropCopy(ScaledCopy& e) {
+    if (e.copy && g_renderer) SDL_DestroyTexture(e.copy);
+    g_scaledPixels -= e.copy ? static_cast<long long>(e.w) * e.h : 0;
+    e.copy = nullptr;
+}
+
+void ForgetScaledCopies(SDL_Texture* source) {
+    for (auto& e : g_scaled)
+        if (!source || e.source == source) DropCopy(e);
+    std::erase_if(g_scaled, [source](const ScaledCopy& e) { return !source || e.source == source; });
+    if (!source) g_scaledPixels = 0;
+}
+
+void SweepScaledCopies(long long frame) {
+    if (frame - g_lastSweep < 60) return;
+    g_lastSweep = frame;
+    for (auto& e : g_scaled)
+        if (frame - e.lastFrame > kUnusedFrames) DropCopy(e);
+    std::erase_if(g_scaled, [frame](const ScaledCopy& e) { return frame - e.lastFrame > kUnusedFrames; });
+}
+
+// A copy of `src` of `tex` at w x h, made with the renderer's own scaling; `opaque` tells whether
+// it has no transparent texel (then it is drawn as a plain copy).
+SDL_Texture* MakeScaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
+    SDL_Texture* copy =
+        SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(g_renderer);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);  // the texels as they are, alpha too
+    bool ok = SDL_SetRenderTarget(g_renderer, copy) == 0;
+    std::vector<Uint32> pixels;
+    if (ok) {
+        const SDL_Rect all{0, 0, w, h};
+        ok = SDL_RenderCopy(g_renderer, tex, &src, &all) == 0;
+        pixels.resize(static_cast<size_t>(w) * h);
+        opaque =
+            ok &&
+            SDL_RenderReadPixels(g_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0 &&
+            std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+    }
+    SDL_SetRenderTarget(g_renderer, previous);
+    SDL_SetTextureBlendMode(tex, mode);
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, mode);
+    return copy;
+}
+
+// The copy to draw instead of scaling `src` of `tex` to w x h, or null for the plain path.
+SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool* opaque) {
+    if (!g_software || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
+    const long long pixels = static_cast<long long>(w) * h;
+    const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
+    if (pixels > screen) return nullptr;
+    int access = 0;
+    if (SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
+        return nullptr;  // a render texture's pixels change under it
+    const long long frame = g_drawFrame;
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    SweepScaledCopies(frame);
+    auto it = std::find_if(g_scaled.begin(), g_scaled.end(), [&](const ScaledCopy& e) {
+        return e.source == tex && e.serial == serial && e.w == w && e.h == h && e.src.x == src.x &&
+               e.src.y == src.y && e.src.w == src.w && e.src.h == src.h;
+    });
+    if (it == g_scaled.end()) {
+        g_scaled.push_back({tex, serial, false, src, w, h, nullptr, frame, frame});
+        return nullptr;
+    }
+    it->lastFrame = frame;
+    if (!it->copy && frame > it->firstFrame && g_scaledPixels + pixels <= 4 * screen) {
+        it->copy = MakeScaledCopy(tex, src, w, h, it->opaque);
+        if (it->copy) g_scaledPixels += pixels;
+    }
+    if (opaque) *opaque = it->opaque;
+    return it->copy;
+}
 }  // namespace
 
 SDL_Renderer* CurrentRenderer() {
@@ -33,14 +138,24 @@ void SetTargetSize(Vec2 size) {
     g_targetSize = size;
 }
 
+void BeginFrame() {
+    ++g_drawFrame;
+}
+
 void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy).
+    ForgetScaledCopies(nullptr);
     ++g_generation;
     g_renderer = r;
+    SDL_RendererInfo info{};
+    g_software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 GpuTexture::~GpuTexture() {
-    if (tex && generation == g_generation && g_renderer) SDL_DestroyTexture(tex);
+    if (tex && generation == g_generation && g_renderer) {
+        ForgetScaledCopies(tex);
+        SDL_DestroyTexture(tex);
+    }
 }
 
 std::shared_ptr<GpuTexture> WrapTexture(SDL_Texture* t) {
@@ -48,6 +163,7 @@ std::shared_ptr<GpuTexture> WrapTexture(SDL_Texture* t) {
     g->tex = t;
     g->generation = g_generation;
     if (t) {
+        SDL_SetTextureUserData(t, reinterpret_cast<void*>(g_nextSerial++));
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         SDL_QueryTexture(t, nullptr, nullptr, &g->width, &g->height);
@@ -133,11 +249,31 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
         angle += 180.0;
         flip ^= SDL_FLIP_HORIZONTAL;
     }
-    SDL_SetTextureColorMod(tex, a.color.r, a.color.g, a.color.b);
-    SDL_SetTextureAlphaMod(tex, a.color.a);
-    SDL_RenderCopyExF(g_renderer, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_Texture* drawn = tex;
+    SDL_Rect from = src;
+    bool plain = false;  // an opaque picture at full alpha: copied, not blended
+    if (flip == SDL_FLIP_NONE && std::fabs(angle) < 1e-3) {
+        // The whole pixels the renderer would cover, as it rounds them itself.
+        const SDL_Rect to{(int)dst.x, (int)dst.y, (int)dst.w, (int)dst.h};
+        bool opaque = false;
+        if (SDL_Texture* copy = ScaledCopyFor(tex, src, to.w, to.h, &opaque)) {
+            drawn = copy;
+            plain = opaque && a.color.a == 255;
+            from = {0, 0, to.w, to.h};
+            dst = {(float)to.x, (float)to.y, (float)to.w, (float)to.h};
+        }
+    }
+    SDL_SetTextureColorMod(drawn, a.color.r, a.color.g, a.color.b);
+    SDL_SetTextureAlphaMod(drawn, a.color.a);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (plain) {
+        SDL_GetTextureBlendMode(drawn, &mode);
+        SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
+    }
+    SDL_RenderCopyExF(g_renderer, drawn, &from, &dst, angle, nullptr, (SDL_RendererFlip)flip);
+    if (plain) SDL_SetTextureBlendMode(drawn, mode);
+    SDL_SetTextureColorMod(drawn, 255, 255, 255);
+    SDL_SetTextureAlphaMod(drawn, 255);
     return true;
 }
 }  // namespace

@@ -17,6 +17,8 @@ namespace eng::render {
 SDL_Renderer* CurrentRenderer();
 /// Bumped whenever the renderer is created or destroyed; textures of another generation are dead.
 unsigned Generation();
+/// Called once at the start of every drawn frame (what is drawn on frames running is kept).
+void BeginFrame();
 /// Size in pixels of the target being drawn into now (screen or render texture).
 Vec2 TargetSize();
 void SetTargetSize(Vec2 size);

@@ -91,6 +91,7 @@ void RenderSystem::DrawCamera(Camera* cam) {
 
 void RenderSystem::Draw() {
     if (!renderer) return;
+    render::BeginFrame();
     SyncSize();
     Vec2 screen{(float)Screen::width(), (float)Screen::height()};
     roots_ = SceneManager::Roots();

@@ -79,14 +79,7 @@ TEST_F(RenderTest, FillAmountsLeaveTheRightPartsEmpty) {
 
 TEST_F(RenderTest, SlicedKeepsBordersAndPreserveAspectFits) {
     // 30 x 30 sprite: a 10 px red frame around a blue middle; borders from the sidecar file.
-    auto file = dir_ / "res" / "Atlas/ui/frame.png";
-    std::filesystem::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 30, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
-    SDL_Rect mid{10, 10, 10, 10};
-    SDL_FillRect(s, &mid, SDL_MapRGBA(s->format, 0, 0, 255, 255));
-    IMG_SavePNG(s, file.string().c_str());
-    SDL_FreeSurface(s);
+    WritePng("Atlas/ui/frame", 30, 30, kRed, {10, 10, 10, 10}, kBlue);
     WriteText("Atlas/ui/frame.json", R"({ "border": [10, 10, 10, 10] })");
 
     Image* img = CentredImage(*this);
@@ -132,4 +125,39 @@ TEST_F(RenderTest, SpritesLoadCachedSortedAndMissing) {
     // A picture made in code survives Save → Load under its path.
     SpritePtr made = MakeSolidSprite(3, 3, {1, 0, 0, 1}, "Generated/dot");
     EXPECT_EQ(Resources::LoadSprite("Generated/dot"), made);
+}
+
+// The software renderer keeps a copy of a picture drawn at one size on frames running; that copy
+// must look like the scaled picture and must go with the picture's texture.
+TEST_F(RenderTest, ScaledPicturesLookTheSameFrameAfterFrameAndFollowTheirTexture) {
+    WritePng("Atlas/ui/frame", 30, 30, kRed, {10, 10, 10, 10}, {0, 0, 255, 128});  // a see-through middle
+
+    Image* img = CentredImage(*this);
+    img->color = Color::White();
+    img->SetSprite("Atlas/ui/frame");
+    const std::vector<Vec2> probes = {{0, 0}, {-90, 0}, {60, 60}, {-33, 33}, {99, -99}};
+    std::vector<Rgba> first;
+    for (int f = 0; f < 4; ++f) {  // the copy is made on the second frame and used from then on
+        Frames();
+        Capture();
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const Rgba p = Pixel(270 + (int)probes[i].x, 480 + (int)probes[i].y);
+            if (f == 0)
+                first.push_back(p);
+            else
+                EXPECT_TRUE(Near(p, first[i], 4))
+                    << "frame " << f << " at " << i << ": " << p << " vs " << first[i];
+        }
+    }
+    EXPECT_TRUE(Near(first[1], kRed)) << first[1];
+
+    // The picture's texture goes and another takes its place at the same size: no old copy shows.
+    img->sprite.reset();
+    ClearSpriteCache();
+    img->sprite = MakeSolidSprite(30, 30, Color{0, 1, 0, 1}, "Atlas/ui/frame");
+    for (int f = 0; f < 3; ++f) {
+        Frames();
+        Capture();
+        EXPECT_TRUE(Near(Pixel(270 - 90, 480), kGreen)) << "frame " << f << ": " << Pixel(180, 480);
+    }
 }

@@ -68,6 +68,17 @@ class RenderTest : public ::testing::Test {
         ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
         SDL_FreeSurface(s);
     }
+    /// A PNG of one colour with a rectangle (x, y, w, h from the top left) of another.
+    void WritePng(const std::string& path, int w, int h, Rgba c, SDL_Rect inner, Rgba innerColour) {
+        auto file = dir_ / "res" / (path + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+        SDL_FillRect(s, &inner,
+                     SDL_MapRGBA(s->format, innerColour.r, innerColour.g, innerColour.b, innerColour.a));
+        ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
+        SDL_FreeSurface(s);
+    }
     void WriteText(const std::string& rel, const std::string& text) {
         auto file = dir_ / "res" / rel;
         std::filesystem::create_directories(file.parent_path());

@@ -74,14 +74,7 @@ TEST_F(RenderTest, RenderTextureCameraFeedsARawImage) {
 
 TEST_F(RenderTest, RawImageUvOffsetRepeatsThePicture) {
     // Left half red, right half blue; shifting uv by half puts blue on the left.
-    auto file = dir_ / "res" / "Texture/strip.png";
-    std::filesystem::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 4, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
-    SDL_Rect right{8, 0, 8, 4};
-    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
-    IMG_SavePNG(s, file.string().c_str());
-    SDL_FreeSurface(s);
+    WritePng("Texture/strip", 16, 4, kRed, {8, 0, 8, 4}, kBlue);
     Node* ui = Build(R"({ "name": "UI", "components": [ { "type": "Canvas", "mode": "screen" } ],
         "children": [ { "name": "Strip", "rect": { "size": [800, 200] },
           "components": [ { "type": "RawImage", "texture": "Texture/strip", "uvRect": [0.5, 0, 1, 1] } ] } ] })");
