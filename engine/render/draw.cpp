@@ -67,8 +67,9 @@ void SweepScaledCopies(long long frame) {
 // A copy of `src` of `tex` at w x h, made with the renderer's own scaling; `opaque` tells whether
 // it has no transparent texel (then it is drawn as a plain copy).
 SDL_Texture* MakeScaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
-    SDL_Texture* copy =
-        SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);  // the source's: the same blitters
+    SDL_Texture* copy = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(g_renderer);
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
