@@ -51,9 +51,8 @@ void DropCopy(ScaledCopy& e) {
 
 void ForgetScaledCopies(SDL_Texture* source) {
     for (auto& e : g_scaled)
-        if (!source || e.source == source) DropCopy(e);
-    std::erase_if(g_scaled, [source](const ScaledCopy& e) { return !source || e.source == source; });
-    if (!source) g_scaledPixels = 0;
+        if (e.source == source) DropCopy(e);
+    std::erase_if(g_scaled, [source](const ScaledCopy& e) { return e.source == source; });
 }
 
 void SweepScaledCopies(long long frame) {
@@ -144,8 +143,10 @@ void BeginFrame() {
 }
 
 void SetRenderer(SDL_Renderer* r) {
-    // Every texture of the previous renderer dies with it (SDL frees them on destroy).
-    ForgetScaledCopies(nullptr);
+    // Every texture of the previous renderer dies with it (SDL frees them on destroy), the scaled
+    // copies too: forget them without touching them.
+    g_scaled.clear();
+    g_scaledPixels = 0;
     ++g_generation;
     g_renderer = r;
     SDL_RendererInfo info{};
