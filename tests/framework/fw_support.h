@@ -8,31 +8,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "support/log_capture.h"
 
-/// Captures every log line for the lifetime of the object (and keeps stderr quiet).
-class LogCapture {
-  public:
-    LogCapture() {
-        eng::Log::SetQuiet(true);
-        eng::Log::Capture(&lines);
-    }
-    ~LogCapture() {
-        eng::Log::StopCapture();
-        eng::Log::SetQuiet(false);
-    }
-    bool Has(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
-    /// Lines that contain `part`, in order.
-    std::vector<std::string> Matching(const std::string& part) const {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
 
 /// A test with a headless engine (nodes, frames, components).
 class EngineTest : public ::testing::Test {

@@ -18,30 +18,12 @@
 #include "presentation/asset_lib.h"
 #include "presentation/cc_gui.h"
 #include "presentation/register.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace pres_test {
 
-/// Captures every log line (and keeps stderr quiet) while alive.
-class LogCapture {
-  public:
-    LogCapture() {
-        eng::Log::SetQuiet(true);
-        eng::Log::Capture(&lines);
-    }
-    ~LogCapture() {
-        eng::Log::StopCapture();
-        eng::Log::SetQuiet(false);
-    }
-    std::vector<std::string> Matching(const std::string& part) const {
-        std::vector<std::string> out;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) out.push_back(l);
-        return out;
-    }
-    bool Has(const std::string& part) const { return !Matching(part).empty(); }
-    std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
 
 inline std::string InfoLine(const std::string& m) {
     return "<color=#4CAF50>QIRV-INFO:" + m + "</color>";
