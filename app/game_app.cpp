@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "framework/cc_config.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
 #include "framework/register.h"
@@ -112,6 +113,9 @@ int RunGame(const GameOptions& o) {
     eo.screenshotDir = o.screenshotDir;
     eo.screenshotEvery = o.screenshotEvery;
     eo.audio = o.audio;
+    // A portrait game: a window wider than the design shows it as a centred portrait view.
+    eo.maxViewAspect = float(CCConfig::DESIGN_RESOLUTION_WIDTH) / float(CCConfig::DESIGN_RESOLUTION_HEIGHT);
+    eo.backdrop = "Atlas/ui/main/menu_back";
     eo.firstScene.clear();  // the game's components must be registered first
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();

@@ -122,6 +122,19 @@ void ScriptRunner::Tick() {
                 ++index_;
                 return;
             }
+            if (s.contains("tap")) {
+                clickAt_ = eng::Screen::WindowToView(V2(s["tap"]));
+                eng::Input::TapScripted(clickAt_);
+                wait_ = 2;
+                ++index_;
+                return;
+            }
+            if (s.contains("key")) {
+                eng::Input::PressKey(s["key"].get<std::string>());
+                wait_ = 1;
+                ++index_;
+                return;
+            }
             if (s.contains("up")) {
                 eng::Input::SetScriptedPointer(false, clickAt_);
                 ++index_;

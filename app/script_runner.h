@@ -8,6 +8,10 @@
 //   {"down": [x, y]} {"move": [x, y]} {"up": true}
 //                            the pointer, in canvas units of the 1080 x 1920 reference
 //                            (origin at the centre of the screen, y up)
+//   {"tap": [x, y]}          press and release at once (within one frame, as an instant click
+//                            arrives), at window pixels (origin top left, y down: the space of
+//                            the state dump's button rectangles)
+//   {"key": "Escape"}        a key press by SDL's key name ("Escape", "AC Back": the back action)
 //   {"screenshot": "name"}   save <screenshot dir>/name.png
 //   {"waitScreen": "SuccessUI", "timeout": 120}
 //                            wait until that screen is open (fails after timeout seconds)

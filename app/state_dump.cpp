@@ -1,21 +1,81 @@
 #include "app/state_dump.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "data/data_system.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
 #include "presentation/gui_system.h"
+
+namespace {
+// The part of a node's screen rectangle that its clipping ancestors (scroll views, the canvas)
+// let through; empty when they hide all of it.
+eng::Rect VisibleRect(eng::Node* n) {
+    eng::Rect r = eng::ScreenRectOf(n);
+    for (eng::Node* p = n->parent(); p && r.size.x > 0 && r.size.y > 0; p = p->parent()) {
+        auto* mask = p->GetComponent<eng::RectMask2D>();
+        if (!mask || !mask->enabled()) continue;
+        const eng::Rect m = eng::ScreenRectOf(p);
+        const eng::Vec2 lo{std::max(r.min.x, m.min.x), std::max(r.min.y, m.min.y)};
+        const eng::Vec2 hi{std::min(r.max().x, m.max().x), std::min(r.max().y, m.max().y)};
+        r = {lo, {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)}};
+    }
+    return r;
+}
+
+void CollectButtons(eng::Node* n, const std::string& path, eng::OrderedJson& out) {
+    if (!n->activeInHierarchy()) return;
+    if (auto* b = n->GetComponent<eng::Button>(); b && b->enabled() && b->interactable) {
+        const eng::Rect view = VisibleRect(n);
+        if (view.size.x > 0 && view.size.y > 0) {
+            const eng::Rect r = eng::Screen::ViewToWindow(view);
+            eng::OrderedJson button;
+            button["path"] = path;
+            button["rect"] = {r.min.x, r.min.y, r.size.x, r.size.y};
+            out.push_back(button);
+        }
+    }
+    for (size_t i = 0; i < n->childCount(); ++i) {
+        eng::Node* c = n->GetChild(i);
+        CollectButtons(c, path + "/" + c->name(), out);
+    }
+}
+
+// Every open screen with its active buttons, each by path (as a script's click names it) and
+// rectangle in window pixels: [x, y, width, height], origin at the window's top left; a button
+// that a scroll view shows in part gives the part shown, one it hides is left out.
+eng::OrderedJson CollectScreens() {
+    eng::OrderedJson screens = eng::OrderedJson::array();
+    for (const std::string& name : GuiSystem::activeUi()) {
+        eng::OrderedJson screen;
+        screen["name"] = name;
+        eng::OrderedJson buttons = eng::OrderedJson::array();
+        if (CCGui* gui = GuiSystem::FindUiByName(name); gui && gui->node())
+            CollectButtons(gui->node(), name, buttons);
+        screen["buttons"] = buttons;
+        screens.push_back(screen);
+    }
+    return screens;
+}
+}  // namespace
 
 eng::OrderedJson CollectGameState() {
     eng::OrderedJson j;
     j["gameState"] = CCGame::GetStateName(CCGame::gameState());
     j["scene"] = eng::SceneManager::activeSceneName();
     j["openScreens"] = GuiSystem::activeUi();
+    j["window"] = {eng::Screen::windowWidth(), eng::Screen::windowHeight()};
+    j["screens"] = CollectScreens();
     if (DataSystem::running()) {
         j["user"] = DataSystem::GetUser().Info().ToJson();
         eng::OrderedJson runtime = eng::OrderedJson::object();

@@ -1,6 +1,7 @@
 #pragma once
 // The state dump of --dump-state: the game state, the open screens, the player record, the
-// run-time values and, while a level runs, the level's info and temp records.
+// run-time values, the window's size in pixels, every open screen with the rectangles of its
+// active buttons in window pixels, and, while a level runs, the level's info and temp records.
 #include <string>
 
 #include "engine/core/json.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -24,6 +25,7 @@ namespace {
 
 struct GuiState {
     bool ready = false;
+    bool initDone = false;  // Init has run: the canvas follows the match rule from then on
     std::vector<std::string> activeUi;
     eng::Handle<eng::Node> cameraNode, canvasNode, eventNode;
     eng::Handle<eng::Node> guiHelper, tipHelper, maskHelper;
@@ -185,6 +187,13 @@ void GuiSystemHelper::RemoveSceneLoadedListener() {
     listenerId_ = 0;
 }
 
+void GuiSystemHelper::Update() {
+    if (eng::Input::GetBackDown()) GuiSystem::Back();
+    if (GuiSystem::GetGuiSysHelper() != this || !S().initDone) return;
+    if (auto* canvas = static_cast<eng::Canvas*>(S().canvas.get()))
+        canvas->matchWidthOrHeight = GuiSystem::MatchFor(eng::Screen::width(), eng::Screen::height());
+}
+
 void GuiSystemHelper::OnSceneLoaded(const std::string& /*scene*/, int /*loadSceneMode*/) {
     GuiSystem::StartMask(false, MaskType::UTOD);
 }
@@ -192,6 +201,7 @@ void GuiSystemHelper::OnSceneLoaded(const std::string& /*scene*/, int /*loadScen
 // ---------------------------------------------------------------- set-up
 
 void GuiSystem::Init() {
+    S().initDone = true;
     ApplySettings(S());
 }
 
@@ -280,6 +290,15 @@ CCGui* GuiSystem::Remove() {
     if (!top || !top->onBack) return nullptr;
     top->Close({});
     return FindLastUi();
+}
+
+void GuiSystem::Back() {
+    CCGui* top = FindLastUi();
+    if (!top) return;
+    if (top->onBack)
+        Remove();
+    else
+        top->OnBack();
 }
 
 void GuiSystem::Clear() {

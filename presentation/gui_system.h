@@ -64,6 +64,9 @@ class GuiSystemHelper : public eng::Component {
     void OnSceneLoaded(const std::string& scene, int loadSceneMode);
 
     void OnDestroy() override { RemoveSceneLoadedListener(); }
+    /// Every frame: the back action (GuiSystem::Back) and the canvas's match rule for the current
+    /// screen shape, so that a resized window keeps its layout.
+    void Update() override;
 
   private:
     int listenerId_ = 0;
@@ -94,6 +97,9 @@ class GuiSystem {
     /// The back action: closes the top screen (its Close, with the click) when its onBack is set
     /// and returns the new top screen; null and nothing done otherwise.
     static CCGui* Remove();
+    /// What the back key does (Escape, Android back): Remove() when the top screen's onBack is
+    /// set, otherwise the top screen's OnBack (the level's HUD pauses the game; nothing elsewhere).
+    static void Back();
     /// Closes every open screen at once, newest first (OnClose, no motion, no sound), and empties
     /// the open list.
     static void Clear();

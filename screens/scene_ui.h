@@ -47,6 +47,8 @@ class SceneUI : public CCGui {
     void UpdateData(const Args& args) override;
     void LateUpdate() override;
     void OnDestroy() override;
+    /// The back key during a level, with the HUD on top: the pause button's action.
+    void OnBack() override { ClickPauseGame({}); }
 
     /// "UPDATE_TARGET_TYPE": shows the score target or the collect target, then the score.
     void UpdateTargetType(const Args& args);

@@ -112,8 +112,34 @@ void RunStartsAndUpdates() {
         if (Component* c = StillRunning(*snap, h); c && c->startDone) c->Update();
 }
 
+// Window coordinates of an SDL mouse event to view pixels: with high-DPI the window's points
+// and the drawable's pixels differ, and the view may be a centred part of the window.
+Vec2 MouseToView(int x, int y) {
+    float sx = 1, sy = 1;
+    if (SDL_Window* w = render::Window()) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(w, &pw, &ph);
+        if (pw > 0 && ph > 0) {
+            sx = float(Screen::windowWidth()) / float(pw);
+            sy = float(Screen::windowHeight()) / float(ph);
+        }
+    }
+    return Screen::WindowToView({float(x) * sx, float(y) * sy});
+}
+
+// Finger positions are fractions of the window.
+Vec2 FingerToView(float x, float y) {
+    return Screen::WindowToView({x * float(Screen::windowWidth()), y * float(Screen::windowHeight())});
+}
+
+struct FingerState {
+    bool down = false;
+    SDL_FingerID id = 0;
+};
+
 void PollEvents() {
     if (!E().sdl) return;
+    static FingerState finger;  // only the first finger drives the pointer
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -122,26 +148,42 @@ void PollEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                    Input::OnOsPointer(ev.type == SDL_MOUSEBUTTONDOWN,
-                                       {float(ev.button.x), float(Screen::height() - ev.button.y)});
+                if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                    Vec2 p = MouseToView(ev.button.x, ev.button.y);
+                    if (ev.type == SDL_MOUSEBUTTONDOWN)
+                        Input::OnOsPointerDown(p);
+                    else
+                        Input::OnOsPointerUp(p);
+                }
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                    Input::OnOsPointer((ev.motion.state & SDL_BUTTON_LMASK) != 0,
-                                       {float(ev.motion.x), float(Screen::height() - ev.motion.y)});
+                    Input::OnOsPointerMove(MouseToView(ev.motion.x, ev.motion.y));
                 break;
             case SDL_FINGERDOWN:
+                if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || finger.down) break;
+                finger = {true, ev.tfinger.fingerId};
+                Input::OnOsPointerDown(FingerToView(ev.tfinger.x, ev.tfinger.y));
+                break;
             case SDL_FINGERMOTION:
+                if (finger.down && ev.tfinger.fingerId == finger.id)
+                    Input::OnOsPointerMove(FingerToView(ev.tfinger.x, ev.tfinger.y));
+                break;
             case SDL_FINGERUP:
-                Input::OnOsPointer(ev.type != SDL_FINGERUP, {ev.tfinger.x * Screen::width(),
-                                                             (1.0f - ev.tfinger.y) * Screen::height()});
+                if (finger.down && ev.tfinger.fingerId == finger.id) {
+                    finger.down = false;
+                    Input::OnOsPointerUp(FingerToView(ev.tfinger.x, ev.tfinger.y));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!ev.key.repeat) Input::OnOsKey(SDL_GetKeyName(ev.key.keysym.sym));
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::NotifyPause(true);
                 if (ev.window.event == SDL_WINDOWEVENT_RESTORED) Engine::NotifyPause(false);
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::NotifyFocus(true);
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::NotifyFocus(false);
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) render::OnWindowResized();
                 break;
             default:
                 break;
@@ -167,6 +209,8 @@ bool InitCommon(const EngineOptions& o) {
     e.fixedTicks = 0;
     e.firstFrame = true;
     Application::SetHeadless(o.headless);
+    Input::Reset();
+    Screen::SetMaxAspect(o.maxViewAspect);
     Screen::SetSize(o.width, o.height);
     Time::Reset();
     if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);

@@ -27,6 +27,11 @@ struct EngineOptions {
     /// Headless frames are drawn only when saved; set this to draw every frame (benchmarks).
     bool renderEveryFrame = false;
     std::string title = "Fizzlebrook";
+    /// The widest view the game draws, as width / height (0: the whole window). A wider window
+    /// shows a centred view of its full height with the backdrop at the sides (Screen).
+    float maxViewAspect = 0;
+    /// Resource path of the picture drawn beside the view in a window wider than it (none: black).
+    std::string backdrop;
 };
 
 /// A module the loop calls at fixed points (physics, renderer, audio).

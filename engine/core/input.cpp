@@ -1,19 +1,30 @@
 #include "engine/core/input.h"
 
+#include <deque>
+
 namespace eng {
 namespace {
-struct PointerState {
+enum class Kind { Down, Up, Move, Back };
+struct Event {
+    Kind kind;
+    Vec2 pos;
     bool scripted = false;
-    bool osDown = false;
-    Vec2 osPos;
-    bool scriptDown = false;
-    Vec2 scriptPos;
-    bool down = false, wasDown = false;
+};
+
+struct InputState {
+    bool scripted = false;
+    std::deque<Event> queue;
+    bool scriptDown = false;  // the scripted pointer once everything queued for it has been taken
+    bool down = false, wasDown = false, back = false;
     Vec2 pos;
 };
-PointerState& P() {
-    static PointerState p;
+InputState& P() {
+    static InputState p;
     return p;
+}
+
+bool IsPointer(const Event& e) {
+    return e.kind != Kind::Back;
 }
 }  // namespace
 
@@ -29,31 +40,114 @@ bool Input::GetMouseButtonUp(int button) {
 Vec3 Input::mousePosition() {
     return {P().pos.x, P().pos.y, 0};
 }
+bool Input::GetBackDown() {
+    return P().back;
+}
 
 void Input::UseScriptedPointer(bool on) {
-    P().scripted = on;
+    auto& p = P();
+    if (p.scripted == on) return;
+    p.scripted = on;
+    // Pointer events of the source being left are dropped (the back action stays queued), and a
+    // pointer it holds is let go, so the new source starts released.
+    std::erase_if(p.queue, [&](const Event& e) { return IsPointer(e) && e.scripted != on; });
+    if (p.down) p.queue.push_back({Kind::Up, p.pos, on});
+    p.scriptDown = false;
 }
 bool Input::scriptedPointer() {
     return P().scripted;
 }
+
 void Input::SetScriptedPointer(bool down, Vec2 pixelPos) {
-    P().scriptDown = down;
-    P().scriptPos = pixelPos;
+    auto& p = P();
+    if (!p.scripted) return;
+    if (down != p.scriptDown) {
+        p.queue.push_back({down ? Kind::Down : Kind::Up, pixelPos, true});
+        p.scriptDown = down;
+        return;
+    }
+    // Same state as queued: the newest scripted pointer event not yet taken moves with it.
+    for (auto it = p.queue.rbegin(); it != p.queue.rend(); ++it)
+        if (it->scripted && IsPointer(*it)) {
+            it->pos = pixelPos;
+            return;
+        }
+    p.queue.push_back({Kind::Move, pixelPos, true});
 }
-void Input::OnOsPointer(bool down, Vec2 pixelPos) {
-    P().osDown = down;
-    P().osPos = pixelPos;
+
+void Input::TapScripted(Vec2 pixelPos) {
+    auto& p = P();
+    if (!p.scripted) return;
+    if (p.scriptDown) p.queue.push_back({Kind::Up, pixelPos, true});
+    p.queue.push_back({Kind::Down, pixelPos, true});
+    p.queue.push_back({Kind::Up, pixelPos, true});
+    p.scriptDown = false;
 }
+
+bool Input::IsBackKey(const std::string& name) {
+    return name == "Escape" || name == "AC Back" || name == "AC_BACK";
+}
+
+void Input::PressKey(const std::string& keyName) {
+    OnOsKey(keyName);
+}
+
+void Input::OnOsPointerDown(Vec2 pixelPos) {
+    if (!P().scripted) P().queue.push_back({Kind::Down, pixelPos});
+}
+void Input::OnOsPointerUp(Vec2 pixelPos) {
+    if (!P().scripted) P().queue.push_back({Kind::Up, pixelPos});
+}
+void Input::OnOsPointerMove(Vec2 pixelPos) {
+    auto& p = P();
+    if (p.scripted) return;
+    // A run of moves needs only its last position.
+    if (!p.queue.empty() && p.queue.back().kind == Kind::Move && !p.queue.back().scripted)
+        p.queue.back().pos = pixelPos;
+    else
+        p.queue.push_back({Kind::Move, pixelPos});
+}
+void Input::OnOsKey(const std::string& keyName) {
+    if (IsBackKey(keyName)) P().queue.push_back({Kind::Back, {}});
+}
+
 void Input::BeginFrame() {
     auto& p = P();
     p.wasDown = p.down;
-    if (p.scripted) {
-        p.down = p.scriptDown;
-        p.pos = p.scriptPos;
-    } else {
-        p.down = p.osDown;
-        p.pos = p.osPos;
+    p.back = false;
+    bool changed = false, movedHeld = false;
+    while (!p.queue.empty()) {
+        Event& e = p.queue.front();
+        if (e.kind == Kind::Back) {
+            if (p.back) break;
+            p.back = true;
+        } else if (e.kind == Kind::Move) {
+            p.pos = e.pos;
+            movedHeld = movedHeld || p.down;
+        } else if ((e.kind == Kind::Down) == p.down) {
+            p.pos = e.pos;  // a press while held (a second button, a lost release): a move
+            movedHeld = movedHeld || p.down;
+        } else {
+            // One change of the button per frame; a release waits while this frame shows the
+            // moves held before it.
+            if (changed || (e.kind == Kind::Up && movedHeld)) break;
+            p.down = e.kind == Kind::Down;
+            p.pos = e.pos;
+            changed = true;
+        }
+        p.queue.pop_front();
+        if (changed) break;  // what follows a press or release is the next frame's
     }
+}
+
+size_t Input::pending() {
+    return P().queue.size();
+}
+
+void Input::Reset() {
+    auto& p = P();
+    p.queue.clear();
+    p.down = p.wasDown = p.back = p.scriptDown = false;
 }
 
 }  // namespace eng

@@ -1,6 +1,18 @@
 #pragma once
-// The primary pointer: the left mouse button or the first finger. Positions are screen pixels
-// with the origin at the bottom left, y up. Tests and scripts drive a scripted pointer instead.
+// The primary pointer (the left mouse button or the first finger) and the back action (Escape,
+// or the Android back key). Positions are pixels of the game's view (Screen), origin at the
+// bottom left, y up.
+//
+// Every event of a frame goes into one queue in the order it arrived, and each frame takes from
+// it at most one change of the button (a press or a release) and one back action; what is left
+// waits for the next frames. So a press and a release that came within one frame still give a
+// frame with the button down and then the click, and moves made while held are seen held before
+// the release that followed them.
+//
+// Tests and scripts drive a scripted pointer instead of the OS's; it goes through the same queue.
+#include <cstddef>
+#include <string>
+
 #include "engine/core/math.h"
 
 namespace eng {
@@ -11,16 +23,33 @@ class Input {
     static bool GetMouseButtonDown(int button);  ///< went down this frame
     static bool GetMouseButtonUp(int button);    ///< went up this frame
     static Vec3 mousePosition();
+    /// The back action arrived this frame (one per frame; more wait for the next frames).
+    static bool GetBackDown();
 
-    /// Switches to the scripted pointer (real mouse events are then ignored).
+    /// Switches to the scripted pointer (OS pointer events are then ignored; keys still count).
     static void UseScriptedPointer(bool on);
     static bool scriptedPointer();
-    /// Sets the scripted pointer for the next frames.
+    /// The scripted pointer from the next frame on: a change of `down` is queued as a press or a
+    /// release; a position alone moves the pointer (several in one frame: the last one counts).
     static void SetScriptedPointer(bool down, Vec2 pixelPos);
+    /// A press and a release at `pixelPos` queued together, as an instant click or tap arrives.
+    static void TapScripted(Vec2 pixelPos);
+    /// A key pressed by a script, by SDL's key name ("Escape").
+    static void PressKey(const std::string& keyName);
+    /// Whether a key (by SDL's key name) is a back key: "Escape", "AC Back" (also "AC_BACK").
+    static bool IsBackKey(const std::string& keyName);
 
-    // engine internals: called with the OS pointer state, then once per frame
-    static void OnOsPointer(bool down, Vec2 pixelPos);
+    // engine internals: OS events in the order they arrive, in view pixels (y up)
+    static void OnOsPointerDown(Vec2 pixelPos);
+    static void OnOsPointerUp(Vec2 pixelPos);
+    static void OnOsPointerMove(Vec2 pixelPos);
+    static void OnOsKey(const std::string& keyName);
+    /// Takes this frame's share of the queue (the engine calls it once per frame).
     static void BeginFrame();
+    /// Events still waiting in the queue.
+    static size_t pending();
+    /// Empties the queue and lets the pointer go (the engine's Init).
+    static void Reset();
 };
 
 }  // namespace eng

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 
@@ -13,7 +16,9 @@ struct TimeState {
     long long frames = 0;
     int targetFps = 60;
     bool headless = true;
-    int width = 540, height = 960;
+    int windowW = 540, windowH = 960;
+    Rect view{{0, 0}, {540, 960}};
+    float maxAspect = 0;
     int sleepTimeout = 0;
 };
 TimeState& T() {
@@ -71,14 +76,45 @@ bool Application::OpenURL(const std::string& url) {
 }
 
 int Screen::width() {
-    return T().width;
+    return static_cast<int>(T().view.size.x);
 }
 int Screen::height() {
-    return T().height;
+    return static_cast<int>(T().view.size.y);
 }
 void Screen::SetSize(int w, int h) {
-    T().width = w;
-    T().height = h;
+    T().windowW = w;
+    T().windowH = h;
+    T().view = ViewRectFor(w, h, T().maxAspect);
+}
+int Screen::windowWidth() {
+    return T().windowW;
+}
+int Screen::windowHeight() {
+    return T().windowH;
+}
+Rect Screen::viewRect() {
+    return T().view;
+}
+void Screen::SetMaxAspect(float aspect) {
+    T().maxAspect = aspect > 0 ? aspect : 0;
+    SetSize(T().windowW, T().windowH);
+}
+float Screen::maxAspect() {
+    return T().maxAspect;
+}
+Vec2 Screen::WindowToView(Vec2 p) {
+    const Rect& v = T().view;
+    return {p.x - v.min.x, v.size.y - (p.y - v.min.y)};
+}
+Rect Screen::ViewToWindow(Rect r) {
+    const Rect& v = T().view;
+    return {{v.min.x + r.min.x, v.min.y + v.size.y - r.max().y}, r.size};
+}
+Rect Screen::ViewRectFor(int w, int h, float maxAspect) {
+    if (w <= 0 || h <= 0 || maxAspect <= 0 || w <= h * maxAspect + 0.5f)
+        return {{0, 0}, {static_cast<float>(std::max(w, 0)), static_cast<float>(std::max(h, 0))}};
+    const int vw = std::max(1, static_cast<int>(std::lround(h * maxAspect)));
+    return {{static_cast<float>((w - vw) / 2), 0}, {static_cast<float>(vw), static_cast<float>(h)}};
 }
 void Screen::SetSleepTimeout(int t) {
     T().sleepTimeout = t;

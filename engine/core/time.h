@@ -2,6 +2,8 @@
 // Frame time, the fixed step and application settings.
 #include <string>
 
+#include "engine/core/math.h"
+
 namespace eng {
 
 class Time {
@@ -27,11 +29,32 @@ class Application {
     static void SetHeadless(bool h);
 };
 
+/// The view the game draws into, inside the window. Every size the game sees (cameras, canvases,
+/// pointer positions) is the view's; the window is larger only when the window is wider than the
+/// widest view allowed (Screen::SetMaxAspect), and then the view is centred with the backdrop at
+/// its sides.
 class Screen {
   public:
-    static int width();   ///< pixels
-    static int height();  ///< pixels
+    static int width();   ///< pixels of the view
+    static int height();  ///< pixels of the view
+    /// Sets the window's (drawable) size in pixels; the view follows by the layout rule.
     static void SetSize(int w, int h);
+    static int windowWidth();
+    static int windowHeight();
+    /// The view inside the window, in window pixels (origin top left, y down).
+    static Rect viewRect();
+    /// The widest view allowed, as width / height (9 / 16.0f for a portrait game); 0: no limit,
+    /// the view is the whole window.
+    static void SetMaxAspect(float aspect);
+    static float maxAspect();
+    /// Window pixels (origin top left, y down) to view pixels (origin bottom left, y up). Points
+    /// outside the view map outside [0, width] x [0, height].
+    static Vec2 WindowToView(Vec2 windowPixel);
+    /// A rectangle of view pixels (y up) in window pixels (origin top left, y down).
+    static Rect ViewToWindow(Rect viewPixels);
+    /// The layout rule as a pure function: the view of a w x h window when no view may be wider
+    /// than `maxAspect` (0: no limit). Anything wider shows a centred view of the full height.
+    static Rect ViewRectFor(int w, int h, float maxAspect);
     static void SetSleepTimeout(int t);
     static int sleepTimeout();
 };

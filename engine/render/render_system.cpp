@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
@@ -40,10 +41,14 @@ class RenderSystem : public EngineSystem {
     bool ttfInit = false;
     long long frames = 0;
     long long drawnFrame = -1;  // Time::frameCount() of the last drawn frame
+    SpritePtr backdrop;
 
   private:
     void DrawCamera(Camera* cam);
     void PostRender(Camera* cam);
+    void SetScreenTarget();
+    void ClearTarget(bool texture);
+    bool DrawBackdrop();
     DrawList list_;
     std::vector<Node*> roots_;
     std::vector<Camera*> cams_;
@@ -62,7 +67,7 @@ void CollectPost(Node* n, std::vector<Component*>& out) {
 void RenderSystem::SyncSize() {
     int w = 0, h = 0;
     if (renderer && SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && w > 0 && h > 0 &&
-        (w != Screen::width() || h != Screen::height()))
+        (w != Screen::windowWidth() || h != Screen::windowHeight()))
         Screen::SetSize(w, h);
 }
 
@@ -77,16 +82,80 @@ void RenderSystem::DrawCamera(Camera* cam) {
         target = cam->targetTexture->texture();
         if (!target) return;
     }
-    SDL_SetRenderTarget(renderer, target);
+    if (target) {
+        SDL_SetRenderTarget(renderer, target);
+    } else {
+        SetScreenTarget();
+    }
     SetTargetSize(size);
     if (cam->clearFlags == CameraClear::SolidColor) {
         SDL_Color c = ToSDL(cam->backgroundColor);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(renderer);
+        ClearTarget(target != nullptr);
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
     PostRender(cam);
+}
+
+// Clears the current target in the draw colour: a texture whole, the window only inside the view
+// (SDL_RenderClear would wipe the backdrop beside it).
+void RenderSystem::ClearTarget(bool texture) {
+    if (texture) {
+        SDL_RenderClear(renderer);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+// The window, drawn through the view (SDL keeps the window's viewport across texture targets,
+// so it is set again here whenever the view may have changed).
+void RenderSystem::SetScreenTarget() {
+    SDL_SetRenderTarget(renderer, nullptr);
+    const Rect v = Screen::viewRect();
+    if (v.size.x < Screen::windowWidth() || v.size.y < Screen::windowHeight()) {
+        SDL_Rect r{int(v.min.x), int(v.min.y), int(v.size.x), int(v.size.y)};
+        SDL_RenderSetViewport(renderer, &r);
+    } else {
+        SDL_RenderSetViewport(renderer, nullptr);
+    }
+}
+
+// The bands beside a view narrower than the window: the backdrop picture, scaled to cover the
+// window's height and centred, a little darker than the game, with a soft shade at the view's
+// edges so that the view stands out.
+bool RenderSystem::DrawBackdrop() {
+    const Rect v = Screen::viewRect();
+    const int ww = Screen::windowWidth(), wh = Screen::windowHeight();
+    if (v.size.x >= ww || ww <= 0 || wh <= 0) return false;
+    SDL_Texture* tex = nullptr;
+    if (!options.backdrop.empty()) {
+        if (!backdrop || backdrop->path != options.backdrop)
+            backdrop = Resources::LoadSprite(options.backdrop);
+        if (backdrop) tex = TextureOf(*backdrop);
+    }
+    if (tex) {
+        // Cover the window, keeping the picture's proportions.
+        const float k = std::max(float(ww) / backdrop->width, float(wh) / backdrop->height);
+        const float dw = backdrop->width * k, dh = backdrop->height * k;
+        SDL_FRect dst{(ww - dw) * 0.5f, (wh - dh) * 0.5f, dw, dh};
+        SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 90);
+        SDL_Rect all{0, 0, ww, wh};
+        SDL_RenderFillRect(renderer, &all);
+    }
+    // Shade: a few steps of darkness beside each edge of the view.
+    const int steps = 6, band = std::max(2, ww / 160);
+    for (int i = 0; i < steps; ++i) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, Uint8(70 - i * 11));
+        SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
+        SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
+        SDL_RenderFillRect(renderer, &l);
+        SDL_RenderFillRect(renderer, &r);
+    }
+    return true;
 }
 
 void RenderSystem::Draw() {
@@ -108,15 +177,21 @@ void RenderSystem::Draw() {
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    if (DrawBackdrop()) {
+        SetScreenTarget();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        ClearTarget(false);
+    }
     for (Camera* cam : cams_) {
         if (!Camera::IsLive(cam) || !cam->node() || !cam->node()->activeInHierarchy()) continue;
         DrawCamera(cam);
     }
     // Screen canvases that no camera sees go over everything.
-    SDL_SetRenderTarget(renderer, nullptr);
+    SetScreenTarget();
     SetTargetSize(screen);
     list_.Build(roots_, CollectMode::Overlay, nullptr, screen);
     list_.Draw();
@@ -150,6 +225,7 @@ void RenderSystem::OnRender() {
 bool RenderSystem::Capture(const std::filesystem::path& file) {
     if (!renderer) return false;
     SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetViewport(renderer, nullptr);  // the whole window, the bands beside the view too
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -207,8 +283,9 @@ bool Init(const EngineOptions& options) {
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             s->videoInit = true;
-            s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                         SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+            s->window =
+                SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         }
         if (s->window) {
             s->renderer =
@@ -228,7 +305,7 @@ bool Init(const EngineOptions& options) {
     SDL_SetRenderDrawBlendMode(s->renderer, SDL_BLENDMODE_BLEND);
     g_sys = s;
     s->SyncSize();
-    if (Screen::width() != w && options.headless) Screen::SetSize(w, h);
+    if (Screen::windowWidth() != w && options.headless) Screen::SetSize(w, h);
     Engine::AddSystem(s);
     Engine::SetCaptureHandler([](const std::filesystem::path& f) { return CaptureFrame(f); });
     return true;
