@@ -2,18 +2,21 @@
 //
 // The board is laid out for 9:16: the "Container" (720 x 1280 units at 0.01, so 7.2 x 12.8 m)
 // fills the view of a camera of size 6.4. A narrower screen (a phone taller than 9:16) would cut
-// the jar at the sides, so the view grows until the container's width fits. The extra height
-// goes below the board: the top of the view stays on the container's top edge, where the HUD,
-// the spawn point under it and the jar's rim sit on every phone. A wider screen keeps the
-// height and shows more at the sides. Whatever the view, the background and the link line's
-// picture cover it, so the line still runs through the ball centres, and the effect camera over
-// the HUD looks at the board the same way.
+// the jar at the sides, so the view grows until the container's width fits, and the board sits
+// in the middle of the taller view: the HUD keeps the top of the screen and the item buttons its
+// bottom, and the jar takes the height between them, with the sky above and below it rather than
+// an empty band under the jar. (A window wider than 9:16 shows a 9:16 view, Screen; without that
+// limit a wider screen keeps the height and shows more at the sides.) Whatever the view, the
+// background and the link line's picture cover it, so the line still runs through the ball
+// centres, and the effect camera over the HUD looks at the board the same way.
 #include <algorithm>
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
+#include "engine/ui/image.h"
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
 
@@ -46,7 +49,7 @@ void LevelManager::FitBoardView() {
 
     const float size = std::max(boardHalf.y, boardHalf.x / aspect);
     eng::Vec3 camPos = cam->node()->position();
-    camPos.y = boardCentre.y + boardHalf.y - size;
+    camPos.y = boardCentre.y;
     cam->orthographicSize = size;
     cam->node()->SetPosition(camPos);
 
@@ -74,5 +77,8 @@ void LevelManager::FitBoardView() {
         const float k = std::max(view.size.x / boardSize.x, view.size.y / boardSize.y);
         const eng::Vec2 cover = boardSize * k;
         CoverRect(back, boardSize, {view.center() - cover * 0.5f, cover});
+        // A window wider than the view shows the same sky beside it.
+        if (auto* image = back->GetComponent<eng::Image>(); image && image->sprite)
+            eng::render::SetBackdrop(image->sprite->path);
     }
 }

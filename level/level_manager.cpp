@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
@@ -160,6 +161,7 @@ void LevelManager::OnDisable() {
 
 void LevelManager::OnDestroy() {
     UnregisterTouchEvents();
+    eng::render::SetBackdrop(eng::Engine::options().backdrop);  // the board's sky goes with it
     // The pools that live on the GUI's tip layer outlast the scene; take their nodes with us.
     for (auto* pool : {popWordPool.get(), funncyPannelPool.get()})
         if (pool) pool->Release();

@@ -361,6 +361,13 @@ bool SetHeadlessSize(int width, int height) {
     return ok;
 }
 
+void SetBackdrop(const std::string& spritePath) {
+    if (g_sys) g_sys->options.backdrop = spritePath;
+}
+std::string backdrop() {
+    return g_sys ? g_sys->options.backdrop : std::string();
+}
+
 SDL_Window* Window() {
     return g_sys ? g_sys->window : nullptr;
 }

@@ -4,7 +4,12 @@
 // In a window the renderer is SDL's accelerated one (falling back to software); headless it is
 // SDL's software renderer over an RGBA surface of the requested size, so the same frames are drawn
 // and any of them can be saved as PNG (Engine::CaptureScreenshot, options.screenshotEvery).
+//
+// The window is created with high-DPI allowed and drawn at its pixel size. What the cameras and
+// canvases draw goes into the view (Screen::viewRect); a window wider than the view gets the
+// backdrop picture, cover-scaled and dimmed, in the bands beside it.
 #include <filesystem>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
@@ -28,6 +33,11 @@ bool CaptureFrame(const std::filesystem::path& file);
 void OnWindowResized();
 /// Headless only: changes the size of the off-screen surface.
 bool SetHeadlessSize(int width, int height);
+
+/// The picture drawn beside the view when the window is wider than the view (resource path;
+/// empty: black). Starts as EngineOptions::backdrop; a scene may change it while it shows.
+void SetBackdrop(const std::string& spritePath);
+std::string backdrop();
 
 SDL_Window* Window();
 /// Number of frames drawn by the render system since Init.

@@ -42,11 +42,11 @@ TEST_P(BoardViewTest, TheJarShowsWholeAndTheLineLiesOverTheBoard) {
     ASSERT_NE(line, nullptr);
     const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
 
-    // The container is 7.2 x 12.8: its whole width is in view, its top edge at the view's top.
+    // The container is 7.2 x 12.8: its whole width is in view, and it sits in the view's middle.
     const eng::Rect view = board->ViewRect();
     EXPECT_LE(view.min.x, -3.6f + 1e-3f);
     EXPECT_GE(view.max().x, 3.6f - 1e-3f);
-    EXPECT_NEAR(view.max().y, 6.4f, 1e-3f);
+    EXPECT_NEAR(view.center().y, 0.0f, 1e-3f);
     EXPECT_GE(view.size.y, 12.8f - 1e-3f);
     if (w / h <= 9.0f / 16.0f) {
         EXPECT_NEAR(view.size.x, 7.2f, 1e-3f);
@@ -125,7 +125,7 @@ TEST_F(BoardResizeTest, TheViewFollowsTheWindow) {
     Frames(1);
     const eng::Rect view = level->sceneCamera->ViewRect();
     EXPECT_NEAR(view.size.x, 7.2f, 1e-3f);
-    EXPECT_NEAR(view.max().y, 6.4f, 1e-3f);
+    EXPECT_NEAR(view.center().y, 0.0f, 1e-3f);
     EXPECT_NEAR(level->lineHandler.renderCamera->orthographicSize, level->sceneCamera->orthographicSize,
                 1e-5f);
     EXPECT_EQ(level->lineHandler.renderCamera->targetTexture->height(), 1170);
