@@ -99,6 +99,12 @@ bool EndScreenOpen() {
 }
 }  // namespace
 
+void ApplyGameLayout(eng::EngineOptions& eo) {
+    // A portrait game: a window wider than the design shows it as a centred portrait view.
+    eo.maxViewAspect = float(CCConfig::DESIGN_RESOLUTION_WIDTH) / float(CCConfig::DESIGN_RESOLUTION_HEIGHT);
+    eo.backdrop = "Atlas/ui/main/menu_back";
+}
+
 int RunGame(const GameOptions& o) {
     eng::EngineOptions eo;
     eo.headless = o.headless;
@@ -113,9 +119,7 @@ int RunGame(const GameOptions& o) {
     eo.screenshotDir = o.screenshotDir;
     eo.screenshotEvery = o.screenshotEvery;
     eo.audio = o.audio;
-    // A portrait game: a window wider than the design shows it as a centred portrait view.
-    eo.maxViewAspect = float(CCConfig::DESIGN_RESOLUTION_WIDTH) / float(CCConfig::DESIGN_RESOLUTION_HEIGHT);
-    eo.backdrop = "Atlas/ui/main/menu_back";
+    ApplyGameLayout(eo);
     eo.firstScene.clear();  // the game's components must be registered first
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();

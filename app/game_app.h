@@ -24,6 +24,12 @@ struct GameOptions {
     bool audio = true;
 };
 
+namespace eng {
+struct EngineOptions;
+}
+/// The game's shape in the engine's options: a portrait view (9:16 at the widest) and the picture
+/// beside it in a wider window.
+void ApplyGameLayout(eng::EngineOptions& options);
 /// Registers every component type the game's templates and scenes may name.
 void RegisterGameComponents();
 /// Fills CCGame::Services with the steps of the GUI, data, SDK and asset services.

@@ -24,6 +24,11 @@
 
 class ScriptRunner {
   public:
+    ScriptRunner() = default;
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+    /// Takes its frame hook out of the engine: a runner that is gone is not called.
+    ~ScriptRunner();
     /// Loads the script. False (with a logged error) when the file is missing or malformed.
     bool Load(const std::string& file, const std::string& screenshotDir);
     bool LoadJson(const eng::Json& steps, const std::string& screenshotDir);

@@ -9,9 +9,9 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/render/drawable.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/graphic.h"
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
@@ -23,9 +23,12 @@ namespace {
 eng::Rect VisibleRect(eng::Node* n) {
     eng::Rect r = eng::ScreenRectOf(n);
     for (eng::Node* p = n->parent(); p && r.size.x > 0 && r.size.y > 0; p = p->parent()) {
-        auto* mask = p->GetComponent<eng::RectMask2D>();
-        if (!mask || !mask->enabled()) continue;
-        const eng::Rect m = eng::ScreenRectOf(p);
+        eng::Node* clip = nullptr;
+        for (auto& c : p->components())
+            if (auto* source = dynamic_cast<eng::ClipSource*>(c.get()); source && c->enabled())
+                clip = source->ClipNode();
+        if (!clip) continue;
+        const eng::Rect m = eng::ScreenRectOf(clip);
         const eng::Vec2 lo{std::max(r.min.x, m.min.x), std::max(r.min.y, m.min.y)};
         const eng::Vec2 hi{std::min(r.max().x, m.max().x), std::min(r.max().y, m.max().y)};
         r = {lo, {std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)}};

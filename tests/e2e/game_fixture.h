@@ -21,10 +21,13 @@
 
 class GameFixture : public ::testing::Test {
   protected:
-    void StartGame(uint32_t seed = 7) {
+    void StartGame(uint32_t seed = 7, int width = 540, int height = 960) {
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&log);
         eng::EngineOptions o;
+        ApplyGameLayout(o);
+        o.width = width;
+        o.height = height;
         o.headless = true;
         o.seed = seed;
         o.fixedSeed = true;
