@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
 #include "engine/core/template.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/particles.h"
 #include "engine/ui/text.h"
@@ -66,6 +67,9 @@ float TipFit() {
 
 }  // namespace
 
+// How long a praise word shows before it has faded out (its longest animation, "wonderful").
+constexpr double PopWordShowTime = 1.45;
+
 void LevelManager::TriggerPopWordsEffect(int count) {
     if (count <= 1 || !popWordPool) return;
     eng::Node* word = popWordPool->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
@@ -73,6 +77,7 @@ void LevelManager::TriggerPopWordsEffect(int count) {
     const float fit = 100.0f * TipFit();
     word->SetLocalScale({fit, fit, fit});
     const char* name = count <= 3 ? "nice" : count <= 7 ? "great" : "wonderful";
+    popWordGoneAt_ = eng::Time::time() + PopWordShowTime;
     if (auto* anim = word->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, name, false);
 }
 
@@ -93,6 +98,10 @@ void LevelManager::TriggerBannerWords(const std::string& detail, Callback callba
 
 eng::Routine LevelManager::BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback) {
     BusyToken busy(busy_);
+    if (!banner) co_return;
+    // Both play in the middle of the screen: a praise word still showing goes first.
+    if (const double wait = popWordGoneAt_ - eng::Time::time(); wait > 0)
+        co_await eng::WaitForSeconds(static_cast<float>(wait));
     if (!banner) co_return;
     co_await AnimLib::Move(banner.get(), 0.8f, pos, {0, 0, 0}, {}, {});
     co_await AnimLib::DelayTime(0.4f, {}, {});

@@ -393,6 +393,16 @@ eng::Routine LevelManager::AddBalls(int count, bool openInput) {
     if (openInput && CCGame::IsPlaying()) levelInputState = LevelInputState::START;
 }
 
+void LevelManager::AfterPour(Callback then) {
+    StartRoutine(WaitForPour(std::move(then)));
+}
+
+eng::Routine LevelManager::WaitForPour(Callback then) {
+    while (levelInputState != LevelInputState::START && CCGame::IsPlaying()) co_await eng::WaitForNextFrame();
+    co_await eng::WaitForSeconds(PourSettleTime);
+    then({});
+}
+
 void LevelManager::AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType ballType, int ballNumber) {
     if (sceneObjType != SceneObjType::FRUIT && sceneObjType != SceneObjType::CHOCOLATE &&
         sceneObjType != SceneObjType::BALL)

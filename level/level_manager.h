@@ -121,6 +121,11 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// Empties the link, hides the preview, clears the line, gate DISABLE.
     void DisableInput();
     void ReceiveInput() { levelInputState = LevelInputState::START; }
+    /// Runs `then` once the pour is over: input has opened and the last pieces have had
+    /// PourSettleTime to land (a screen opened then does not show pieces falling through it).
+    void AfterPour(Callback then);
+    eng::Routine WaitForPour(Callback then);
+    static constexpr float PourSettleTime = 1.2f;
 
     // --- link gesture ---
     void RegisterTouchEvents() override;
@@ -240,6 +245,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Handle<eng::Node> poolRoot_;
     eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
     eng::Vec2 fittedScreen_{};        // the screen size the board's view was fitted to
+    double popWordGoneAt_ = 0;        // game time when the praise word showing has faded out
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
     eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
     std::string sceneCameraPath_, effectCameraPath_;

@@ -42,7 +42,13 @@ void TaskUI::OnFirstUse() {
 }
 
 void TaskUI::Finish() {
-    if (HasGuide(LevelManager::GetCurLevel())) GuiSystem::Add("GuideUI");
+    // The guide card waits for the pour to end: pieces falling would show through it.
+    if (HasGuide(LevelManager::GetCurLevel())) {
+        if (LevelManager* level = LevelManager::GetInstance())
+            level->AfterPour(Callback([](const Args&) { GuiSystem::Add("GuideUI"); }));
+        else
+            GuiSystem::Add("GuideUI");
+    }
     Close({});
 }
 

@@ -68,8 +68,11 @@ TEST_F(TaskTest, GuideFollowsTheBriefingOnlyOnItsLevels) {
     for (Case c : {Case{2, false}, Case{3, true}}) {
         SCOPED_TRACE(c.level);
         ASSERT_NE(StartLevel(c.level), nullptr);
+        level->ReceiveInput();  // the fixture stops the pour; its end opens input
         Seconds(2.7f);
         EXPECT_FALSE(IsOpen("TaskUI"));
+        EXPECT_FALSE(IsOpen("GuideUI")) << "the guide waits for the last pieces to land";
+        Seconds(1.5f);
         EXPECT_EQ(IsOpen("GuideUI"), c.guide);
         EXPECT_EQ(Reported("GUIDE|GUIDE_STEP|level3"), c.guide);
         EXPECT_EQ(Reported("GUI|OPEN_GUI|GuideUI"), c.guide);
@@ -83,7 +86,8 @@ TEST_F(TaskTest, GuideFollowsTheBriefingOnlyOnItsLevels) {
 
 TEST_F(TaskTest, GuideExitReportsAndCloses) {
     ASSERT_NE(StartLevel(6), nullptr);
-    Seconds(2.7f);
+    level->ReceiveInput();  // the fixture stops the pour; its end opens input
+    Seconds(4.2f);          // the briefing, then the pieces' landing
     ASSERT_TRUE(IsOpen("GuideUI"));
     EXPECT_EQ(SpriteOf("GuideUI", "Image"), "Atlas/guide/level6guide");
     EXPECT_TRUE(Reported("GUIDE|GUIDE_STEP|level6"));
