@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/particles.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "framework/cc_config.h"
 #include "framework/cc_scene.h"
@@ -123,16 +124,43 @@ void LevelManager::TriggerScorePopEffect(Ball* ball) {
     StartRoutine(AnimLib::Move(pop, 0.95f, pop->localPosition(), scorePos, arrive, {}));
 }
 
+namespace {
+
+// The jar's floor in the container's units (the jar sits 66.5 below the centre, its floor 408.5
+// below the jar's own centre).
+constexpr float JarFloorY = -475.0f;
+
+// Where the wind's balls show: from the jar's floor up. They enter from under the floor, and
+// below it they would show over the pause and item buttons.
+eng::Node* WindArea(eng::Node* middle) {
+    if (eng::Node* area = middle->Find("WindArea")) return area;
+    eng::Node* area = eng::Node::Create("WindArea", middle);
+    area->SetLayer(middle->layer());
+    area->SetAnchors({0, 0}, {1, 1});
+    area->SetOffsets({0, JarFloorY + middle->rectSize().y * 0.5f}, {0, 0});
+    area->AddComponent<eng::RectMask2D>()->SetTypeName("RectMask2D");
+    return area;
+}
+
+}  // namespace
+
 eng::Routine LevelManager::Shake() {
     BusyToken busy(busy_);
     DisableInput();
     const eng::Vec3 entries[3] = {{-200, -600, 0}, {0, -600, 0}, {200, -600, 0}};
     eng::Node* middle = ccScene ? ccScene->GetRootByLayerName(LayerName::MIDDLE) : nullptr;
+    eng::Node* area = middle ? WindArea(middle) : nullptr;
     for (int i = 0; i < 20; ++i) {
         eng::Node* wind = windBallPool ? windBallPool->Add(PoolScaleType::RECYCLE, {0, 0}) : nullptr;
         if (wind) {
-            if (middle) wind->SetParent(middle);
-            wind->SetLocalPosition(entries[eng::Random::Range(0, 3)]);
+            const eng::Vec3 entry = entries[eng::Random::Range(0, 3)];
+            if (area) {
+                wind->SetParent(area);
+                const eng::Vec2 at = area->InverseTransformPoint(middle->TransformPoint(entry.xy()));
+                wind->SetLocalPosition({at.x, at.y, entry.z});
+            } else {
+                wind->SetLocalPosition(entry);
+            }
             wind->SetLocalScale({1, 1, 1});
             if (auto* body = wind->GetComponent<eng::Rigidbody2D>()) {
                 body->SetVelocity({0, 0});
