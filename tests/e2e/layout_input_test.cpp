@@ -4,6 +4,8 @@
 
 #include "app/state_dump.h"
 #include "engine/core/node.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "framework/cc_game.h"
 #include "game_fixture.h"
@@ -96,6 +98,23 @@ TEST_F(LayoutInputTest, EscapeClosesABackScreenDoesNothingAtTheMenuAndPausesALev
     EXPECT_EQ(CCGame::gameState(), GameState::PAUSE);
     Wait(R"([{"key": "AC Back"}, {"seconds": 1}])");
     EXPECT_TRUE(ScreenOpen("PauseUI")) << "the pause screen is left by its own buttons";
+}
+
+TEST_F(LayoutInputTest, AWindowResizedWhileOpenKeepsTheMenuUsable) {
+    StartGame();
+    Wait(R"([{"waitScreen": "MainUI", "timeout": 10}, {"seconds": 2}])");
+    struct Size {
+        int width, height;
+        float match;  // the canvas's rule inside the view
+    };
+    for (Size size : {Size{1600, 900, 0}, Size{360, 800, 1}, Size{540, 960, 0}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ASSERT_TRUE(eng::render::SetHeadlessSize(size.width, size.height));
+        Wait(R"([{"frames": 2}])");
+        EXPECT_EQ(GuiSystem::GetGuiCanvas()->matchWidthOrHeight, size.match);
+        ExpectButtonsUsable("MainUI");
+    }
+    Tap("MainUI", "BottomLayer/Buttons/Start", "ChapterUI");
 }
 
 struct WindowShape {
