@@ -26,8 +26,15 @@
 
 namespace eng {
 namespace {
+// The finger that drives the pointer while it is down; other fingers are ignored.
+struct FingerState {
+    bool down = false;
+    SDL_FingerID id = 0;
+};
+
 struct EngineState {
     EngineOptions options;
+    FingerState finger;
     bool initialized = false;
     bool sdl = false;
     bool quit = false;
@@ -132,14 +139,9 @@ Vec2 FingerToView(float x, float y) {
     return Screen::WindowToView({x * float(Screen::windowWidth()), y * float(Screen::windowHeight())});
 }
 
-struct FingerState {
-    bool down = false;
-    SDL_FingerID id = 0;
-};
-
 void PollEvents() {
     if (!E().sdl) return;
-    static FingerState finger;  // only the first finger drives the pointer
+    FingerState& finger = E().finger;  // only the first finger drives the pointer
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -208,6 +210,7 @@ bool InitCommon(const EngineOptions& o) {
     e.fixedAccumulator = 0;
     e.fixedTicks = 0;
     e.firstFrame = true;
+    e.finger = {};
     Application::SetHeadless(o.headless);
     Input::Reset();
     Screen::SetMaxAspect(o.maxViewAspect);

@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "engine/core/time.h"
+
 namespace eng {
 namespace {
 enum class Kind { Down, Up, Move, Back };
@@ -14,7 +16,8 @@ struct Event {
 struct InputState {
     bool scripted = false;
     std::deque<Event> queue;
-    bool scriptDown = false;  // the scripted pointer once everything queued for it has been taken
+    bool scriptDown = false;    // the scripted pointer once everything queued for it has been taken
+    bool pressOutside = false;  // the OS press began beside the view: it and its release are dropped
     bool down = false, wasDown = false, back = false;
     Vec2 pos;
 };
@@ -93,10 +96,21 @@ void Input::PressKey(const std::string& keyName) {
 }
 
 void Input::OnOsPointerDown(Vec2 pixelPos) {
-    if (!P().scripted) P().queue.push_back({Kind::Down, pixelPos});
+    auto& p = P();
+    if (p.scripted) return;
+    // A press in the bands beside the view is on no part of the game.
+    p.pressOutside =
+        pixelPos.x < 0 || pixelPos.y < 0 || pixelPos.x > Screen::width() || pixelPos.y > Screen::height();
+    if (!p.pressOutside) p.queue.push_back({Kind::Down, pixelPos});
 }
 void Input::OnOsPointerUp(Vec2 pixelPos) {
-    if (!P().scripted) P().queue.push_back({Kind::Up, pixelPos});
+    auto& p = P();
+    if (p.scripted) return;
+    if (p.pressOutside) {
+        p.pressOutside = false;
+        return;
+    }
+    p.queue.push_back({Kind::Up, pixelPos});
 }
 void Input::OnOsPointerMove(Vec2 pixelPos) {
     auto& p = P();
@@ -147,7 +161,7 @@ size_t Input::pending() {
 void Input::Reset() {
     auto& p = P();
     p.queue.clear();
-    p.down = p.wasDown = p.back = p.scriptDown = false;
+    p.down = p.wasDown = p.back = p.scriptDown = p.pressOutside = false;
 }
 
 }  // namespace eng

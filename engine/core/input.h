@@ -9,7 +9,8 @@
 // frame with the button down and then the click, and moves made while held are seen held before
 // the release that followed them.
 //
-// Tests and scripts drive a scripted pointer instead of the OS's; it goes through the same queue.
+// A press beside the view (in the bands of a wide window) is dropped with its release. Tests and
+// scripts drive a scripted pointer instead of the OS's; it goes through the same queue.
 #include <cstddef>
 #include <string>
 

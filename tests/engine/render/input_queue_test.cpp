@@ -153,6 +153,14 @@ TEST_F(InputQueueTest, AWideWindowMapsThePointerThroughTheCentredView) {
     EXPECT_TRUE(f.down);
     EXPECT_EQ(f.pos.x, 8);
     EXPECT_EQ(f.pos.y, 20);
+    Mouse(SDL_MOUSEBUTTONUP, 656 + 8, 1080 - 20);
+    EXPECT_TRUE(Frame().up);
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 500);  // beside the view: no press, and no release after it
+    Mouse(SDL_MOUSEBUTTONUP, 100, 500);
+    for (int i = 0; i < 2; ++i) {
+        FrameState beside = Frame();
+        EXPECT_FALSE(beside.down || beside.up || beside.held);
+    }
     const eng::Rect r = eng::Screen::ViewToWindow({{8, 20}, {10, 5}});
     EXPECT_EQ(r.min.x, 664);
     EXPECT_EQ(r.min.y, 1080 - 25);
