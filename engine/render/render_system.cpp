@@ -101,10 +101,11 @@ void RenderSystem::DrawCamera(Camera* cam) {
 // Clears the current target in the draw colour: a texture whole, the window only inside the view
 // (SDL_RenderClear would wipe the backdrop beside it).
 void RenderSystem::ClearTarget(bool texture) {
-    if (texture) {
+    if (texture || Screen::viewRect().size.x >= Screen::windowWidth()) {
         SDL_RenderClear(renderer);
         return;
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
