@@ -27,6 +27,16 @@ eng::OrderedJson CollectGameState() {
         level["level"] = lm->curLevel;
         level["info"] = lm->ccScene->Info().ToJson();
         level["temp"] = lm->ccScene->Temp().ToJson();
+        // The idle hint: whether it shows, and the balls it pulses (registry id, number).
+        eng::OrderedJson hint;
+        hint["enabled"] = LevelManager::HintEnabled();
+        hint["showing"] = !lm->hintBalls.empty();
+        eng::OrderedJson balls = eng::OrderedJson::array();
+        for (const auto& ball : lm->hintBalls)
+            if (ball) balls.push_back({{"id", ball->EntityId()}, {"number", ball->number}});
+        hint["balls"] = balls;
+        level["hint"] = hint;
+        level["noMoveShakes"] = lm->noMoveShakes;
         j["level"] = level;
     }
     return j;
