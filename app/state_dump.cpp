@@ -37,6 +37,17 @@ eng::OrderedJson CollectGameState() {
         hint["balls"] = balls;
         level["hint"] = hint;
         level["noMoveShakes"] = lm->noMoveShakes;
+        // The board's balls where they lie (world units), e.g. for scripts that drag a link.
+        eng::OrderedJson board = eng::OrderedJson::array();
+        if (auto* table = lm->ccScene->GetObjsOfType(SceneObjType::BALL))
+            for (const auto& [id, obj] : *table) {
+                auto* ball = dynamic_cast<Ball*>(obj.get());
+                eng::Node* n = ball ? ball->GetNode() : nullptr;
+                if (!n) continue;
+                const eng::Vec3 p = n->position();
+                board.push_back({{"id", ball->EntityId()}, {"number", ball->number}, {"x", p.x}, {"y", p.y}});
+            }
+        level["balls"] = board;
         j["level"] = level;
     }
     return j;
