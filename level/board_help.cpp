@@ -27,6 +27,7 @@ constexpr const char* kHintPref = "hint";
 constexpr float kLinkDistance = 1.2f;  // world units between the centres of two linked balls
 constexpr float kStuckLook = 0.5f;     // a board without a link this long, lying still, is stuck
 constexpr float kStuckMoving = 3.0f;   // ... and this long whatever still rolls
+constexpr float kStuckStep = 0.1f;     // seconds between two looks
 constexpr float kMarkSize = 150;       // a ring's side, in the FORE layer's units (ball: 116)
 
 // The hinted link still holds: every ball on the board, each touching the one before, one number.
@@ -94,15 +95,24 @@ void LevelManager::WatchBoard() {
 }
 
 void LevelManager::WatchDeadEnd(bool open) {
+    if (!open) {
+        stuckTime_ = stuckLook_ = 0;
+        return;
+    }
+    // The board is looked at a few times a second, not every frame.
+    stuckLook_ += eng::Time::deltaTime();
+    if (stuckLook_ < kStuckStep) return;
+    const float looked = stuckLook_;
+    stuckLook_ = 0;
     // Steps out ends the level on its own; an item in stock is the player's way out; a board with
     // no two balls of one number anywhere could not be helped by a shake (the refills see to it
     // that a played board always has some).
-    if (!open || CheckStepOut() || HasBoardItem() || Autoplayer::HasLink(*ccScene, kLinkDistance) ||
+    if (CheckStepOut() || HasBoardItem() || Autoplayer::HasLink(*ccScene, kLinkDistance) ||
         !Autoplayer::HasPair(*ccScene)) {
         stuckTime_ = 0;
         return;
     }
-    stuckTime_ += eng::Time::deltaTime();
+    stuckTime_ += looked;
     if (stuckTime_ < kStuckLook || (stuckTime_ < kStuckMoving && !BoardAtRest())) return;
     stuckTime_ = 0;
     ++noMoveShakes;

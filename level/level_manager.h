@@ -286,6 +286,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool pointerSeen_ = false;
     float idleTime_ = 0;            // seconds of open input without a touch
     float stuckTime_ = 0;           // seconds the open board has had no link
+    float stuckLook_ = 0;           // seconds since the board was last looked at for a link
     float hintClock_ = 0;           // time of the hint's pulse
     float hintLook_ = 0;            // seconds until the hinted link is looked for again
     float shakeTime_ = 0;           // seconds left of the view's jolt
