@@ -2,9 +2,9 @@
 //
 // A board that has settled with no two touching balls of one number, while the player holds no
 // bomb or wind and has steps left, could never move again: the level says "No moves!" and gives a
-// free wind shake, again and again until a link is possible. After kHintDelay seconds of open
-// input without a touch, the best link pulses with golden rings until the next touch. While a
-// link is dragged, its balls wear bright rings and the line runs on to the finger.
+// free wind shake, and shakes again (without the banner) until a link is possible. After kHintDelay seconds
+// of open input without a touch, the best link pulses with golden rings until the next touch. While a link is
+// dragged, its balls wear bright rings and the line runs on to the finger.
 #include <algorithm>
 #include <cmath>
 
@@ -107,8 +107,9 @@ void LevelManager::WatchDeadEnd(bool open) {
     // Steps out ends the level on its own; an item in stock is the player's way out; a board with
     // no two balls of one number anywhere could not be helped by a shake (the refills see to it
     // that a played board always has some).
-    if (CheckStepOut() || HasBoardItem() || Autoplayer::HasLink(*ccScene, kLinkDistance) ||
-        !Autoplayer::HasPair(*ccScene)) {
+    const bool linkable = Autoplayer::HasLink(*ccScene, kLinkDistance);
+    if (linkable) stuckSpell_ = false;
+    if (linkable || CheckStepOut() || HasBoardItem() || !Autoplayer::HasPair(*ccScene)) {
         stuckTime_ = 0;
         return;
     }
@@ -117,7 +118,9 @@ void LevelManager::WatchDeadEnd(bool open) {
     stuckTime_ = 0;
     ++noMoveShakes;
     ClearHint();
-    StartRoutine(NoMoves());
+    // The banner comes once; should the shake leave the board stuck, the next follows at once.
+    StartRoutine(NoMoves(!stuckSpell_));
+    stuckSpell_ = true;
 }
 
 void LevelManager::WatchHint(bool open) {

@@ -144,11 +144,13 @@ eng::Routine LevelManager::Shake() {
 
 // A board left without a link: say so, and stir it with the wind item's push, free of charge.
 // The wind's own smoke and sparkles play as when the player uses the item.
-eng::Routine LevelManager::NoMoves() {
+eng::Routine LevelManager::NoMoves(bool announce) {
     BusyToken busy(busy_);
     DisableInput();
-    TriggerBannerWords("No moves!", Callback([](const Args&) {}));
-    co_await eng::WaitForSeconds(0.8f);  // the banner arrives
+    if (announce) {
+        TriggerBannerWords("No moves!", Callback([](const Args&) {}));
+        co_await eng::WaitForSeconds(0.8f);  // the banner arrives
+    }
     AudioSystem::Play("GUI", "wind", false, 1.0f);
     for (const char* path : {"wind/Smoke", "wind/Sparkles"})
         if (eng::Node* fx = eng::SceneManager::FindNode(path)) Replay(fx);

@@ -242,7 +242,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     void WatchDeadEnd(bool open);
     void WatchHint(bool open);
     void ClearHint();
-    eng::Routine NoMoves();
+    eng::Routine NoMoves(bool announce);
     void ShowLinkMarks();
     eng::Node* LinkMark(size_t index);
     void UpdateScreenShake();
@@ -287,6 +287,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     float idleTime_ = 0;            // seconds of open input without a touch
     float stuckTime_ = 0;           // seconds the open board has had no link
     float stuckLook_ = 0;           // seconds since the board was last looked at for a link
+    bool stuckSpell_ = false;       // the board has been shaken and has had no link since
     float hintClock_ = 0;           // time of the hint's pulse
     float hintLook_ = 0;            // seconds until the hinted link is looked for again
     float shakeTime_ = 0;           // seconds left of the view's jolt
