@@ -1,6 +1,7 @@
 // LevelManager: feedback effects (pop words, banner, score pops, the wind) and effect display.
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/skeleton_animation.h"
@@ -155,6 +156,25 @@ eng::Routine LevelManager::NoMoves(bool announce) {
     for (const char* path : {"wind/Smoke", "wind/Sparkles"})
         if (eng::Node* fx = eng::SceneManager::FindNode(path)) Replay(fx);
     StartRoutine(Shake());
+    if (announce) co_return;
+    // The wind alone cannot lift a jar packed to the rim: a board still stuck after it is tossed
+    // as well, every piece thrown up a little, so that it settles in a new order. No piece is
+    // thrown higher than a ball under the rim (3.75), so none can leave the jar.
+    co_await eng::WaitForSeconds(0.3f);
+    if (!ccScene) co_return;
+    constexpr float kHighest = 3.75f - 0.7f, kGravity = 15.0f;
+    for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
+        const auto* table = ccScene->GetObjsOfType(type);
+        if (!table) continue;
+        for (const auto& [id, obj] : *table) {
+            eng::Node* n = obj ? obj->GetNode() : nullptr;
+            auto* body = n ? n->GetComponent<eng::Rigidbody2D>() : nullptr;
+            if (!body) continue;
+            const float room = std::max(0.0f, kHighest - n->position().y);
+            const float up = std::min(eng::Random::Range(3.0f, 7.5f), std::sqrt(2 * kGravity * room));
+            body->SetVelocity({eng::Random::Range(-2.0f, 2.0f), up});
+        }
+    }
 }
 
 // --- the jolt of the board's view -----------------------------------------------------------------

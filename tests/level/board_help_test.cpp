@@ -67,6 +67,46 @@ TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
     EXPECT_EQ(DataSystem::GetUser().GetInfo("wind"), 0);
 }
 
+// A jar packed full with no two equal balls touching: the wind alone cannot lift it, so the
+// shakes after the first toss the pieces too; none ever leaves the jar, and a link comes.
+TEST_F(BoardHelpTest, APackedStuckJarIsTossedInsideTheGlassUntilALinkIsPossible) {
+    eng::Physics2D::SetGravity({0, -15});
+    level->ccScene->SetTemp("step", 3);
+    std::vector<BallPtr> placed;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < (row % 2 ? 5 : 6); ++col) {
+            const eng::Vec2 at{-2.9f + 1.16f * static_cast<float>(col) + (row % 2 ? 0.58f : 0.0f),
+                               -4.15f + 1.0f * static_cast<float>(row)};
+            // The first number no touching ball placed before carries.
+            int number = 2;
+            for (bool clash = true; clash;) {
+                clash = false;
+                for (const auto& b : placed)
+                    if (b->number == number &&
+                        eng::Distance(b->GetNode()->position(), {at.x, at.y, 0}) < 1.3f)
+                        clash = true;
+                if (clash) number *= 2;
+            }
+            placed.push_back(PlaceBall(number, at));
+        }
+    ASSERT_FALSE(Autoplayer::HasLink(*level->ccScene));
+    float highest = -100, widest = 0;
+    bool linkable = false;
+    for (int f = 0; f < 60 * 60 && !linkable; ++f) {
+        Frames(1);
+        for (const auto& b : placed) {
+            const eng::Vec3 p = b->GetNode()->position();
+            highest = std::max(highest, p.y);
+            widest = std::max(widest, std::abs(p.x));
+        }
+        linkable = level->levelInputState == LevelInputState::START && level->busyRoutines() == 0 &&
+                   Autoplayer::HasLink(*level->ccScene);
+    }
+    EXPECT_TRUE(linkable) << level->noMoveShakes << " shakes";
+    EXPECT_LT(widest, 3.2f);
+    EXPECT_LT(highest, 3.75f);
+}
+
 TEST_F(BoardHelpTest, BoardsWithAWayOutAreNeverShaken) {
     struct Case {
         const char* what;
