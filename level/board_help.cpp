@@ -1,10 +1,11 @@
 // LevelManager: help on a stuck or idle board, and what makes the link stand out.
 //
 // A board that has settled with no two touching balls of one number, while the player holds no
-// bomb or wind and has steps left, could never move again: the level says "No moves!" and gives a
-// free wind shake, and shakes again (without the banner) until a link is possible. After kHintDelay seconds
-// of open input without a touch, the best link pulses with golden rings until the next touch. While a link is
-// dragged, its balls wear bright rings and the line runs on to the finger.
+// bomb or wind and has steps left, could never move again: the level says "No moves!" and gives
+// a free wind shake, and shakes again (without the banner) until a link is possible. After
+// kHintDelay seconds of open input without a touch, the best link pulses with golden rings until
+// the next touch. While a link is dragged, its balls wear bright rings and the line runs on to
+// the finger.
 #include <algorithm>
 #include <cmath>
 
@@ -177,12 +178,12 @@ eng::Node* LevelManager::LinkMark(size_t index) {
 }
 
 // The balls of the link being dragged wear a steady bright ring and glow a little; those of the
-// hint, a golden ring that pulses about twice a second.
+// hint, a golden ring that pulses gently, a little faster than once a second.
 void LevelManager::ShowLinkMarks() {
     const bool dragging = levelInputState == LevelInputState::TOUCH && !selectBalls.empty();
     const BallList& balls = dragging ? selectBalls : hintBalls;
     size_t shown = 0;
-    const float pulse = 0.5f + 0.5f * std::sin(hintClock_ * 2.0f * 3.14159265f * 1.8f - 1.5708f);
+    const float pulse = 0.5f + 0.5f * std::sin(hintClock_ * 2.0f * 3.14159265f * 1.2f - 1.5708f);
     for (const BallPtr& ball : balls) {
         eng::Node* at = ball ? ball->GetNode() : nullptr;
         if (!at || !at->activeInHierarchy()) continue;
