@@ -171,6 +171,7 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
     ResultStep seen = ResultStep::NONE;
     bool stopped = false;
     int lastMoves = bot->stats().moves;
+    int lastShakes = 0;
     long long lastMoveFrame = 0;
     for (long long frame = 0; frame < o.frameCap; ++frame) {
         eng::Engine::RunFrame();
@@ -195,8 +196,10 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
             seen = now;
         }
         if (!s_->announced.empty()) break;
-        if (bot->stats().moves != lastMoves) {
+        // A free shake of a board without a link is the level moving on, not a stall.
+        if (bot->stats().moves != lastMoves || lm->noMoveShakes != lastShakes) {
             lastMoves = bot->stats().moves;
+            lastShakes = lm->noMoveShakes;
             lastMoveFrame = frame;
         } else if (now == ResultStep::NONE && o.stallFrames > 0 && frame - lastMoveFrame >= o.stallFrames) {
             r.stalled = true;  // no link left on the board: the level would never end

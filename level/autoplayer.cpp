@@ -36,7 +36,10 @@ Autoplayer* Autoplayer::Attach() {
     return n->AddComponent<Autoplayer>();
 }
 
-Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance) {
+namespace {
+
+// The balls a link can take: on the board, shown, their colliders on (a swallowed ball is not).
+std::vector<Candidate> LinkableBalls(CCScene& scene) {
     std::vector<Candidate> balls;
     if (auto* table = scene.GetObjsOfType(SceneObjType::BALL)) {
         for (const auto& [id, obj] : *table) {
@@ -48,6 +51,31 @@ Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance
             balls.push_back({ball, n->position()});
         }
     }
+    return balls;
+}
+
+}  // namespace
+
+bool Autoplayer::HasLink(CCScene& scene, float linkDistance) {
+    const std::vector<Candidate> balls = LinkableBalls(scene);
+    for (size_t i = 0; i < balls.size(); ++i)
+        for (size_t j = i + 1; j < balls.size(); ++j)
+            if (balls[i].ball->number == balls[j].ball->number &&
+                eng::Distance(balls[i].pos, balls[j].pos) < linkDistance)
+                return true;
+    return false;
+}
+
+bool Autoplayer::HasPair(CCScene& scene) {
+    const std::vector<Candidate> balls = LinkableBalls(scene);
+    for (size_t i = 0; i < balls.size(); ++i)
+        for (size_t j = i + 1; j < balls.size(); ++j)
+            if (balls[i].ball->number == balls[j].ball->number) return true;
+    return false;
+}
+
+Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance) {
+    const std::vector<Candidate> balls = LinkableBalls(scene);
     const size_t count = balls.size();
     std::vector<std::vector<size_t>> next(count);
     for (size_t i = 0; i < count; ++i)
@@ -130,24 +158,14 @@ bool Autoplayer::ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out
     return true;
 }
 
-bool Autoplayer::AtRest(const Ball* ball) const {
-    // Slow and lying on something: a ball just let in at the top is slow too, but still falls.
-    auto* body = ball ? ball->body() : nullptr;
-    return !body || (body->velocity().Length() <= settledSpeed && body->IsTouching());
-}
-
 bool Autoplayer::AtRest(const BallList& balls) const {
-    return std::all_of(balls.begin(), balls.end(), [this](const auto& b) { return AtRest(b.get()); });
+    return std::all_of(balls.begin(), balls.end(),
+                       [this](const auto& b) { return LevelManager::BallAtRest(b.get(), settledSpeed); });
 }
 
 bool Autoplayer::BoardSettled() const {
     LevelManager* level = LevelManager::GetInstance();
-    if (!level || !level->ccScene) return false;
-    auto* table = level->ccScene->GetObjsOfType(SceneObjType::BALL);
-    if (!table) return true;
-    for (const auto& [id, obj] : *table)
-        if (!AtRest(dynamic_cast<const Ball*>(obj.get()))) return false;
-    return true;
+    return level && level->BoardAtRest(settledSpeed);
 }
 
 void Autoplayer::Update() {

@@ -39,6 +39,10 @@ class Autoplayer : public eng::Component {
     /// (world units) of the one before; the longest, then the highest number. Empty when no two
     /// equal balls touch. At least two balls when not empty.
     static BallList FindBestLink(CCScene& scene, float linkDistance = 1.2f);
+    /// True when some two balls of one number lie within `linkDistance`: a link is possible.
+    static bool HasLink(CCScene& scene, float linkDistance = 1.2f);
+    /// True when some two balls of the board carry one number, touching or not.
+    static bool HasPair(CCScene& scene);
 
     /// True while a drag is in progress (the pointer is held by the autoplayer).
     bool busy() const { return !plan_.empty(); }
@@ -56,7 +60,6 @@ class Autoplayer : public eng::Component {
     void Update() override;
 
   private:
-    bool AtRest(const Ball* ball) const;
     bool AtRest(const BallList& balls) const;
     bool BoardSettled() const;
     /// Presses and releases the guide's button; true while that click is under way.

@@ -1,13 +1,18 @@
 // LevelManager: feedback effects (pop words, banner, score pops, the wind) and effect display.
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/resources.h"
+#include "engine/core/scene.h"
 #include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
 #include "engine/render/particles.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
@@ -16,6 +21,7 @@
 #include "level/auto_destroy.h"
 #include "level/level_manager.h"
 #include "presentation/anim_lib.h"
+#include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
 
 namespace {
@@ -171,4 +177,105 @@ eng::Routine LevelManager::Shake() {
     }
     if (windBallPool) windBallPool->Clear();
     levelInputState = LevelInputState::START;
+}
+
+// A board left without a link: say so, and stir it with the wind item's push, free of charge.
+// The wind's own smoke and sparkles play as when the player uses the item.
+eng::Routine LevelManager::NoMoves(bool announce) {
+    BusyToken busy(busy_);
+    DisableInput();
+    if (announce) {
+        TriggerBannerWords("No moves!", Callback([](const Args&) {}));
+        co_await eng::WaitForSeconds(0.8f);  // the banner arrives
+    }
+    AudioSystem::Play("GUI", "wind", false, 1.0f);
+    for (const char* path : {"wind/Smoke", "wind/Sparkles"})
+        if (eng::Node* fx = eng::SceneManager::FindNode(path)) Replay(fx);
+    StartRoutine(Shake());
+    if (announce) co_return;
+    // The wind alone cannot lift a jar packed to the rim: a board still stuck after it is tossed
+    // as well, every piece thrown up a little, so that it settles in a new order. No piece is
+    // thrown higher than a ball under the rim (3.75), so none can leave the jar.
+    co_await eng::WaitForSeconds(0.3f);
+    if (!ccScene) co_return;
+    constexpr float kHighest = 3.75f - 0.7f, kGravity = 15.0f;
+    for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
+        const auto* table = ccScene->GetObjsOfType(type);
+        if (!table) continue;
+        for (const auto& [id, obj] : *table) {
+            eng::Node* n = obj ? obj->GetNode() : nullptr;
+            auto* body = n ? n->GetComponent<eng::Rigidbody2D>() : nullptr;
+            if (!body) continue;
+            const float room = std::max(0.0f, kHighest - n->position().y);
+            const float up = std::min(eng::Random::Range(3.0f, 7.5f), std::sqrt(2 * kGravity * room));
+            body->SetVelocity({eng::Random::Range(-2.0f, 2.0f), up});
+        }
+    }
+}
+
+// --- the jolt of the board's view -----------------------------------------------------------------
+
+namespace {
+
+constexpr float kJoltTime = 0.25f;   // seconds
+constexpr float kJoltPixels = 7.0f;  // at its start, on the screen
+
+}  // namespace
+
+void LevelManager::ShakeScreen() {
+    shakeTime_ = kJoltTime;
+}
+
+// The board's cameras (and the line's and the effects', which share its view) move by a few
+// pixels along a fixed, quickly fading wobble; the game's random numbers are left alone, so a
+// seeded run plays the same with or without it.
+void LevelManager::UpdateScreenShake() {
+    eng::Vec3 offset{};
+    if (shakeTime_ > 0) {
+        shakeTime_ = std::max(0.0f, shakeTime_ - eng::Time::deltaTime());
+        eng::Camera* cam = sceneCamera.get();
+        const int h = eng::Screen::height();
+        if (cam && h > 0 && shakeTime_ > 0) {
+            const float metresPerPixel = 2.0f * cam->orthographicSize / static_cast<float>(h);
+            const float t = kJoltTime - shakeTime_;
+            const float fade = shakeTime_ / kJoltTime;
+            const float a = kJoltPixels * metresPerPixel * fade * fade;
+            offset = {a * std::sin(t * 97.0f), a * 0.8f * std::cos(t * 71.0f), 0};
+        }
+    }
+    MoveViews(offset);
+}
+
+void LevelManager::MoveViews(eng::Vec3 offset) {
+    if (offset == shakeOffset_) return;
+    const eng::Vec3 step = offset - shakeOffset_;
+    shakeOffset_ = offset;
+    for (eng::Camera* cam : {sceneCamera.get(), effectCamera.get(), lineHandler.renderCamera.get()})
+        if (cam) cam->node()->SetPosition(cam->node()->position() + step);
+}
+
+// The balls' colours as the art draws them (tools/art/balls.py), by number 2 ... 2048.
+eng::Color LevelManager::BallColor(int number) {
+    static constexpr uint32_t kColors[] = {0xff7eb6, 0xff9a4d, 0xffd93d, 0x8fdc4f, 0x3fd6a8, 0x45b8ff,
+                                           0x5b7bff, 0x9a6bff, 0xe35ee8, 0xff4f5e, 0xffc21a};
+    size_t i = 0;
+    while (i + 1 < std::size(kColors) && (2 << i) < number) ++i;
+    const uint32_t c = kColors[i];
+    return {static_cast<float>((c >> 16) & 0xff) / 255.0f, static_cast<float>((c >> 8) & 0xff) / 255.0f,
+            static_cast<float>(c & 0xff) / 255.0f, 1};
+}
+
+void LevelManager::TintEffect(eng::Node* fx, eng::Color color) {
+    if (!fx) return;
+    // Lighter than the ball itself, so the sparks still read as light.
+    auto light = [&color](eng::Color base, float white) {
+        return eng::Color{color.r + (1 - color.r) * white, color.g + (1 - color.g) * white,
+                          color.b + (1 - color.b) * white, base.a};
+    };
+    std::vector<eng::ParticleEffect*> particles;
+    fx->GetComponentsInChildren(particles);
+    for (auto* p : particles) {
+        p->startColor = light(p->startColor, 0.25f);
+        p->endColor = light(p->endColor, 0.45f);
+    }
 }

@@ -136,6 +136,7 @@ void LevelManager::LateUpdate() {
         const eng::Vec3 p = panel->position();
         panel->SetPosition(p + (scorePanelTarget_ - p) * k);
     }
+    WatchBoard();
 }
 
 // What flies over the HUD must not fly over a screen that covers the board (the guide, the pause
@@ -144,9 +145,7 @@ void LevelManager::LateUpdate() {
 void LevelManager::ShowEffectCamera() {
     eng::Camera* cam = effectCamera.get();
     if (!cam) return;
-    bool covered = false;
-    for (const std::string& name : GuiSystem::activeUi())
-        covered = covered || (name != "SceneUI" && name != "TaskUI" && name != "SelectBallUI");
+    const bool covered = BoardCovered();
     if (cam->enabled() == covered) cam->SetEnabled(!covered);
 }
 

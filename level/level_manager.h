@@ -177,6 +177,12 @@ class LevelManager : public eng::Component, public ITouchListener {
     void TriggerScorePopEffect(Ball* ball);
     /// The wind item: twenty wind balls from below stir the board for about 2 s.
     eng::Routine Shake();
+    /// A short jolt of the board's view (a few pixels, 0.25 s): a 2048 explodes, a bomb hits.
+    void ShakeScreen();
+    /// The colour of the ball of `number` (the art's), for effects that take it on.
+    static eng::Color BallColor(int number);
+    /// Tints the particles of an effect with `color` (kept a little lighter).
+    static void TintEffect(eng::Node* fx, eng::Color color);
 
     /// Shows an effect of `pool` at a world position, returned after `returnAfter` seconds of
     /// level time (0: only when the pool needs it back).
@@ -184,6 +190,26 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// A one-off flourish outside the pools (the sweep of a line blast, a ball it knocks out):
     /// a fresh copy of the template at a world position and turn, gone after `life` seconds.
     eng::Node* PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation, float life);
+
+    // --- help on a stuck or idle board ---
+    /// True while a screen covers the board (anything open but the HUD, the task panel and the
+    /// bomb prompt).
+    bool BoardCovered() const;
+    /// A ball lying still: slower than `speed` (m/s) and resting on something.
+    static bool BallAtRest(const Ball* ball, float speed = 0.8f);
+    /// Every ball of the board lies still.
+    bool BoardAtRest(float speed = 0.8f) const;
+    /// The player holds an item that changes the board (a bomb or a wind).
+    bool HasBoardItem() const;
+    /// Whether the idle hint shows (the player's setting "hint", on unless switched off).
+    static bool HintEnabled();
+    static void SetHintEnabled(bool on);
+    /// The link the idle hint pulses (empty while no hint shows).
+    BallList hintBalls;
+    /// Free wind shakes given to boards left without a link.
+    int noMoveShakes = 0;
+    /// Seconds without a touch before the hint shows.
+    static constexpr float kHintDelay = 4.0f;
 
     /// Routines of the level's own that are running (pipeline, spawning, energy, steps, wind).
     int busyRoutines() const { return *busy_; }
@@ -214,7 +240,20 @@ class LevelManager : public eng::Component, public ITouchListener {
     void ReadHudPositions();
     void ShowEffectCamera();
     void FollowLinkWithScore(bool snap);
+    void ShowMergePreview(int number);
     void OnLevelMissing();
+    // help on a stuck or idle board (board_help.cpp)
+    void WatchBoard();
+    void WatchDeadEnd(bool open);
+    void WatchHint(bool open);
+    void ClearHint();
+    eng::Routine NoMoves(bool announce);
+    void ShowLinkMarks();
+    eng::Node* LinkMark(size_t index);
+    void UpdateScreenShake();
+    void MoveViews(eng::Vec3 offset);  // the board's cameras, `offset` from their fitted place
+    void DrawLinkLine();
+    void TrackPointer(eng::Vec3 screenPos);
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
     void OnGameStart(const Args& args);
@@ -248,6 +287,18 @@ class LevelManager : public eng::Component, public ITouchListener {
     double popWordGoneAt_ = 0;        // game time when the praise word showing has faded out
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
     eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
+    size_t tipSpot_ = 0;              // which spot around the link's end the score tip takes
+    eng::Vec3 pointer_{};             // the finger on the board (world), while a link is dragged
+    bool pointerSeen_ = false;
+    float idleTime_ = 0;            // seconds of open input without a touch
+    float stuckTime_ = 0;           // seconds the open board has had no link
+    float stuckLook_ = 0;           // seconds since the board was last looked at for a link
+    bool stuckSpell_ = false;       // the board has been shaken and has had no link since
+    float hintClock_ = 0;           // time of the hint's pulse
+    float hintLook_ = 0;            // seconds until the hinted link is looked for again
+    float shakeTime_ = 0;           // seconds left of the view's jolt
+    eng::Vec3 shakeOffset_{};       // the jolt's offset now applied to the cameras
+    eng::Handle<eng::Node> marks_;  // rings on the linked or hinted balls (FORE layer)
     std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
     bool listening_ = false;

@@ -89,11 +89,12 @@ void LevelManager::OnTouchEnd(const Args&) {
         }
         const int ratio = survivor->number > 0 ? report.number / survivor->number : 0;
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
-        ShowEffect(combineEffectPool.get(), target, 0.6f);
+        TintEffect(ShowEffect(combineEffectPool.get(), target, 0.6f), BallColor(merged));
         TriggerPopWordsEffect(count - 1);
         SetColliderEnabled(survivor, true);
         StartEventPipeLine();
     } else {
+        ClearLine();  // a lone ball's line to the finger
         levelInputState = LevelInputState::START;
     }
     selectBalls.clear();
@@ -208,6 +209,7 @@ void LevelManager::TriggerPrimeEffect() {
         GenerateBombs(ball.get(), CCConfig::BombRange);
     }
     AudioSystem::Play("USER", "bomb", false, 1.0f);
+    if (!primes.empty()) ShakeScreen();
     primeBalls.clear();
     StartEventPipeLine();
 }

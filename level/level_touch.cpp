@@ -1,5 +1,6 @@
 // LevelManager: the link gesture, the score preview and the link line.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
@@ -57,8 +58,11 @@ LevelManager::BallPtr LevelManager::FindBallAtScreen(eng::Vec3 screenPos) const 
 
 void LevelManager::OnTouchStart(const Args& args) {
     lastBallList.clear();
+    idleTime_ = 0;  // any touch puts the hint away and starts its wait again
+    ClearHint();
     if (levelInputState == LevelInputState::READY) return;
     const TouchDispathInfo* info = TouchInfo(args);
+    if (info) TrackPointer(info->lastInputPos);
     if (PressedOnInterface(info)) return;
     BallPtr ball = info ? FindBallAtScreen(info->lastInputPos) : nullptr;
     if (!ball) {
@@ -79,6 +83,7 @@ void LevelManager::OnTouchStart(const Args& args) {
 void LevelManager::OnTouchMove(const Args& args) {
     if (levelInputState != LevelInputState::TOUCH || selectBalls.empty()) return;
     const TouchDispathInfo* info = TouchInfo(args);
+    if (info) TrackPointer(info->curInputPos);
     BallPtr ball = info ? FindBallAtScreen(info->curInputPos) : nullptr;
     if (!ball) return;
     const BallPtr& last = selectBalls.back();
@@ -103,7 +108,31 @@ void LevelManager::OnTouchMove(const Args& args) {
         selectBalls.push_back(ball);
     }
     UpDateScoreText();
+    DrawLinkLine();
+}
+
+void LevelManager::TrackPointer(eng::Vec3 screenPos) {
+    TouchDispather* touch = TouchDispather::GetInstance();
+    eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
+    pointerSeen_ = cam != nullptr;
+    if (cam) pointer_ = cam->ScreenPointToRayOrigin(screenPos);
+}
+
+// The line through the link, and on from its last ball to the finger (cut into five as well), so
+// the line's end is always under the finger while dragging.
+void LevelManager::DrawLinkLine() {
     DrawLine(0.1f, eng::Color::White(), selectBalls);
+    eng::LineRenderer* line = lineHandler.line.get();
+    eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
+    if (!line || !last || !pointerSeen_) return;
+    const eng::Vec3 from = last->position();
+    const eng::Vec3 to{pointer_.x, pointer_.y, from.z};
+    if (eng::Distance(from, to) < 0.05f) return;  // the finger on the ball's centre
+    std::vector<eng::Vec3> points = line->positions();
+    if (points.empty()) points.push_back(from);
+    const eng::Vec3 d = (to - from) / 5.0f;
+    for (int k = 1; k <= 5; ++k) points.push_back(from + d * static_cast<float>(k));
+    line->SetPositions(points);
 }
 
 void LevelManager::OnTouchCancel(const Args&) {
@@ -165,7 +194,8 @@ void LevelManager::UpDateScoreText() {
     panel->SetActive(true);
     if (eng::Node* textNode = scoreText.get())
         if (auto* text = textNode->GetComponent<eng::Text>(); text && combineManager) {
-            const std::string score = std::to_string(combineManager->Combine(selectBalls).score);
+            const CombineReport report = combineManager->Combine(selectBalls);
+            const std::string score = std::to_string(report.score);
             if (score != text->text() || appearing) {
                 text->SetText(score);
                 // A small bump each time the link grows (or shrinks) its score.
@@ -173,22 +203,107 @@ void LevelManager::UpDateScoreText() {
                 panel->SetLocalScale({1.15f, 1.15f, 1});
                 eng::Tween::ScaleTo(panel, 1.0f, 0.14f).SetEase(eng::Ease::OutQuad);
             }
+            ShowMergePreview(report.isSuccess ? report.number : 0);
         }
     FollowLinkWithScore(appearing);
 }
 
-// The preview rides just above the link's last ball (below it when that ball is up by the rim),
-// kept inside the jar's walls.
+// Beside the score, an arrow and the ball the link will become, in that ball's colour. A lone
+// ball becomes nothing: its score sits alone in the middle.
+void LevelManager::ShowMergePreview(int number) {
+    eng::Node* panel = scorePanel.get();
+    eng::Node* textNode = scoreText.get();
+    if (!panel || !textNode) return;
+    eng::Node* arrow = panel->Find("Arrow");
+    eng::Node* merge = panel->Find("Merge");
+    const bool shown = number > 0 && merge;
+    if (arrow) arrow->SetActive(shown);
+    if (merge) merge->SetActive(shown);
+    textNode->SetAnchors({0, 0}, {shown ? 0.54f : 1.0f, 1});
+    textNode->SetOffsets({16, 4}, {shown ? 0.0f : -16.0f, -4});
+    if (!shown) return;
+    if (auto* text = merge->GetComponent<eng::Text>()) {
+        text->SetText(Ball::NumToString(number));
+        const eng::Color c = BallColor(number);
+        text->color = {0.35f + 0.65f * c.r, 0.35f + 0.65f * c.g, 0.35f + 0.65f * c.b, 1};
+    }
+}
+
+namespace {
+
+// Where the link's score tip may sit around the link's last ball (world units): above first, then
+// beside, the corners, and below (where the finger's hand would hide it) last.
+constexpr eng::Vec2 kTipSpots[] = {{0, 1.45f},  {2.25f, 0},    {-2.25f, 0},    {1.9f, 1.3f}, {-1.9f, 1.3f},
+                                   {0, -1.45f}, {1.9f, -1.3f}, {-1.9f, -1.3f}, {0, 2.3f},    {0, -2.3f}};
+constexpr float kTipHalfW = 1.5f, kTipHalfH = 0.5f;  // the tip's half size (300 x 100 at 0.01)
+constexpr float kTipSide = 2.0f, kTipHighest = 3.2f, kTipLowest = -4.6f;
+
+bool CircleMeetsRect(eng::Vec2 c, float r, eng::Vec2 centre, float hw, float hh) {
+    const float dx = std::max(std::abs(c.x - centre.x) - hw, 0.0f);
+    const float dy = std::max(std::abs(c.y - centre.y) - hh, 0.0f);
+    return dx * dx + dy * dy < r * r;
+}
+
+}  // namespace
+
+// The tip stays off the balls next to the link's end: of a few spots around the last ball (kept
+// under the HUD and inside the jar's sides) it takes the one that hides the fewest of them,
+// counting most the balls the link could take next. It keeps its spot until another is clearly
+// better, so it does not hop about while the finger moves.
 void LevelManager::FollowLinkWithScore(bool snap) {
     eng::Node* panel = scorePanel.get();
     eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
     if (!panel || !last) return;
-    constexpr float kAbove = 1.2f, kHighest = 3.2f, kSide = 2.3f;
     const eng::Vec3 at = last->position();
-    eng::Vec3 target{std::clamp(at.x, -kSide, kSide), at.y + kAbove, panel->position().z};
-    if (target.y > kHighest) target.y = at.y - kAbove;
-    scorePanelTarget_ = target;
-    if (snap) panel->SetPosition(target);
+    const int number = selectBalls.back()->number;
+
+    struct Near {
+        eng::Vec2 pos;
+        float weight;
+    };
+    std::vector<Near> near;
+    if (ccScene)
+        for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
+            const auto* table = ccScene->GetObjsOfType(type);
+            if (!table) continue;
+            for (const auto& [id, obj] : *table) {
+                eng::Node* n = obj ? obj->GetNode() : nullptr;
+                if (!n || !n->activeInHierarchy()) continue;
+                const eng::Vec3 p = n->position();
+                const float d = eng::Distance(p, at);
+                if (d > 2.6f) continue;
+                float weight = d < 1.3f ? 2.0f : 1.0f;
+                auto* ball = type == SceneObjType::BALL ? dynamic_cast<Ball*>(obj.get()) : nullptr;
+                if (ball && ball->number == number) {
+                    const bool linked = std::any_of(selectBalls.begin(), selectBalls.end(),
+                                                    [ball](const BallPtr& b) { return b.get() == ball; });
+                    weight = linked ? 1.0f : 3.0f;
+                }
+                near.push_back({p.xy(), weight});
+            }
+        }
+    auto place = [&](size_t i) {
+        return eng::Vec2{std::clamp(at.x + kTipSpots[i].x, -kTipSide, kTipSide),
+                         std::clamp(at.y + kTipSpots[i].y, kTipLowest, kTipHighest)};
+    };
+    auto cost = [&](size_t i) {
+        const eng::Vec2 c = place(i);
+        float sum = 0.02f * static_cast<float>(i);
+        for (const Near& b : near)
+            if (CircleMeetsRect(b.pos, 0.45f, c, kTipHalfW, kTipHalfH)) sum += b.weight;
+        return sum;
+    };
+    size_t best = snap ? 0 : tipSpot_;
+    float bestCost = cost(best) - (snap ? 0.0f : 1.0f);
+    for (size_t i = 0; i < std::size(kTipSpots); ++i)
+        if (const float c = cost(i); c < bestCost) {
+            best = i;
+            bestCost = c;
+        }
+    tipSpot_ = best;
+    const eng::Vec2 spot = place(best);
+    scorePanelTarget_ = {spot.x, spot.y, panel->position().z};
+    if (snap) panel->SetPosition(scorePanelTarget_);
 }
 
 // --- the link line --------------------------------------------------------------------------------
@@ -235,6 +350,7 @@ eng::Camera* LevelManager::CreateLineCamera() {
     eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
     eng::Node* grapher = eng::Node::Create("GrapherRawImage", fore);
     grapher_ = grapher->handle();
+    grapher->SetSiblingIndex(0);  // under the link's score tip, which must stay readable
     grapher->SetLayer("Default");
     auto* raw = grapher->AddComponent<eng::RawImage>();
     raw->renderTexture = texture;

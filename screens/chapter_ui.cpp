@@ -5,8 +5,10 @@
 
 #include "data/data_system.h"
 #include "engine/core/node.h"
+#include "engine/core/prefs.h"
 #include "engine/core/resources.h"
 #include "engine/core/template.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
 #include "framework/cc_config.h"
@@ -19,6 +21,11 @@
 namespace {
 constexpr const char* kChapterItem = "Prefab/ChapterItem";
 constexpr const char* kArrow = "Prefab/levelSelect";
+constexpr const char* kStarOn = "Atlas/ui/game/star_on";
+constexpr const char* kStarOff = "Atlas/ui/game/star_off";
+// The highest level the player has seen open on this list (a setting of the device, not of the
+// player's record: it only decides whether a lock is shown springing open).
+constexpr const char* kSeenOpenPref = "levelListSeenOpen";
 
 // A template clone under `parent`, or null (the loader has logged why).
 eng::Node* CloneTemplate(const char* path, eng::Node* parent) {
@@ -86,6 +93,16 @@ void ChapterUI::PopulateList() {
     eng::Node* content = content_.get();
     if (!user_ || !pool_ || !content) return;
     const int played = user_->GetInfo("hasPlayedLevel");
+    // Levels open since the list was last shown spring their locks open, once. A device that has
+    // never shown the list has nothing to catch up on.
+    const int open = std::min(played + 1, CCConfig::MaxLevel);
+    const bool known = eng::Prefs::HasKey(kSeenOpenPref);
+    const int seenOpen = known ? eng::Prefs::GetInt(kSeenOpenPref) : open;
+    if (!known || seenOpen != open) {
+        eng::Prefs::SetInt(kSeenOpenPref, open);
+        eng::Prefs::Save();
+    }
+    unlocking_.clear();
     pool_->Clear();
     const int chapters = CCConfig::MaxLevel / LevelsPerChapter;
     for (int c = 0; c < chapters; ++c) {
@@ -109,7 +126,12 @@ void ChapterUI::PopulateList() {
             }
             menu::SetText(item->Find("Text"), std::to_string(level));
             if (eng::Image* image = menu::ImageOf(item)) image->SetSprite(played < level ? Back2 : Back1);
-            menu::SetActive(item->Find("Lock"), played < level - 1);
+            ShowStars(item, played < level ? -1 : menu::EarnedStars(*user_, level));
+            const bool opening = level > seenOpen && level <= open;
+            eng::Node* lock = item->Find("Lock");
+            ResetUnlock(item, lock);
+            menu::SetActive(lock, played < level - 1 || opening);
+            if (opening) unlocking_.push_back(item->handle());
             AddClickEvent(item, Callback::Of<&ChapterUI::SelectLevel>(this), true, {level});
         }
     }
@@ -151,6 +173,7 @@ eng::Routine ChapterUI::UpdateScrollView() {
             arrow->SetLocalPosition({0, ArrowHeight, 0});
         }
     }
+    if (!unlocking_.empty()) StartRoutine(PlayUnlocks());
     if (played <= 5) co_return;
     co_await eng::WaitForEndOfFrame();
     content = content_.get();
@@ -163,6 +186,83 @@ eng::Routine ChapterUI::UpdateScrollView() {
     scroll->StopMovement();
     scroll->SetVerticalNormalizedPosition(target);
     scroll->movementType = eng::ScrollMovement::Elastic;
+}
+
+// The earned stars under a won level's number (star_on for each, star_off for the rest); none
+// for a level not won (stars < 0).
+void ChapterUI::ShowStars(eng::Node* item, int stars) {
+    eng::Node* row = item->Find("Stars");
+    menu::SetActive(row, stars >= 0);
+    if (!row || stars < 0) return;
+    for (size_t i = 0; i < row->childCount(); ++i)
+        if (eng::Image* image = menu::ImageOf(row->GetChild(i)))
+            image->SetSprite(static_cast<int>(i) < stars ? kStarOn : kStarOff);
+}
+
+// A pooled chapter may come back in the middle of an unlock: the button and its lock as drawn.
+void ChapterUI::ResetUnlock(eng::Node* item, eng::Node* lock) {
+    eng::Tween::KillAll(item);
+    item->SetLocalScale({1, 1, 1});
+    if (!lock) return;
+    eng::Tween::KillAll(lock);
+    lock->SetLocalScale({1, 1, 1});
+    lock->SetLocalRotation(0);
+    if (eng::Image* image = menu::ImageOf(lock)) image->color.a = 1;
+}
+
+// Once the list has slid in: each newly open level's lock swells, tips over and fades, and the
+// button bounces inside a swelling ring of light.
+eng::Routine ChapterUI::PlayUnlocks() {
+    co_await eng::WaitForSeconds(UnlockDelay);
+    const std::vector<eng::Handle<eng::Node>> items = std::move(unlocking_);
+    unlocking_.clear();
+    for (const auto& handle : items) {
+        eng::Node* item = handle.get();
+        if (!item || !item->activeInHierarchy()) continue;
+        AudioSystem::Play("GUI", "gradeUp", false, 1.0f);
+        if (eng::Node* lock = item->Find("Lock")) {
+            eng::Tween::ScaleTo(lock, 1.6f, 0.4f).SetEase(eng::Ease::OutQuad);
+            eng::Tween::LocalRotateTo(lock, -35, 0.4f);
+            const eng::Handle<eng::Node> lockHandle = lock->handle();
+            eng::Tween::Value(
+                1, 0, 0.4f,
+                [lockHandle](float a) {
+                    if (eng::Image* image = menu::ImageOf(lockHandle.get())) image->color.a = a;
+                },
+                lock)
+                .OnComplete([lockHandle] { menu::SetActive(lockHandle.get(), false); });
+        }
+        eng::Tween::ScaleTo(item, 1.22f, 0.16f).SetEase(eng::Ease::OutQuad).OnComplete([handle] {
+            if (eng::Node* n = handle.get()) eng::Tween::ScaleTo(n, 1.0f, 0.34f).SetEase(eng::Ease::OutBack);
+        });
+        Burst(item);
+        co_await eng::WaitForSeconds(0.15f);
+    }
+}
+
+// A ring of light that swells out of the button and fades (made here, gone after 0.6 s). It is
+// the button's own child, so the chapter keeps its children where the list expects them.
+void ChapterUI::Burst(eng::Node* item) {
+    eng::Node* ring = eng::Node::Create("UnlockRing", item);
+    ring->SetLayer("UI");
+    ring->rect();
+    ring->SetSize({150, 150});
+    ring->SetAnchoredPosition({0, 4});
+    auto* image = ring->AddComponent<eng::Image>();
+    image->SetSprite("Atlas/fx/ring");
+    image->raycastTarget = false;
+    image->color = {1, 0.9f, 0.55f, 1};
+    const eng::Handle<eng::Node> handle = ring->handle();
+    eng::Tween::ScaleTo(ring, 1.9f, 0.6f).SetEase(eng::Ease::OutQuad);
+    eng::Tween::Value(
+        1, 0, 0.6f,
+        [handle](float a) {
+            if (eng::Image* im = menu::ImageOf(handle.get())) im->color.a = a;
+        },
+        ring)
+        .OnComplete([handle] {
+            if (eng::Node* n = handle.get()) eng::Node::Destroy(n);
+        });
 }
 
 void ChapterUI::SelectLevel(const Args& args) {

@@ -13,6 +13,7 @@
 // The back button ("CloseButton") runs OnClose at once, without an exit motion. OnClose shows the
 // paced interstitial, stops listening to UPDATE_COIN and reports the close.
 #include <memory>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
@@ -35,6 +36,8 @@ class ChapterUI : public CCGui {
     static constexpr float ArrowHeight = 150;
     static constexpr const char* Back1 = "Atlas/ui/main/level_back1";  ///< won levels
     static constexpr const char* Back2 = "Atlas/ui/main/level_back2";  ///< all others
+    /// Seconds after the list opens before newly open levels spring their locks (it slides in).
+    static constexpr float UnlockDelay = 0.45f;
 
     void OnFirstUse() override;
     void OnReuse() override;
@@ -59,10 +62,15 @@ class ChapterUI : public CCGui {
     void Listen(bool on);
     void PopulateList();
     eng::Routine UpdateScrollView();
+    void ShowStars(eng::Node* item, int stars);
+    void ResetUnlock(eng::Node* item, eng::Node* lock);
+    eng::Routine PlayUnlocks();
+    void Burst(eng::Node* item);
 
     CCUser* user_ = nullptr;
     eng::Handle<eng::Node> backBtn_, content_, scrollNode_, coinLabel_, goldLabel_;
     std::unique_ptr<CCNodePool> pool_, arrowPool_;
     bool listening_ = false;
     eng::RoutineId scrollRoutine_ = 0;
+    std::vector<eng::Handle<eng::Node>> unlocking_;  // buttons of levels open since last shown
 };

@@ -54,17 +54,13 @@ void LevelUI::UpdateData(const Args& /*args*/) {
 void LevelUI::UpdateScore() {
     if (!user_) return;
     const int level = DataSystem::GetRuntimeData<int>("selectLevel");
-    const std::string member = "level" + std::to_string(level);
-    const int target = DataRecord("sceneInfo", member).GetInt("score");
-    const int best = user_->GetInfo(member + "score");
+    const int best = user_->GetInfo("level" + std::to_string(level) + "score");
     menu::SetText(node()->Find("LevelName"), "LEVEL" + std::to_string(level));
     menu::SetText(node()->Find("Score"), best > 0 ? std::to_string(best) : std::string());
     eng::Node* stars = node()->Find("Stars");
-    for (size_t i = 0; i < CCConfig::TargetPercents.size(); ++i) {
-        eng::Node* star = stars ? stars->GetChild(i) : nullptr;
-        // A level never won shows no star, even if its record lacks a target.
-        menu::SetActive(star, best > 0 && CCConfig::TargetPercents[i] * target <= best);
-    }
+    const int earned = menu::EarnedStars(*user_, level);
+    for (size_t i = 0; i < CCConfig::TargetPercents.size(); ++i)
+        menu::SetActive(stars ? stars->GetChild(i) : nullptr, static_cast<int>(i) < earned);
 }
 
 eng::Node* LevelUI::UpdateItemNode(int index, const std::string& itemName) {

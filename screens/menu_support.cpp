@@ -79,6 +79,16 @@ std::string PriceText(double price) {
     return std::string(buf, ptr);
 }
 
+int EarnedStars(const CCUser& user, int level) {
+    const std::string member = "level" + std::to_string(level);
+    const int best = user.GetInfo(member + "score");
+    if (best <= 0) return 0;  // never won, even if the record lacks a target
+    const int target = DataRecord("sceneInfo", member).GetInt("score");
+    int stars = 0;
+    for (float share : CCConfig::TargetPercents) stars += share * static_cast<float>(target) <= best ? 1 : 0;
+    return stars;
+}
+
 double RecordNumber(const std::string& table, const std::string& member, const std::string& field) {
     CCMap record = DataRecord(table, member);
     const CCMap::Value* v = record.Find(field);

@@ -46,6 +46,9 @@ int ParseInt(std::string_view text, int fallback = 0);
 /// The shortest text of a money price as a float ("0.99", "19.99", "5").
 std::string PriceText(double price);
 /// A numeric field of a data record as a double, whichever JSON number type it was loaded as.
+/// The stars a level has earned: how many of the target shares (CCConfig::TargetPercents) of
+/// its record's target the player's best score reaches; 0 for a level never won.
+int EarnedStars(const CCUser& user, int level);
 double RecordNumber(const std::string& table, const std::string& member, const std::string& field);
 
 }  // namespace menu

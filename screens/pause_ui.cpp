@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
+#include "level/level_manager.h"
 #include "presentation/audio_system.h"
 #include "sdk/sdk_bridger.h"
 
@@ -26,6 +27,8 @@ void PauseUI::OnFirstUse() {
     eng::Node* sound = node()->Find("Sound");
     musicBtn_ = music ? music->handle() : eng::Handle<eng::Node>();
     soundBtn_ = sound ? sound->handle() : eng::Handle<eng::Node>();
+    eng::Node* hint = node()->Find("Hint");
+    hintBtn_ = hint ? hint->handle() : eng::Handle<eng::Node>();
     InitAudio();
 
     if (eng::Node* n = node()->Find("Restart")) AddClickEvent(n, Callback::Of<&PauseUI::Restart>(this));
@@ -33,6 +36,7 @@ void PauseUI::OnFirstUse() {
     if (eng::Node* n = node()->Find("Close")) AddClickEvent(n, Callback::Of<&PauseUI::ClosePanel>(this));
     if (music) AddClickEvent(music, Callback::Of<&PauseUI::SwitchMusic>(this));
     if (sound) AddClickEvent(sound, Callback::Of<&PauseUI::SwitchSound>(this));
+    if (hint) AddClickEvent(hint, Callback::Of<&PauseUI::SwitchHint>(this));
 }
 
 void PauseUI::ShowSwitch(eng::Node* button, bool muted, const char* normal, const char* off) {
@@ -43,6 +47,7 @@ void PauseUI::ShowSwitch(eng::Node* button, bool muted, const char* normal, cons
 void PauseUI::InitAudio() {
     ShowSwitch(musicBtn_.get(), AudioSystem::GetAudioState(AudioType::MUSIC), MusicSprite, MusicOffSprite);
     ShowSwitch(soundBtn_.get(), AudioSystem::GetAudioState(AudioType::SOUND), SoundSprite, SoundOffSprite);
+    ShowSwitch(hintBtn_.get(), !LevelManager::HintEnabled(), HintSprite, HintOffSprite);
 }
 
 void PauseUI::SwitchMusic(const Args& /*args*/) {
@@ -51,6 +56,11 @@ void PauseUI::SwitchMusic(const Args& /*args*/) {
 
 void PauseUI::SwitchSound(const Args& /*args*/) {
     ShowSwitch(soundBtn_.get(), AudioSystem::SwitchAudioState(AudioType::SOUND), SoundSprite, SoundOffSprite);
+}
+
+void PauseUI::SwitchHint(const Args& /*args*/) {
+    LevelManager::SetHintEnabled(!LevelManager::HintEnabled());
+    ShowSwitch(hintBtn_.get(), !LevelManager::HintEnabled(), HintSprite, HintOffSprite);
 }
 
 void PauseUI::ClosePanel(const Args& args) {

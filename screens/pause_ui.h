@@ -1,6 +1,6 @@
 #pragma once
 // PauseUI: shown over a paused level (the HUD's pause button pauses the game first). It has the
-// music and sound switches, "Close" (resume), "Restart" and "Quit", and asks for an interstitial
+// music, sound and hint switches, "Close" (resume), "Restart" and "Quit", and asks for an interstitial
 // each time it is built (not paced: the pause always may show one).
 #include "engine/core/handle.h"
 #include "presentation/cc_gui.h"
@@ -15,6 +15,8 @@ class PauseUI : public CCGui {
     static constexpr const char* MusicOffSprite = "Atlas/ui/pause/music_off";
     static constexpr const char* SoundSprite = "Atlas/ui/pause/sound";
     static constexpr const char* SoundOffSprite = "Atlas/ui/pause/sound_off";
+    static constexpr const char* HintSprite = "Atlas/ui/pause/hint";
+    static constexpr const char* HintOffSprite = "Atlas/ui/pause/hint_off";
 
     void OnFirstUse() override;
 
@@ -23,6 +25,8 @@ class PauseUI : public CCGui {
     void InitAudio();
     void SwitchMusic(const Args& args);
     void SwitchSound(const Args& args);
+    /// The idle hint on the board (the player's setting, kept on the device).
+    void SwitchHint(const Args& args);
     /// "Close": back to the level.
     void ClosePanel(const Args& args);
     void Restart(const Args& args);
@@ -30,5 +34,5 @@ class PauseUI : public CCGui {
     void ExitGame(const Args& args);
     void ShowSwitch(eng::Node* button, bool muted, const char* normal, const char* off);
 
-    eng::Handle<eng::Node> musicBtn_, soundBtn_;
+    eng::Handle<eng::Node> musicBtn_, soundBtn_, hintBtn_;
 };

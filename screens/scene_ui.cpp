@@ -367,6 +367,7 @@ void SceneUI::OnBombBallSelected(const Args& args) {
         picked->Prime();
         if (eng::Node* ballNode = picked->GetNode())
             level->ShowEffect(level->bombEffectPool.get(), ballNode->position(), 0);
+        level->ShakeScreen();
         if (ball) level->RemoveBall(ball);
         level->GenerateBombs(picked, CCConfig::BombRange);
         if (level->ccScene) level->ccScene->AddTemp("lostBallCount", 1);

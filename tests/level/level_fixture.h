@@ -182,4 +182,15 @@ class LevelTest : public ::testing::Test {
     LevelManager* level = nullptr;
 };
 
+/// Level 1 with an empty, weightless board and open input (StartEmptyLevel).
+class EmptyLevelTest : public LevelTest {
+  protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        StartEmptyLevel(1);
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(level->ccScene, nullptr);
+    }
+};
+
 }  // namespace leveltest

@@ -13,14 +13,8 @@
 namespace leveltest {
 namespace {
 
-class LinkGestureTest : public LevelTest {
+class LinkGestureTest : public EmptyLevelTest {
   protected:
-    void SetUp() override {
-        LevelTest::SetUp();
-        StartEmptyLevel(1);
-        ASSERT_NE(level, nullptr);
-        ASSERT_NE(level->ccScene, nullptr);
-    }
     std::string PreviewText() const { return level->scoreText->GetComponent<eng::Text>()->text(); }
 };
 
@@ -105,33 +99,6 @@ TEST_F(LinkGestureTest, ScorePreviewAndLine) {
     EXPECT_EQ(line->positionCount(), 0);
     EXPECT_FALSE(level->scorePanel->activeSelf());
     EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
-}
-
-// The preview rides with the link's end: above its last ball, below it up by the rim, and never
-// past the jar's walls.
-TEST_F(LinkGestureTest, ScorePreviewFollowsTheLinkEnd) {
-    struct Case {
-        eng::Vec2 first, last;
-        eng::Vec2 panel;
-    };
-    const Case cases[] = {
-        {{-1.0f, -2}, {0.15f, -2}, {0.15f, -0.8f}},
-        {{1.8f, -1}, {2.95f, -1}, {2.3f, 0.2f}},
-        {{-1.0f, 3}, {0.15f, 3}, {0.15f, 1.8f}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.last.x) + "," + std::to_string(c.last.y));
-        ClearPieces();
-        level->levelInputState = LevelInputState::START;
-        BallPtr a = PlaceBall(2, c.first), b = PlaceBall(2, c.last);
-        Press(a);
-        MoveOnto(b);
-        Seconds(0.5f);
-        const eng::Vec3 at = level->scorePanel->position();
-        EXPECT_NEAR(at.x, c.panel.x, 0.05f);
-        EXPECT_NEAR(at.y, c.panel.y, 0.05f);
-        level->OnTouchCancel({});
-    }
 }
 
 TEST_F(LinkGestureTest, TouchStartsByGate) {

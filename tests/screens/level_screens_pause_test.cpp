@@ -45,6 +45,12 @@ TEST_F(PauseTest, SwitchesShowAndStoreTheirState) {
     EXPECT_EQ(SpriteOf("PauseUI", "Sound"), PauseUI::SoundOffSprite);
     EXPECT_TRUE(AudioSystem::GetAudioState(AudioType::SOUND));
     EXPECT_EQ(Stored("sound"), 1);
+
+    EXPECT_EQ(SpriteOf("PauseUI", "Hint"), PauseUI::HintSprite);  // the hint is on by default
+    Click("PauseUI", "Hint");
+    EXPECT_EQ(SpriteOf("PauseUI", "Hint"), PauseUI::HintOffSprite);
+    EXPECT_FALSE(LevelManager::HintEnabled());
+    EXPECT_EQ(Stored("hint"), 0);
 }
 
 TEST_F(PauseTest, EveryNewPauseScreenAsksForAnInterstitialUnpaced) {

@@ -2,6 +2,9 @@
 // progress, and the paced interstitial when it closes.
 #include <cmath>
 
+#include "data/data_tables.h"
+#include "engine/core/prefs.h"
+#include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
 #include "menu_fixture.h"
 #include "screens/chapter_ui.h"
@@ -159,6 +162,57 @@ TEST_F(ChapterTest, BackButtonClosesAtOnceWithThePacedInterstitial) {
         // No longer listening: a coin change after closing reaches nobody.
         EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_COIN"), listenersBefore);
     }
+}
+
+// Won levels show the stars they earned (a share of the target reached each), large enough to
+// read; the others none.
+TEST_F(ChapterTest, WonLevelsShowTheStarsTheyEarned) {
+    const double shares[] = {3.0, 2.5, 1.0};  // of levels 1, 2, 3's targets
+    for (int level = 1; level <= 3; ++level) {
+        const int target = DataRecord("sceneInfo", "level" + std::to_string(level)).GetInt("score");
+        User().SetInfo("level" + std::to_string(level) + "score",
+                       static_cast<int>(target * shares[level - 1]));
+    }
+    OpenWithProgress(3);
+    const int expected[] = {3, 2, 1};
+    for (int level = 1; level <= 3; ++level) {
+        eng::Node* stars = LevelButton(level)->Find("Stars");
+        ASSERT_TRUE(stars && stars->activeSelf()) << level;
+        int on = 0;
+        for (size_t i = 0; i < stars->childCount(); ++i) {
+            on += SpriteOf(stars->GetChild(i)) == "Atlas/ui/game/star_on" ? 1 : 0;
+            EXPECT_GE(stars->GetChild(i)->rectSize().x, 48.0f);  // about 22 px on a 540 px wide window
+        }
+        EXPECT_EQ(on, expected[level - 1]) << level;
+    }
+    EXPECT_FALSE(LevelButton(4)->Find("Stars")->activeSelf());
+}
+
+// A level open since the list was last shown springs its lock open once; the next visit, and a
+// device that never showed the list, show it open at once.
+TEST_F(ChapterTest, ANewlyOpenLevelShowsItsUnlockOnce) {
+    auto lockShown = [this](int level) { return LevelButton(level)->Find("Lock")->activeSelf(); };
+    OpenWithProgress(3);  // first visit on this device: nothing to catch up on
+    EXPECT_FALSE(lockShown(4));
+    EXPECT_TRUE(lockShown(5));
+    Click("ChapterUI", "CloseButton");
+    Frames(1);
+
+    User().SetInfo("hasPlayedLevel", 4);  // level 4 won: 5 is open now
+    OpenWithProgress(4);
+    EXPECT_TRUE(lockShown(5));  // still shut while the list slides in
+    Seconds(ChapterUI::UnlockDelay + 0.2f);
+    EXPECT_GT(LevelButton(5)->Find("Lock")->localScale().x, 1.1f);  // swelling open
+    Seconds(0.5f);
+    EXPECT_FALSE(lockShown(5));
+    EXPECT_NEAR(LevelButton(5)->localScale().x, 1.0f, 1e-3f);  // the bounce has settled
+    EXPECT_EQ(eng::Prefs::GetInt("levelListSeenOpen"), 5);
+    Click("ChapterUI", "CloseButton");
+    Frames(1);
+
+    OpenWithProgress(4);
+    EXPECT_FALSE(lockShown(5));
+    EXPECT_TRUE(lockShown(6));
 }
 
 }  // namespace

@@ -351,12 +351,7 @@ def level_backs():
         c = Canvas(140, 140)
         m = c.ellipse(70, 66, 54)
         candy_plate(c, m, color, rim=6, lip=7, shadow=(0, 5, 5, 0.5), bevel=18, gloss=0.5)
-        if "1" in path:
-            for k, x in enumerate((46, 70, 94)):
-                y = 122 if k != 1 else 128
-                st = c.star(x, y - 4, 12, 5.5, rounding=1)
-                c.fill(c.grow(st, 2.2), WHITE)
-                c.candy(st, "#ffe14a", bevel=4, dark="#f08a00")
+        # The stars a won level earned are drawn over it by the level list (star_on / star_off).
         c.save(path)
 
 
@@ -544,7 +539,7 @@ def date_cells():
 
 
 def switch_buttons():
-    for kind in ("music", "sound"):
+    for kind in ("music", "sound", "hint"):
         for off in (False, True):
             c = Canvas(160, 160)
             m = c.ellipse(80, 76, 60)
@@ -557,6 +552,14 @@ def switch_buttons():
                 st2 = c.rrect(106, 40, 114, 92, 3)
                 beam = c.poly([(66, 48), (114, 36), (114, 52), (66, 64)])
                 g = np.maximum.reduce([n1, n2, st1, st2, beam])
+            elif kind == "hint":
+                # a light bulb: round glass, a neck, the screw base, and three rays
+                bulb = c.ellipse(80, 66, 26)
+                neck = c.poly([(66, 80), (94, 80), (90, 98), (70, 98)])
+                base = np.maximum(c.rrect(68, 100, 92, 108, 3), c.rrect(71, 111, 89, 118, 3))
+                g = np.maximum.reduce([bulb, c.round(neck, 1.5), base])
+                for (x0, y0, x1, y1) in ((80, 22, 80, 32), (44, 40, 51, 46), (116, 40, 109, 46)):
+                    g = np.maximum(g, c.line([(x0, y0), (x1, y1)], 6))
             else:
                 box = c.rrect(42, 62, 64, 92, 4)
                 cone = c.poly([(58, 64), (84, 44), (84, 110), (58, 90)])

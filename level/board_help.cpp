@@ -1,0 +1,212 @@
+// LevelManager: help on a stuck or idle board, and what makes the link stand out.
+//
+// A board that has settled with no two touching balls of one number, while the player holds no
+// bomb or wind and has steps left, could never move again: the level says "No moves!" and gives
+// a free wind shake, and shakes again (without the banner) until a link is possible. After
+// kHintDelay seconds of open input without a touch, the best link pulses with golden rings until
+// the next touch. While a link is dragged, its balls wear bright rings and the line runs on to
+// the finger.
+#include <algorithm>
+#include <cmath>
+
+#include "data/cc_user.h"
+#include "engine/core/node.h"
+#include "engine/core/prefs.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
+#include "engine/ui/image.h"
+#include "framework/cc_game.h"
+#include "framework/cc_scene.h"
+#include "level/autoplayer.h"
+#include "level/level_manager.h"
+#include "presentation/gui_system.h"
+
+namespace {
+
+constexpr const char* kHintPref = "hint";
+constexpr float kLinkDistance = 1.2f;  // world units between the centres of two linked balls
+constexpr float kStuckLook = 0.5f;     // a board without a link this long, lying still, is stuck
+constexpr float kStuckMoving = 3.0f;   // ... and this long whatever still rolls
+constexpr float kStuckStep = 0.1f;     // seconds between two looks
+constexpr float kMarkSize = 150;       // a ring's side, in the FORE layer's units (ball: 116)
+
+// The hinted link still holds: every ball on the board, each touching the one before, one number.
+bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
+    if (link.size() < 2) return false;
+    for (size_t i = 0; i < link.size(); ++i) {
+        const auto& ball = link[i];
+        if (!ball || scene.GetObj(SceneObjType::BALL, ball->EntityId()).get() != ball.get()) return false;
+        eng::Node* n = ball->GetNode();
+        if (!n || !n->activeInHierarchy() || ball->number != link.front()->number) return false;
+        if (i > 0) {
+            eng::Node* before = link[i - 1]->GetNode();
+            if (!before || !(eng::Distance(before->position(), n->position()) < kLinkDistance)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LevelManager::BoardCovered() const {
+    for (const std::string& name : GuiSystem::activeUi())
+        if (name != "SceneUI" && name != "TaskUI" && name != "SelectBallUI") return true;
+    return false;
+}
+
+bool LevelManager::BallAtRest(const Ball* ball, float speed) {
+    // Slow and lying on something: a ball just let in at the top is slow too, but still falls.
+    auto* body = ball ? ball->body() : nullptr;
+    return !body || (body->velocity().Length() <= speed && body->IsTouching());
+}
+
+bool LevelManager::BoardAtRest(float speed) const {
+    if (!ccScene) return false;
+    auto* table = ccScene->GetObjsOfType(SceneObjType::BALL);
+    if (!table) return true;
+    for (const auto& [id, obj] : *table)
+        if (!BallAtRest(dynamic_cast<const Ball*>(obj.get()), speed)) return false;
+    return true;
+}
+
+bool LevelManager::HasBoardItem() const {
+    return user && (user->GetInfo("bomb") > 0 || user->GetInfo("wind") > 0);
+}
+
+bool LevelManager::HintEnabled() {
+    return eng::Prefs::GetInt(kHintPref, 1) != 0;
+}
+
+void LevelManager::SetHintEnabled(bool on) {
+    eng::Prefs::SetInt(kHintPref, on ? 1 : 0);
+    eng::Prefs::Save();
+}
+
+// Runs each frame once the level is set up: the stuck board, the hint, the link's rings, the jolt.
+void LevelManager::WatchBoard() {
+    const bool open = ccScene && levelInputState == LevelInputState::START &&
+                      resultStep == ResultStep::NONE && busyRoutines() == 0 && CCGame::IsPlaying() &&
+                      !BoardCovered();
+    WatchDeadEnd(open);
+    WatchHint(open);
+    if (levelInputState == LevelInputState::TOUCH) DrawLinkLine();  // the balls and the finger move
+    ShowLinkMarks();
+    UpdateScreenShake();
+}
+
+void LevelManager::WatchDeadEnd(bool open) {
+    if (!open) {
+        stuckTime_ = stuckLook_ = 0;
+        return;
+    }
+    // The board is looked at a few times a second, not every frame.
+    stuckLook_ += eng::Time::deltaTime();
+    if (stuckLook_ < kStuckStep) return;
+    const float looked = stuckLook_;
+    stuckLook_ = 0;
+    // Steps out ends the level on its own; an item in stock is the player's way out; a board with
+    // no two balls of one number anywhere could not be helped by a shake (the refills see to it
+    // that a played board always has some).
+    const bool linkable = Autoplayer::HasLink(*ccScene, kLinkDistance);
+    if (linkable) stuckSpell_ = false;
+    if (linkable || CheckStepOut() || HasBoardItem() || !Autoplayer::HasPair(*ccScene)) {
+        stuckTime_ = 0;
+        return;
+    }
+    stuckTime_ += looked;
+    if (stuckTime_ < kStuckLook || (stuckTime_ < kStuckMoving && !BoardAtRest())) return;
+    stuckTime_ = 0;
+    ++noMoveShakes;
+    ClearHint();
+    // The banner comes once; should the shake leave the board stuck, the next follows at once.
+    StartRoutine(NoMoves(!stuckSpell_));
+    stuckSpell_ = true;
+}
+
+void LevelManager::WatchHint(bool open) {
+    if (!open || !HintEnabled()) {
+        idleTime_ = 0;
+        ClearHint();
+        return;
+    }
+    const float dt = eng::Time::deltaTime();
+    idleTime_ += dt;
+    if (idleTime_ < kHintDelay) return;
+    hintClock_ += dt;
+    hintLook_ -= dt;
+    // The same link pulses while it holds; once it breaks (a ball rolled away), the next best.
+    if (hintLook_ <= 0 && !StillALink(*ccScene, hintBalls)) {
+        hintLook_ = 0.25f;
+        BallList best = Autoplayer::FindBestLink(*ccScene, kLinkDistance);
+        if (best != hintBalls) hintClock_ = 0;
+        hintBalls = std::move(best);
+    }
+}
+
+void LevelManager::ClearHint() {
+    hintBalls.clear();
+    hintClock_ = 0;
+    hintLook_ = 0;
+}
+
+eng::Node* LevelManager::LinkMark(size_t index) {
+    eng::Node* root = marks_.get();
+    if (!root) {
+        eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+        if (!fore) return nullptr;
+        root = eng::Node::Create("LinkMarks", fore);
+        root->SetSiblingIndex(0);  // under the line and the link's score tip
+        marks_ = root->handle();
+    }
+    while (root->childCount() <= index) {
+        eng::Node* mark = eng::Node::Create("Mark", root);
+        mark->rect();
+        mark->SetSize({kMarkSize, kMarkSize});
+        auto* glow = eng::Node::Create("Glow", mark);
+        glow->rect();
+        glow->SetSize({kMarkSize * 0.8f, kMarkSize * 0.8f});
+        auto* glowImage = glow->AddComponent<eng::Image>();
+        glowImage->SetSprite("Atlas/fx/glow");
+        glowImage->raycastTarget = false;
+        auto* ring = mark->AddComponent<eng::Image>();
+        ring->SetSprite("Atlas/fx/ring");
+        ring->raycastTarget = false;
+        mark->SetActive(false);
+    }
+    return root->GetChild(index);
+}
+
+// The balls of the link being dragged wear a steady bright ring and glow a little; those of the
+// hint, a golden ring that pulses gently, a little faster than once a second.
+void LevelManager::ShowLinkMarks() {
+    const bool dragging = levelInputState == LevelInputState::TOUCH && !selectBalls.empty();
+    const BallList& balls = dragging ? selectBalls : hintBalls;
+    size_t shown = 0;
+    const float pulse = 0.5f + 0.5f * std::sin(hintClock_ * 2.0f * 3.14159265f * 1.2f - 1.5708f);
+    for (const BallPtr& ball : balls) {
+        eng::Node* at = ball ? ball->GetNode() : nullptr;
+        if (!at || !at->activeInHierarchy()) continue;
+        eng::Node* mark = LinkMark(shown);
+        if (!mark) return;
+        ++shown;
+        mark->SetActive(true);
+        mark->SetPosition(at->position());
+        auto* ring = mark->GetComponent<eng::Image>();
+        eng::Node* glowNode = mark->GetChild(0);
+        auto* glow = glowNode ? glowNode->GetComponent<eng::Image>() : nullptr;
+        if (dragging) {
+            mark->SetLocalScale({1.04f, 1.04f, 1});
+            if (ring) ring->color = {1, 1, 1, 0.95f};
+            if (glow) glow->color = {1, 1, 1, 0.28f};
+        } else {
+            const float s = 1.0f + 0.1f * pulse;
+            mark->SetLocalScale({s, s, 1});
+            if (ring) ring->color = {1.0f, 0.86f, 0.3f, 0.55f + 0.45f * pulse};
+            if (glow) glow->color = {1.0f, 0.95f, 0.7f, 0.35f * pulse};
+        }
+    }
+    if (eng::Node* root = marks_.get())
+        for (size_t i = shown; i < root->childCount(); ++i)
+            if (eng::Node* mark = root->GetChild(i); mark->activeSelf()) mark->SetActive(false);
+}
