@@ -36,7 +36,7 @@ bool ScriptRunner::Load(const std::string& file, const std::string& screenshotDi
     std::stringstream ss;
     ss << in.rdbuf();
     try {
-        return LoadJson(eng::Json::parse(ss.str()), screenshotDir);
+        return LoadJson(eng::ParseJson(ss.str()), screenshotDir);
     } catch (const std::exception& e) {
         eng::Log::Error("script: " + file + " is not valid JSON: " + e.what());
         return false;

@@ -24,7 +24,7 @@ std::vector<std::string> Remembered(const CCUser& user) {
     std::vector<std::string> out;
     std::string text = user.GetInfo<std::string>(PurchaseLedger::RecordKey);
     if (text.empty()) return out;
-    eng::Json list = eng::Json::parse(text, nullptr, false);
+    eng::Json list = eng::ParseJson(text, false);
     if (!list.is_array()) {
         CCLog::E(std::string("PurchaseLedger: unreadable ") + PurchaseLedger::RecordKey + ": " + text);
         return out;

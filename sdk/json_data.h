@@ -56,7 +56,7 @@ class VideoData : public ReflectData {
 /// Parses `text` (one JSON object) into T. None, with the reason in `error`, when it is not one.
 template <class T>
 std::optional<T> ReadJsonData(std::string_view text, std::string* error = nullptr) {
-    eng::Json object = eng::Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    eng::Json object = eng::ParseJson(text, /*allowExceptions=*/false);
     if (object.is_discarded() || !object.is_object()) {
         if (error)
             *error = object.is_discarded() ? "not JSON"
