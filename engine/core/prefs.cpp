@@ -147,20 +147,20 @@ std::string StampNow() {
     return buf;
 }
 
-// Keeps the newest `keep` backups of `name` ("<name>.<stamp>[-n].bak"), by stamp, then n.
-void PruneBackups(const std::filesystem::path& dir, const std::string& name, int keep) {
-    struct Entry {
-        std::string stamp;
-        long n;
-        std::filesystem::path path;
-    };
-    std::vector<Entry> found;
+struct Backup {
+    std::string stamp;
+    long n;
+    std::filesystem::path path;
+};
+
+// The backups of `name` ("<name>.<stamp>[-n].bak"), oldest first: by stamp, then n.
+std::vector<Backup> ListBackups(const std::filesystem::path& dir, const std::string& name) {
+    std::vector<Backup> found;
     std::error_code ec;
     const std::string prefix = name + ".", suffix = ".bak";
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         const std::string f = e.path().filename().string();
-        if (f.size() <= prefix.size() + suffix.size() || f.compare(0, prefix.size(), prefix) != 0 ||
-            f.compare(f.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (f.size() <= prefix.size() + suffix.size() || !f.starts_with(prefix) || !f.ends_with(suffix))
             continue;
         std::string mid = f.substr(prefix.size(), f.size() - prefix.size() - suffix.size());
         if (mid.find('.') != std::string::npos) continue;  // another name's backup
@@ -171,11 +171,10 @@ void PruneBackups(const std::filesystem::path& dir, const std::string& name, int
         }
         found.push_back({mid, n, e.path()});
     }
-    if (found.size() <= size_t(keep)) return;
-    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+    std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.n < b.n;
     });
-    for (size_t i = 0; i + size_t(keep) < found.size(); ++i) std::filesystem::remove(found[i].path, ec);
+    return found;
 }
 }  // namespace
 
@@ -317,12 +316,19 @@ std::filesystem::path Prefs::SetAside(std::string_view name, std::string_view co
     const std::filesystem::path dir = BackupDir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const std::string base = std::string(name) + "." + StampNow();
-    for (int n = 1; n <= 1000; ++n) {
+    const std::string stamp = StampNow(), base = std::string(name) + "." + stamp;
+    // Within one second the counter goes on from the newest backup, so names never repeat.
+    std::vector<Backup> existing = ListBackups(dir, std::string(name));
+    long first = 1;
+    for (const auto& b : existing)
+        if (b.stamp == stamp) first = std::max(first, b.n + 1);
+    for (long n = first; n < first + 1000; ++n) {
         std::filesystem::path file = dir / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".bak");
         if (WriteNewFile(file, content)) {
             SyncDir(dir);
-            PruneBackups(dir, std::string(name), MaxBackups);
+            existing = ListBackups(dir, std::string(name));
+            for (size_t i = 0; i + size_t(MaxBackups) < existing.size(); ++i)
+                std::filesystem::remove(existing[i].path, ec);
             return file;
         }
         if (errno != EEXIST) {
