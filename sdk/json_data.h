@@ -33,8 +33,9 @@ class ReflectData {
 class ExchangeData : public ReflectData {
   public:
     std::string productID;
-    std::string purchaseDate;  ///< Unix seconds in decimal
-    std::string isSuccess;     ///< "true" on success
+    std::string purchaseDate;   ///< Unix seconds in decimal
+    std::string isSuccess;      ///< "true" on success
+    std::string transactionID;  ///< the store's id of this one purchase (empty when it sends none)
     void ReadFrom(const eng::Json& object) override;
 };
 
