@@ -2,6 +2,7 @@
 #include "level/level_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -35,13 +36,25 @@ eng::Handle<eng::Component>& Instance() {
 }
 
 // One field of the level record, checked for presence and JSON type.
-int RecordInt(const CCMap& record, const char* key) {
+// A whole number of the level record within min .. max; anything else is a fault of the record.
+int RecordInt(const CCMap& record, const char* key, int64_t min, int64_t max) {
     const CCMap::Value* v = record.Find(key);
     if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
-    if (auto* i = std::get_if<int64_t>(v)) return static_cast<int>(*i);
-    if (auto* i = std::get_if<int32_t>(v)) return *i;
-    throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not an integer");
+    int64_t n = 0;
+    if (auto* i = std::get_if<int64_t>(v))
+        n = *i;
+    else if (auto* i = std::get_if<int32_t>(v))
+        n = *i;
+    else
+        throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not an integer");
+    if (n < min || n > max)
+        throw CCMapTypeError(std::string("\"") + key + "\" is " + std::to_string(n) + ", outside " +
+                             std::to_string(min) + " .. " + std::to_string(max));
+    return static_cast<int>(n);
 }
+
+// Ball numbers are 2^power for minBallPower <= power < maxBallPower, from 2 up to MaxBallNumber.
+constexpr int MaxBallPower = std::countr_zero(unsigned(CCConfig::MaxBallNumber)) + 1;
 
 std::string RecordText(const CCMap& record, const char* key) {
     const CCMap::Value* v = record.Find(key);
@@ -293,15 +306,14 @@ bool LevelManager::InitScene() {
     try {
         const CCMap record = sceneInfo->QueryMap(key);
         auto data = std::make_shared<CCMap>();
-        data->Set("score", RecordInt(record, "score"));
-        data->Set("step", RecordInt(record, "step"));
-        data->Set("minBallPower", RecordInt(record, "minBallPower"));
-        data->Set("maxBallPower", RecordInt(record, "maxBallPower"));
+        data->Set("score", RecordInt(record, "score", 1, 100000000));
+        data->Set("step", RecordInt(record, "step", 1, 999));
+        const int minPower = RecordInt(record, "minBallPower", 1, MaxBallPower - 1);
+        data->Set("minBallPower", minPower);
+        data->Set("maxBallPower", RecordInt(record, "maxBallPower", minPower + 1, MaxBallPower));
         data->Set("detail", RecordText(record, "detail"));
-        data->Set("reward", RecordInt(record, "reward"));
-        data->Set("task2", RecordInt(record, "task2"));
-        data->Set("task3", RecordInt(record, "task3"));
-        data->Set("task4", RecordInt(record, "task4"));
+        data->Set("reward", RecordInt(record, "reward", 0, 1000000));
+        for (const char* task : {"task2", "task3", "task4"}) data->Set(task, RecordInt(record, task, 0, 999));
         ccScene = std::make_shared<CCScene>(data, node());
         ccScene->Init();
         ccScene->SetTemp("fruitInGame", 0);
