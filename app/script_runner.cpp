@@ -129,6 +129,10 @@ void ScriptRunner::Fail(const std::string& what) {
 
 void ScriptRunner::Tick() {
     if (finished_) return;
+    // The script drives the pointer for as long as it runs: whoever switched the pointer back in
+    // between (the autoplayer hands back the mode it saw when it was switched on) does not leave
+    // the script's clicks dead.
+    eng::Input::UseScriptedPointer(true);
     if (wait_ > 0) {
         --wait_;
         return;
