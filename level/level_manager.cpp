@@ -2,7 +2,6 @@
 #include "level/level_manager.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -23,6 +22,7 @@
 #include "framework/cc_scene.h"
 #include "framework/msg_system.h"
 #include "framework/touch_dispather.h"
+#include "level/level_record.h"
 #include "presentation/asset_lib.h"
 #include "presentation/audio_system.h"
 #include "presentation/cc_gui.h"
@@ -33,34 +33,6 @@ namespace {
 eng::Handle<eng::Component>& Instance() {
     static eng::Handle<eng::Component> instance;
     return instance;
-}
-
-// One field of the level record, checked for presence and JSON type.
-// A whole number of the level record within min .. max; anything else is a fault of the record.
-int RecordInt(const CCMap& record, const char* key, int64_t min, int64_t max) {
-    const CCMap::Value* v = record.Find(key);
-    if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
-    int64_t n = 0;
-    if (auto* i = std::get_if<int64_t>(v))
-        n = *i;
-    else if (auto* i = std::get_if<int32_t>(v))
-        n = *i;
-    else
-        throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not an integer");
-    if (n < min || n > max)
-        throw CCMapTypeError(std::string("\"") + key + "\" is " + std::to_string(n) + ", outside " +
-                             std::to_string(min) + " .. " + std::to_string(max));
-    return static_cast<int>(n);
-}
-
-// Ball numbers are 2^power for minBallPower <= power < maxBallPower, from 2 up to MaxBallNumber.
-constexpr int MaxBallPower = std::countr_zero(unsigned(CCConfig::MaxBallNumber)) + 1;
-
-std::string RecordText(const CCMap& record, const char* key) {
-    const CCMap::Value* v = record.Find(key);
-    if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
-    if (auto* s = std::get_if<std::string>(v)) return *s;
-    throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not a text");
 }
 
 }  // namespace
@@ -304,16 +276,7 @@ bool LevelManager::InitScene() {
         return false;
     }
     try {
-        const CCMap record = sceneInfo->QueryMap(key);
-        auto data = std::make_shared<CCMap>();
-        data->Set("score", RecordInt(record, "score", 1, 100000000));
-        data->Set("step", RecordInt(record, "step", 1, 999));
-        const int minPower = RecordInt(record, "minBallPower", 1, MaxBallPower - 1);
-        data->Set("minBallPower", minPower);
-        data->Set("maxBallPower", RecordInt(record, "maxBallPower", minPower + 1, MaxBallPower));
-        data->Set("detail", RecordText(record, "detail"));
-        data->Set("reward", RecordInt(record, "reward", 0, 1000000));
-        for (const char* task : {"task2", "task3", "task4"}) data->Set(task, RecordInt(record, task, 0, 999));
+        auto data = std::make_shared<CCMap>(ReadLevelRecord(sceneInfo->QueryMap(key)));
         ccScene = std::make_shared<CCScene>(data, node());
         ccScene->Init();
         ccScene->SetTemp("fruitInGame", 0);
