@@ -111,6 +111,10 @@ bool ScriptRunner::LoadJson(const eng::Json& steps, const std::string& screensho
     return true;
 }
 
+ScriptRunner::~ScriptRunner() {
+    if (hook_) eng::Engine::RemoveFrameHook(hook_);
+}
+
 void ScriptRunner::Start() {
     eng::Input::UseScriptedPointer(true);
     hook_ = eng::Engine::AddFrameHook([this] { Tick(); });

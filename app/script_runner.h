@@ -20,6 +20,11 @@
 
 class ScriptRunner {
   public:
+    ScriptRunner() = default;
+    /// Stops running: the frame hook goes with the runner.
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
     /// Loads the script. False (with a logged error) when the file is missing or malformed.
     bool Load(const std::string& file, const std::string& screenshotDir);
     bool LoadJson(const eng::Json& steps, const std::string& screenshotDir);

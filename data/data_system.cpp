@@ -62,6 +62,10 @@ bool DataSystem::running() {
     return S().running;
 }
 
+void DataSystem::Unload() {
+    S() = State{};
+}
+
 void DataSystem::InitData() {
     S().runtimeData = std::make_unique<CCMap>();
 }

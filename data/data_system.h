@@ -37,6 +37,9 @@ class DataSystem {
     /// does nothing.
     static void Init();
     static bool running();
+    /// Forgets the loaded records and run-time values, so the next Init or GetUser loads again
+    /// (fuzzing and tests). Nothing may still hold the old record.
+    static void Unload();
 
     /// The player's record (loaded on first use).
     static CCUser& GetUser();
