@@ -4,11 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/json.h"
 #include "framework/cc_config.h"
 
 namespace {
 
-enum class Kind { Int, Text };
+enum class Kind { Int, Text, ListText };
 
 struct Field {
     Kind kind = Kind::Int;
@@ -42,7 +43,8 @@ std::optional<Field> UserField(std::string_view key) {
                                                   "refreshDateOfSign",
                                                   "lastHealTime"};
     if (key == "id") return Field{Kind::Int, INT32_MIN, INT32_MAX};
-    if (key == "name" || key == "creditedPurchases") return Field{Kind::Text};
+    if (key == "name") return Field{Kind::Text};
+    if (key == "creditedPurchases") return Field{Kind::ListText};
     for (auto k : counts)
         if (key == k) return Field{};
     if (key.size() == 9 && key.starts_with("signDate") && key[8] >= '0' && key[8] <= '6')
@@ -77,9 +79,13 @@ const char* Article(const CCMap::Value& v) {
 // default and fits.
 std::optional<std::string> Check(const Field& field, const CCMap::Value& v) {
     if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
-    if (field.kind == Kind::Text) {
-        if (std::holds_alternative<std::string>(v)) return std::nullopt;
-        return std::string("holds ") + Article(v) + ", not a text";
+    if (field.kind != Kind::Int) {
+        const std::string* text = std::get_if<std::string>(&v);
+        if (!text) return std::string("holds ") + Article(v) + ", not a text";
+        // A list kept as its JSON text (the purchase ledger's notes); empty is an empty list.
+        if (field.kind == Kind::ListText && !text->empty() && !eng::ParseJson(*text, false).is_array())
+            return "is not the JSON text of a list";
+        return std::nullopt;
     }
     int64_t n = 0;
     if (auto* p = std::get_if<int64_t>(&v))
@@ -109,7 +115,7 @@ std::vector<RecordFault> Repair(CCMap& record, Schema schema, std::string_view d
     // The default of each key: the default record's value, else 0 or "" (what a missing key reads).
     const CCMap defaults = CCMap::Parse(defaultText);
     for (const auto& [key, field] : reset) {
-        if (field.kind == Kind::Text)
+        if (field.kind != Kind::Int)
             record.Set(key, defaults.Has(key) ? defaults.Query<std::string>(key) : std::string());
         else
             record.Set(key, defaults.Has(key) ? defaults.GetInt(key) : 0);

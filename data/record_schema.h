@@ -6,8 +6,8 @@
 // currencies, items and scores ("coin", "gold", "score", "bomb", "wind", "scoreUp",
 // "hasPlayedLevel", "level" + N + "score", "hp", "mp", "ph") and the time stamps
 // ("interInternalTime", "refreshDateOfSign", "lastHealTime") are whole numbers in 0 ..
-// INT32_MAX; the sign-in days "signDate0" ... "signDate6" are 0 or 1; "creditedPurchases" is a
-// text. Keys the game does not know are kept as they are.
+// INT32_MAX; the sign-in days "signDate0" ... "signDate6" are 0 or 1; "creditedPurchases" is the
+// JSON text of a list (or empty). Keys the game does not know are kept as they are.
 //
 //   std::vector<RecordFault> faults = RepairUserRecord(record);  // faulty values now defaults
 #include <string>

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     user.Cost(CostType::coin, -user.GetInfo("coin"));
     user.Cost(CostType::gold, 1);
     user.AddInfo("bomb", INT32_MAX);
-    user.AddInfo("wind", -1);
+    if (user.GetInfo("wind") > 0) user.AddInfo("wind", -1);  // an item is used only when there is one
     user.SetInfo("level1score", user.GetInfo("level1score") + 0);
     (void)user.SignIn(3);
     const std::vector<int> written = ReadEverything(user);
@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataSystem::Unload();
     CCUser& again = DataSystem::GetUser();
     if (ReadEverything(again) != written) Fail("the saved record reads back differently");
-    if (backups() != before) Fail("the game's own saved record was set aside on loading");
+    if (const size_t after = backups(); after != before)
+        Fail("the game's own saved record was set aside on loading (" + std::to_string(before) +
+             " backups, then " + std::to_string(after) + ")");
     DataSystem::Unload();
     return 0;
 }

@@ -41,6 +41,11 @@ size_t FilesUnder(const fs::path& dir) {
 
 }  // namespace
 
+// The engine left up at exit is not a leak to report (libFuzzer's check after each input still runs).
+extern "C" const char* __asan_default_options() {
+    return "leak_check_at_exit=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         if (!std::getenv("FIZZ_FUZZ_LOG")) eng::Log::SetQuiet(true);
@@ -52,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         o.dataDir = Scratch() / "data";
         o.resourcesDir = FIZZ_RESOURCES_DIR;
         o.firstScene.clear();
+        // The engine stays up at exit: shutting it down during static teardown would free the GUI's
+        // nodes after statics they use are gone (see fuzz_template).
         if (!eng::Engine::Init(o)) Fail("the engine did not start");
-        std::atexit(eng::Engine::Shutdown);
         return true;
     }();
     (void)ready;

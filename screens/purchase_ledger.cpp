@@ -6,7 +6,6 @@
 #include "data/data_system.h"
 #include "data/data_tables.h"
 #include "engine/core/json.h"
-#include "engine/core/prefs.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
 #include "framework/cs_extensions.h"
@@ -35,10 +34,9 @@ std::vector<Note> Remembered(const CCUser& user) {
     const std::string text = user.GetInfo<std::string>(PurchaseLedger::RecordKey);
     if (text.empty()) return out;
     eng::Json list = eng::ParseJson(text, false);
-    if (!list.is_array()) {
-        const auto kept = eng::Prefs::SetAside(PurchaseLedger::RecordKey, text);
-        CCLog::E(std::string("PurchaseLedger: unreadable ") + PurchaseLedger::RecordKey + ", kept in " +
-                 kept.string() + ": " + text.substr(0, 200));
+    if (!list.is_array()) {  // the record's check at load resets such a note list
+        CCLog::E(std::string("PurchaseLedger: unreadable ") + PurchaseLedger::RecordKey + ": " +
+                 text.substr(0, 200));
         return out;
     }
     const int now = UnixUtility::GetCurrentStamp();

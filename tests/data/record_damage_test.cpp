@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"InterTimeBeyondInt", "interInternalTime", "2147483648", "0"},
                       Damage{"NegativeCoin", "coin", "-5", "0"}, Damage{"SignDayTwo", "signDate3", "2", "0"},
                       Damage{"LedgerNumber", "creditedPurchases", "5", R"("")"},
+                      Damage{"LedgerNotAList", "creditedPurchases", R"("{\"a\":1}")", R"("")"},
                       Damage{"NameNumber", "name", "7", R"("zephrin")"},
                       Damage{"IdText", "id", R"("x")", "1"},
                       // A text sign-in date: the week is set up again (now), and the launch goes on.
