@@ -1,5 +1,7 @@
 #include "data/record_schema.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -92,7 +94,15 @@ std::optional<std::string> Check(const Field& field, const CCMap::Value& v) {
         n = *p;
     else if (auto* p = std::get_if<int32_t>(&v))
         n = *p;
-    else
+    else if (v.index() == 3 || v.index() == 4) {
+        // 1.5, 2.0, 1e308, 99999999999999999999 all load as fractions; say which number it was
+        char buf[32];
+        const double d = v.index() == 3 ? double(std::get<float>(v)) : std::get<double>(v);
+        const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+        const bool whole = std::isfinite(d) && std::floor(d) == d;  // 2.0, 1e308: still not an integer
+        return "holds " + std::string(buf, end) + (whole ? " (written with a fraction or an exponent)" : "") +
+               ", not a whole number";
+    } else
         return std::string("holds ") + Article(v) + ", not a whole number";
     if (n < field.min || n > field.max)
         return std::to_string(n) + " is outside " + std::to_string(field.min) + " .. " +

@@ -157,6 +157,12 @@ TEST_F(HardeningTest, ScriptStepsWithBadNumbersOrPathsAreRefusedNamingTheStep) {
         EXPECT_FALSE(runner.LoadJson(eng::Json::parse(text), data.path().string())) << step;
         EXPECT_TRUE(Logged("script: step 1 ")) << step;
     }
+    // A script file nested past the depth limit is refused as it is read, not recursed into.
+    const auto deep = data.Write("deep.json", std::string(40000, '[') + std::string(40000, ']'));
+    ScriptRunner tooDeep;
+    EXPECT_FALSE(tooDeep.Load(deep.string(), data.path().string()));
+    EXPECT_TRUE(Logged("deeper than"));
+
     ScriptRunner fine;
     EXPECT_TRUE(fine.LoadJson(eng::Json::parse(R"([{"frames": 2.0}, {"screenshot": "shots/a"}])"), "x"));
 }
