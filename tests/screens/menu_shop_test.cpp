@@ -71,6 +71,21 @@ TEST_F(ShopTest, CoinsForGold) {
     EXPECT_FALSE(Active("ExchangeOkUI", "Diamond"));
 }
 
+// Balances near the top of the int range stop there: buying coins or gold never wraps to a
+// negative balance, on screen or on disk.
+TEST_F(ShopTest, BalancesNearTheTopStopThere) {
+    User().SetInfo("gold", 100);
+    User().SetInfo("coin", INT32_MAX - 5);
+    Open("ShopUI");
+    ClickOffer("CoinContent", 1);
+    EXPECT_EQ(User().GetInfo("coin"), INT32_MAX);
+    EXPECT_EQ(Saved("coin"), INT32_MAX);
+    User().SetInfo("gold", INT32_MAX - 1);
+    PurchaseAnswer("INGOT0006", kWed, true, "GPA.top");
+    EXPECT_EQ(User().GetInfo("gold"), INT32_MAX);
+    EXPECT_EQ(Saved("gold"), INT32_MAX);
+}
+
 TEST_F(ShopTest, GoldPurchaseAsksTheStoreForTheOffersProduct) {
     Open("ShopUI");
     ClickOffer("GoldContent", 4);
