@@ -116,6 +116,18 @@ TEST_F(DataFixture, RecordStoredAsAnObjectOrANumber) {
     EXPECT_TRUE(Backups("curUser").empty());
 }
 
+// Nothing is lost without a backup: when the damaged record cannot be set aside, nothing is saved
+// over it.
+TEST_F(DataFixture, RecordThatCannotBeBackedUpIsNeverSavedOver) {
+    Stored("curUser", R"({"coin":"12","gold":40})");
+    dir.Write("backups", "a file where the backups folder would go");
+    DataSystem::Init();
+    EXPECT_EQ(DataSystem::GetUser().GetInfo("gold"), 40);
+    EXPECT_NE(eng::Prefs::SavingRefused(), "");
+    EXPECT_FALSE(DataSystem::SaveUser());
+    EXPECT_EQ(OnDisk("curUser").Query<std::string>("coin"), "12") << "the original is still on disk";
+}
+
 TEST_F(DataFixture, DeeplyNestedRecordIsRefusedNotRecursed) {
     const std::string deep =
         R"({"id":1,"coin":5,"x":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
