@@ -101,6 +101,27 @@ bool WriteNewFile(const std::filesystem::path& file, std::string_view text) {
     return ok;
 }
 
+// A store file nested past the depth limit somewhere: parsed with every top-level key whose value
+// is too deep left out (named in `dropped`), so one bad value does not cost the rest. The parser
+// skips a too-deep element without building it, and keeps only a flag per level while it does.
+OrderedJson ParseKeepingShallowKeys(std::string_view text, std::vector<std::string>& dropped) {
+    std::string topKey;
+    auto callback = [&](int depth, OrderedJson::parse_event_t event, OrderedJson& parsed) {
+        if (depth == 1 && event == OrderedJson::parse_event_t::key) topKey = parsed.get<std::string>();
+        const bool opens = event == OrderedJson::parse_event_t::object_start ||
+                           event == OrderedJson::parse_event_t::array_start;
+        if (opens && depth >= MaxJsonDepth) {
+            if (dropped.empty() || dropped.back() != topKey) dropped.push_back(topKey);
+            return false;
+        }
+        return true;
+    };
+    OrderedJson j = OrderedJson::parse(text.begin(), text.end(), callback);
+    if (j.is_object())
+        for (const auto& k : dropped) j.erase(k);
+    return j;
+}
+
 void EnsureLoaded() {
     auto& p = P();
     if (p.loaded) return;
@@ -121,9 +142,22 @@ void EnsureLoaded() {
             break;
     }
     try {
-        auto j = ParseJson<OrderedJson>(text);
+        std::vector<std::string> dropped;
+        auto j = JsonDepth(text) > MaxJsonDepth ? ParseKeepingShallowKeys(text, dropped)
+                                                : ParseJson<OrderedJson>(text);
         if (!j.is_object()) throw std::runtime_error("the top level is not an object");
         p.data = std::move(j);
+        if (!dropped.empty()) {
+            // The rest of the store is kept; the whole file is backed up first.
+            std::string names;
+            for (const auto& k : dropped) names += (names.empty() ? "\"" : ", \"") + k + "\"";
+            const std::filesystem::path aside = Prefs::SetAside("prefs.json", text);
+            if (aside.empty())
+                p.readRefusal = "the preferences file " + file.string() + " could not be backed up";
+            Log::Error("engine: preferences file " + file.string() + ": " + names + " nested deeper than " +
+                       std::to_string(MaxJsonDepth) + " levels, dropped; the file is kept as " +
+                       (aside.empty() ? std::string("nothing (not saving over it)") : aside.string()));
+        }
     } catch (const std::exception& e) {
         const std::filesystem::path aside = Prefs::SetAside("prefs.json", text);
         if (aside.empty()) {

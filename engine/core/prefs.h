@@ -5,8 +5,9 @@
 // half a file.
 //
 // Damaged files never cost the player what the file held:
-// - a file that does not parse (or nests deeper than MaxJsonDepth) is copied to the backups
-//   folder (SetAside), reported, and the store starts empty;
+// - a file that does not parse is copied to the backups folder (SetAside), reported, and the
+//   store starts empty; a top-level key whose value nests deeper than MaxJsonDepth is dropped
+//   (the file backed up first) and the other keys are kept;
 // - a file that exists but cannot be read (permissions, a folder in its place, a read error) is
 //   reported and never replaced: the store runs on defaults and refuses to save.
 // Any platform can refuse saving the same way (RefuseSaving, e.g. browser storage denied);

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Store{"RecordAsAnObject", R"({"curUser":{"id":1,"coin":25}})", 25, true},
                       Store{"RecordAsANumber", R"({"curUser":12345})", 0, true},
                       Store{"DeepRecord", StoreWithRecord(R"({"coin":25,"x":)" + Deep(40000) + "}"), 0, true},
-                      Store{"DeepStore", R"({"curUser":"{\"coin\":25}","x":)" + Deep(40000) + "}", 0, true},
+                      Store{"DeepStore", R"({"curUser":"{\"coin\":25}","x":)" + Deep(40000) + "}", 25, true},
                       Store{"NotJson", "{\"curUser\": \"{\\\"coin\\\":25", 0, true},
                       Store{"Unreadable", "", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -118,16 +118,29 @@ TEST_F(PrefsDamage, TempFileIsMadeAfreshAndNeverThroughALink) {
     EXPECT_EQ(Prefs::GetString("curUser"), R"({"id":1})");
 }
 
-TEST_F(PrefsDamage, DeepNestingIsRefusedWithABackup) {
-    const std::string deep =
-        R"({"curUser":"{}","junk":)" + std::string(40000, '[') + std::string(40000, ']') + "}";
+// A value nested past the limit costs only its own key: the rest of the store is kept, the whole
+// file is backed up, and the next save writes nothing deep.
+TEST_F(PrefsDamage, DeepNestingDropsOnlyItsKeyWithABackup) {
+    const std::string deep = R"({"curUser":"{}","junk":{"a":)" + std::string(40000, '[') +
+                             std::string(40000, ']') + R"(},"music":1})";
     std::ofstream(Prefs::FilePath()) << deep;
     Prefs::Reload();
-    EXPECT_FALSE(Prefs::HasKey("curUser"));
-    EXPECT_TRUE(Logged("deeper than"));
+    EXPECT_EQ(Prefs::GetString("curUser"), "{}");
+    EXPECT_EQ(Prefs::GetInt("music"), 1);
+    EXPECT_FALSE(Prefs::HasKey("junk"));
+    EXPECT_TRUE(Logged("\"junk\" nested deeper than"));
     ASSERT_EQ(BackupFiles().size(), 1u);
     EXPECT_EQ(Slurp(BackupFiles()[0]), deep);
     EXPECT_TRUE(Prefs::Save());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("music"), 1);
+    EXPECT_EQ(BackupFiles().size(), 1u) << "what was saved is not deep";
+
+    // A file that is deep at its top level is not a store at all: set aside, started empty.
+    std::ofstream(Prefs::FilePath(), std::ios::trunc) << std::string(40000, '[') << std::string(40000, ']');
+    Prefs::Reload();
+    EXPECT_FALSE(Prefs::HasKey("music"));
+    EXPECT_EQ(BackupFiles().size(), 2u);
 }
 
 TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
