@@ -112,7 +112,7 @@ std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::str
 void DataSystem::NoticeCannotSave() {
     static bool told = false;
     const std::string why = eng::Prefs::SavingRefused();
-    if (why.empty() || told || !GuiSystem::TipHelper()) return;
+    if (why.empty() || told) return;
     told = true;
     CCLog::W("DataSystem: progress cannot be saved: " + why);
     GuiSystem::AddTips(std::string(CannotSaveTip));

@@ -82,7 +82,8 @@ class DataSystem {
 
     /// The tip shown once when progress cannot be saved.
     static constexpr std::string_view CannotSaveTip = "Progress cannot be saved";
-    /// Shows CannotSaveTip once per run when the store refuses saving (and the GUI is up).
+    /// Shows CannotSaveTip once per run when the store refuses saving (Init and every failed save
+    /// call it; another platform's refusal, eng::Prefs::RefuseSaving, is told the same way).
     static void NoticeCannotSave();
 
     /// The data table `name` (see data_tables.h).
