@@ -56,6 +56,7 @@ void DataSystem::Init() {
     InitData();
     InitUser();
     NoticeCannotSave();
+    eng::Prefs::SetRefusalListener([] { NoticeCannotSave(); });
 }
 
 bool DataSystem::running() {

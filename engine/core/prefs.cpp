@@ -24,6 +24,7 @@ struct PrefState {
     OrderedJson data = OrderedJson::object();
     std::string readRefusal;      // the file could not be read: never save over it
     std::string platformRefusal;  // RefuseSaving
+    std::function<void()> refusalListener;
 };
 PrefState& P() {
     static PrefState p;
@@ -296,6 +297,11 @@ void Prefs::Reload() {
 void Prefs::RefuseSaving(const std::string& reason) {
     P().platformRefusal = reason.empty() ? "saving is not possible here" : reason;
     Log::Error("engine: preferences will not be saved: " + P().platformRefusal);
+    if (P().refusalListener) P().refusalListener();
+}
+
+void Prefs::SetRefusalListener(std::function<void()> listener) {
+    P().refusalListener = std::move(listener);
 }
 
 std::string Prefs::SavingRefused() {

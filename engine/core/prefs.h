@@ -13,6 +13,7 @@
 // Any platform can refuse saving the same way (RefuseSaving, e.g. browser storage denied);
 // the game tells the player once that progress cannot be saved.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,11 @@ class Prefs {
     /// loads the file again.
     static void Reload();
 
-    /// From now on Save() writes nothing and returns false; `reason` says why (logged).
+    /// From now on Save() writes nothing and returns false; `reason` says why (logged). The
+    /// refusal listener hears of it at once.
     static void RefuseSaving(const std::string& reason);
+    /// Called by RefuseSaving (the game tells the player); one listener, empty for none.
+    static void SetRefusalListener(std::function<void()> listener);
     /// Why saving is refused; "" while saves are allowed.
     static std::string SavingRefused();
 

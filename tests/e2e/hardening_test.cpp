@@ -105,6 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 using HardeningTest = GameFixture;
 
+// A platform that loses its storage mid-run (browser storage refused) tells the player at once,
+// and only once, through the same tip.
+TEST_F(HardeningTest, StorageRefusedMidRunShowsTheTipOnce) {
+    StartGame();
+    ASSERT_TRUE(RunUntil([] { return ScreenOpen("MainUI"); }, 10));
+    eng::Prefs::RefuseSaving("storage was refused");
+    EXPECT_FALSE(DataSystem::SaveUser());
+    EXPECT_FALSE(DataSystem::SaveUser());
+    int tips = 0;
+    for (auto& l : log) tips += l.find("progress cannot be saved: storage was refused") != std::string::npos;
+    EXPECT_EQ(tips, 1);
+    bool shown = false;
+    std::vector<eng::Text*> texts;
+    GuiSystem::TipHelper()->GetComponentsInChildren(texts);
+    for (auto* t : texts)
+        shown = shown || (t->text() == DataSystem::CannotSaveTip && t->node()->activeInHierarchy());
+    EXPECT_TRUE(shown);
+}
+
 // At the end of a level the HUD shows the level's own score and steps (a lost level once kept a
 // score a few points short, and the last converted step went unshown).
 TEST_F(HardeningTest, HudEndsWithTheLevelsScoreAndSteps) {

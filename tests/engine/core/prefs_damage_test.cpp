@@ -73,7 +73,11 @@ TEST_F(PrefsDamage, UnreadableFileIsNeverSavedOver) {
 }
 
 TEST_F(PrefsDamage, PlatformCanRefuseSaving) {
+    int told = 0;
+    Prefs::SetRefusalListener([&] { ++told; });
     Prefs::RefuseSaving("browser storage is not available");
+    EXPECT_EQ(told, 1);
+    Prefs::SetRefusalListener({});
     Prefs::SetInt("music", 1);
     EXPECT_FALSE(Prefs::Save());
     EXPECT_FALSE(std::filesystem::exists(Prefs::FilePath()));
