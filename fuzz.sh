@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_ccmap fuzz_template fuzz_prefs fuzz_sdk_callbacks)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_ccmap fuzz_template fuzz_prefs fuzz_sdk_callbacks fuzz_record fuzz_script
+                                     fuzz_level_record)
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is not installed (./scripts/install_deps.sh installs it)" >&2
   exit 1
@@ -26,8 +27,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   dict=fuzz/dict/$t.dict
   [ -f "$dict" ] || dict=fuzz/dict/json.dict
+  # Inputs long enough to nest deeper than the JSON depth limit, where that is the fault to find.
+  max_len=
+  case $t in fuzz_prefs | fuzz_record | fuzz_script) max_len=-max_len=131072 ;; esac
   echo "=== $t: ${seconds}s"
-  if ! "build-fuzz/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -dict="$dict" \
+  if ! "build-fuzz/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -dict="$dict" $max_len \
        -artifact_prefix="fuzz/crashes/$t-" ${FUZZ_FLAGS:-} "$work" "fuzz/corpus/$t" 2>"build-fuzz/fuzz/$t.log"; then
     status=1
     echo "$t: FOUND A FAULT; see build-fuzz/fuzz/$t.log and fuzz/crashes/"

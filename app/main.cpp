@@ -1,6 +1,7 @@
 // fizzlebrook: the game's executable.
 #include <CLI/CLI.hpp>
 
+#include "app/command_line.h"
 #include "app/game_app.h"
 
 int main(int argc, char** argv) {
@@ -9,8 +10,8 @@ int main(int argc, char** argv) {
     std::string window;
     uint32_t seed = 0;
     cli.add_flag("--headless", o.headless, "No window: dummy video/audio drivers, fixed 1/60 s step");
-    cli.add_option("--frames", o.frames, "Stop after N frames");
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
+    auto* framesOpt = cli.add_option("--frames", o.frames, "Stop after N frames");
+    auto* secondsOpt = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
     auto* seedOpt = cli.add_option("--seed", seed, "Seed the random generator (repeatable runs)");
     cli.add_option("--data-dir", o.dataDir,
                    "Folder of the player's save (default $XDG_DATA_HOME/fizzlebrook)");
@@ -20,21 +21,24 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot-every", o.screenshotEvery, "Save a screenshot every N frames");
     cli.add_option("--script", o.scriptFile, "Run a JSON script of input steps");
     cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON at exit");
-    cli.add_option("--level", o.level, "Open level N directly");
+    auto* levelOpt = cli.add_option("--level", o.level, "Open level N directly");
     cli.add_flag("--autoplay", o.autoplay, "The autoplayer plays the level to its end screen");
     cli.add_flag("--demo", o.demo, "Autoplay level 1 (used by play.sh without a display)");
     cli.add_flag(
         "--no-audio", [&](int64_t) { o.audio = false; }, "Run silent");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return cli.exit(e);  // --help
+        std::fprintf(stderr, "fizzlebrook: %s\n", e.what());
+        return 2;
+    }
     if (*seedOpt) o.seed = seed;
-    if (!window.empty()) {
-        int w = 0, h = 0;
-        if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
-            std::fprintf(stderr, "--window expects WxH, e.g. 540x960\n");
-            return 2;
-        }
-        o.width = w;
-        o.height = h;
+    std::string refused = CheckGameOptions(o, bool(*framesOpt), bool(*secondsOpt), bool(*levelOpt));
+    if (refused.empty() && !window.empty()) refused = ParseWindowSize(window, o.width, o.height);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "fizzlebrook: %s\n", refused.c_str());
+        return 2;
     }
     return RunGame(o);
 }

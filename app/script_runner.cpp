@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,58 @@ eng::Vec2 V2(const eng::Json& j) {
     return {j.at(0).get<float>(), j.at(1).get<float>()};
 }
 
+// Bounds of a script's numbers: a wait of more than about nineteen days of game time, or a point
+// a million canvas units off the screen, is a fault of the script.
+constexpr double kMaxFrames = 1e8, kMaxSeconds = 1e6, kMaxCoordinate = 1e6;
+
+bool NumberIn(const eng::Json& j, double lo, double hi) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+// A screenshot name stays inside the screenshot folder: relative, without "..", not empty.
+bool SafeShotName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    const std::filesystem::path p(name);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+// What is wrong with a step's values; "" when nothing is. Steps it does not know are left to the
+// runner, which reports them when it reaches them.
+std::string StepFault(const eng::Json& s) {
+    auto fmt = [](double v) { return std::to_string(static_cast<long long>(v)); };
+    if (s.contains("frames") && !NumberIn(s["frames"], 0, kMaxFrames))
+        return "\"frames\" must be a number from 0 to " + fmt(kMaxFrames);
+    if (s.contains("seconds") && !NumberIn(s["seconds"], 0, kMaxSeconds))
+        return "\"seconds\" must be a number from 0 to " + fmt(kMaxSeconds);
+    if (s.contains("timeout") && !NumberIn(s["timeout"], 0, kMaxSeconds))
+        return "\"timeout\" must be a number from 0 to " + fmt(kMaxSeconds);
+    for (const char* key : {"down", "move"}) {
+        if (!s.contains(key)) continue;
+        const eng::Json& p = s[key];
+        if (!p.is_array() || p.size() != 2 || !NumberIn(p[0], -kMaxCoordinate, kMaxCoordinate) ||
+            !NumberIn(p[1], -kMaxCoordinate, kMaxCoordinate))
+            return std::string("\"") + key + "\" must be [x, y], each within " + fmt(kMaxCoordinate) +
+                   " canvas units of the centre";
+    }
+    if (s.contains("tap")) {
+        const eng::Json& p = s["tap"];
+        if (!p.is_array() || p.size() != 2 || !NumberIn(p[0], 0, kMaxCoordinate) ||
+            !NumberIn(p[1], 0, kMaxCoordinate))
+            return "\"tap\" must be [x, y] in window pixels, each from 0 to " + fmt(kMaxCoordinate);
+    }
+    for (const char* key : {"click", "waitScreen", "screenshot", "key"})
+        if (s.contains(key) && !s[key].is_string()) return std::string("\"") + key + "\" must be a text";
+    if (s.contains("screenshot") && !SafeShotName(s["screenshot"].get<std::string>()))
+        return "\"screenshot\" must name a file inside the screenshot folder (no \"..\", no absolute path)";
+    if (s.contains("autoplay") && !s["autoplay"].is_boolean()) return "\"autoplay\" must be true or false";
+    return "";
+}
+
 eng::Node* FindScriptNode(const std::string& path) {
     if (eng::Node* n = eng::SceneManager::FindNode(path)) return n;
     if (eng::Node* n = eng::SceneManager::FindNode("Canvas/GUI/" + path)) return n;
@@ -36,7 +89,7 @@ bool ScriptRunner::Load(const std::string& file, const std::string& screenshotDi
     std::stringstream ss;
     ss << in.rdbuf();
     try {
-        return LoadJson(eng::Json::parse(ss.str()), screenshotDir);
+        return LoadJson(eng::ParseJson(ss.str()), screenshotDir);
     } catch (const std::exception& e) {
         eng::Log::Error("script: " + file + " is not valid JSON: " + e.what());
         return false;
@@ -48,12 +101,17 @@ bool ScriptRunner::LoadJson(const eng::Json& steps, const std::string& screensho
         eng::Log::Error("script: the script must be a JSON array of steps");
         return false;
     }
-    for (size_t i = 0; i < steps.size(); ++i)
+    for (size_t i = 0; i < steps.size(); ++i) {
         if (!steps[i].is_object() || steps[i].empty()) {
             eng::Log::Error("script: step " + std::to_string(i) +
                             " must be an object such as {\"frames\": 10}");
             return false;
         }
+        if (std::string fault = StepFault(steps[i]); !fault.empty()) {
+            eng::Log::Error("script: step " + std::to_string(i) + " " + steps[i].dump() + ": " + fault);
+            return false;
+        }
+    }
     steps_ = steps;
     shotDir_ = screenshotDir.empty() ? "out/script" : screenshotDir;
     return true;
@@ -81,6 +139,10 @@ void ScriptRunner::Fail(const std::string& what) {
 
 void ScriptRunner::Tick() {
     if (finished_) return;
+    // The script drives the pointer for as long as it runs: whoever switched the pointer back in
+    // between (the autoplayer hands back the mode it saw when it was switched on) does not leave
+    // the script's clicks dead.
+    eng::Input::UseScriptedPointer(true);
     if (wait_ > 0) {
         --wait_;
         return;
@@ -96,12 +158,12 @@ void ScriptRunner::Tick() {
         const eng::Json& s = steps_[index_];
         try {
             if (s.contains("frames")) {
-                wait_ = s["frames"].get<long long>() - 1;
+                wait_ = std::llround(s["frames"].get<double>()) - 1;
                 ++index_;
                 return;
             }
             if (s.contains("seconds")) {
-                wait_ = (long long)(s["seconds"].get<double>() * 60.0 + 0.5) - 1;
+                wait_ = std::llround(s["seconds"].get<double>() * 60.0) - 1;
                 ++index_;
                 return;
             }
@@ -145,8 +207,8 @@ void ScriptRunner::Tick() {
                 return;
             }
             if (s.contains("screenshot")) {
-                std::filesystem::create_directories(shotDir_);
                 auto file = std::filesystem::path(shotDir_) / (s["screenshot"].get<std::string>() + ".png");
+                std::filesystem::create_directories(file.parent_path());
                 if (!eng::Engine::CaptureScreenshot(file)) Fail("screenshot " + file.string() + " failed");
                 ++index_;
                 continue;

@@ -1,12 +1,12 @@
 #include "data/data_system.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "data/data_tables.h"
 #include "engine/core/prefs.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
+#include "presentation/gui_system.h"
 
 namespace {
 
@@ -24,18 +24,15 @@ State& S() {
     return s;
 }
 
-// Keeps an unreadable stored text where a person can find it: under "<key>.corrupt" in the
-// store and in "<key>.corrupt.txt" in the data folder.
-void KeepUnreadable(const std::string& key, const std::string& text) {
-    const std::string asideKey = key + ".corrupt";
-    eng::Prefs::SetString(asideKey, text);
-    eng::Prefs::Save();
-    const std::filesystem::path file = eng::Prefs::DataDir() / (asideKey + ".txt");
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) CCLog::E("DataSystem: could not write " + file.string());
+// Keeps a stored text that is set aside as a new file in the backups folder. When even that is
+// impossible nothing may be saved over the original, so saving is refused.
+std::string KeepAside(const std::string& key, const std::string& text) {
+    const std::filesystem::path file = eng::Prefs::SetAside(key, text);
+    if (file.empty()) {
+        eng::Prefs::RefuseSaving("the damaged saved record \"" + key + "\" could not be backed up");
+        return "nowhere (saving is off so the original stays in the store)";
+    }
+    return file.string();
 }
 
 bool Store(std::string_view key, const CCMap* data) {
@@ -43,6 +40,7 @@ bool Store(std::string_view key, const CCMap* data) {
     eng::Prefs::SetString(std::string(key), CCMap::Stringify(*data));
     if (!eng::Prefs::Save()) {
         CCLog::E("DataSystem: \"" + std::string(key) + "\" could not be written to disk");
+        DataSystem::NoticeCannotSave();
         return false;
     }
     return true;
@@ -57,10 +55,16 @@ void DataSystem::Init() {
     s.running = true;
     InitData();
     InitUser();
+    NoticeCannotSave();
+    eng::Prefs::SetRefusalListener([] { NoticeCannotSave(); });
 }
 
 bool DataSystem::running() {
     return S().running;
+}
+
+void DataSystem::Unload() {
+    S() = State{};
 }
 
 void DataSystem::InitData() {
@@ -72,24 +76,52 @@ CCMap& DataSystem::RuntimeData() {
     return *S().runtimeData;
 }
 
-std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::string_view defaultText) {
+std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::string_view defaultText,
+                                              std::vector<RecordFault> (*repair)(CCMap&)) {
     const std::string key(prefKey);
-    if (eng::Prefs::HasKey(key)) {
-        const std::string text = eng::Prefs::GetString(key);
-        try {
-            return std::make_shared<CCMap>(CCMap::Parse(text));
-        } catch (const std::exception& e) {
-            CCLog::E("DataSystem: the saved record \"" + key + "\" is unreadable (" + e.what() +
-                     "); kept as \"" + key + ".corrupt\", starting from the default record");
-            KeepUnreadable(key, text);
-        }
+    if (!eng::Prefs::HasKey(key)) return std::make_shared<CCMap>(CCMap::Parse(defaultText));
+    // The record is stored as its JSON text. A record stored as the object itself (a hand edit)
+    // is read as it is; any other value cannot be a record.
+    const std::string stored = eng::Prefs::GetJsonText(key);
+    const eng::OrderedJson value = eng::ParseJson<eng::OrderedJson>(stored, false);
+    const std::string text = value.is_string() ? value.get<std::string>() : stored;
+    std::shared_ptr<CCMap> record;
+    try {
+        if (!value.is_string() && !value.is_object())
+            throw CCMapParseError(std::string("stored as ") + value.type_name() +
+                                  ", not as the record's text");
+        record = std::make_shared<CCMap>(CCMap::Parse(text));
+    } catch (const std::exception& e) {
+        const std::string kept = KeepAside(key, text);
+        CCLog::E("DataSystem: the saved record \"" + key + "\" is unreadable (" + e.what() + "); kept in " +
+                 kept + ", starting from the default record");
+        return std::make_shared<CCMap>(CCMap::Parse(defaultText));
     }
-    return std::make_shared<CCMap>(CCMap::Parse(defaultText));
+    if (!value.is_string())
+        CCLog::W("DataSystem: the saved record \"" + key +
+                 "\" is stored as a JSON object; read as the record");
+    const std::vector<RecordFault> faults = repair(*record);
+    if (!faults.empty()) {
+        const std::string kept = KeepAside(key, text);
+        CCLog::E(
+            "DataSystem: the saved record \"" + key + "\" has values that do not fit, each reset to its " +
+            "default (the rest is kept; the original is kept in " + kept + "): " + DescribeFaults(faults));
+    }
+    return record;
+}
+
+void DataSystem::NoticeCannotSave() {
+    static bool told = false;
+    const std::string why = eng::Prefs::SavingRefused();
+    if (why.empty() || told) return;
+    told = true;
+    CCLog::W("DataSystem: progress cannot be saved: " + why);
+    GuiSystem::AddTips(std::string(CannotSaveTip));
 }
 
 void DataSystem::InitUser() {
     State& s = S();
-    s.userData = LoadRecord(CCConfig::KEY_FOR_USER_PREF, CCConfig::USER_DATA);
+    s.userData = LoadRecord(CCConfig::KEY_FOR_USER_PREF, CCConfig::USER_DATA, RepairUserRecord);
     s.user = std::make_unique<CCUser>(s.userData);
     // The record is in place before its first use, which may already save it (a new sign-in week).
     s.user->Init();
@@ -106,7 +138,7 @@ bool DataSystem::SaveUser() {
 
 void DataSystem::InitScene() {
     State& s = S();
-    s.sceneData = LoadRecord(CCConfig::KEY_FOR_SCENE_PREF, CCConfig::SCENE_DATA);
+    s.sceneData = LoadRecord(CCConfig::KEY_FOR_SCENE_PREF, CCConfig::SCENE_DATA, RepairSceneRecord);
     // A data record only: without a level node there are no layers or pools to build, so it is
     // not taken into use.
     s.scene = std::make_unique<CCScene>(s.sceneData, nullptr);

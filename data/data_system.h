@@ -13,14 +13,21 @@
 // runs ("selectLevel"), a second persisted record (the scene record, "curScene") and thin
 // wrappers around the preferences store.
 //
-// A stored record that cannot be read is not thrown away: its text is kept under the
-// preferences key "<key>.corrupt" and in the file "<key>.corrupt.txt" in the data folder, an
-// error line names it, and the record starts from the default text.
+// Loading checks the stored record against its shape (record_schema.h): a value of the wrong type
+// or out of range is reset to its key's default, the rest of the record is kept, one error line
+// names each key and its fault, and the original text is kept in the backups folder
+// (eng::Prefs::SetAside). A record that cannot be read at all is kept there too and the record
+// starts from the default text. After loading, no read of a known key can fail.
+//
+// When the store refuses saving (an unreadable preferences file, a platform without storage),
+// the player is told once with the tip CannotSaveTip.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/cc_user.h"
+#include "data/record_schema.h"
 #include "framework/cc_map.h"
 #include "framework/cc_scene.h"
 
@@ -30,6 +37,9 @@ class DataSystem {
     /// does nothing.
     static void Init();
     static bool running();
+    /// Forgets the loaded records and run-time values, so the next Init or GetUser loads again
+    /// (fuzzing and tests). Nothing may still hold the old record.
+    static void Unload();
 
     /// The player's record (loaded on first use).
     static CCUser& GetUser();
@@ -70,6 +80,12 @@ class DataSystem {
     static int AddRuntimeData(std::string_view key, int value) { return RuntimeData().Add(key, value); }
     static float AddRuntimeData(std::string_view key, float value) { return RuntimeData().Add(key, value); }
 
+    /// The tip shown once when progress cannot be saved.
+    static constexpr std::string_view CannotSaveTip = "Progress cannot be saved";
+    /// Shows CannotSaveTip once per run when the store refuses saving (Init and every failed save
+    /// call it; another platform's refusal, eng::Prefs::RefuseSaving, is told the same way).
+    static void NoticeCannotSave();
+
     /// The data table `name` (see data_tables.h).
     static const CCMap* GetDataTable(const std::string& name);
 
@@ -78,7 +94,8 @@ class DataSystem {
     static void InitData();
     static void InitUser();
     static void InitScene();
-    /// The parse of the stored text under `prefKey`, or of `defaultText` when nothing (readable)
-    /// is stored.
-    static std::shared_ptr<CCMap> LoadRecord(std::string_view prefKey, std::string_view defaultText);
+    /// The parse of the stored text under `prefKey`, repaired by `repair`, or of `defaultText`
+    /// when nothing (readable) is stored.
+    static std::shared_ptr<CCMap> LoadRecord(std::string_view prefKey, std::string_view defaultText,
+                                             std::vector<RecordFault> (*repair)(CCMap&));
 };

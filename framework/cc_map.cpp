@@ -1,5 +1,6 @@
 #include "framework/cc_map.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -70,9 +71,11 @@ CCMap CCMap::FromJson(const eng::OrderedJson& object) {
 CCMap CCMap::Parse(std::string_view json) {
     eng::OrderedJson root;
     try {
-        root = eng::OrderedJson::parse(json.begin(), json.end());
+        root = eng::ParseJson<eng::OrderedJson>(json);
     } catch (const eng::OrderedJson::exception& e) {
         throw CCMapParseError(std::string("CCMap: malformed JSON: ") + e.what());
+    } catch (const eng::JsonDepthError& e) {
+        throw CCMapParseError(std::string("CCMap: ") + e.what());
     }
     return FromJson(root);
 }
@@ -143,13 +146,14 @@ void CCMap::Put(std::string_view key, Value v) {
 int CCMap::GetInt(std::string_view key) const {
     const Value* v = Find(key);
     if (!v || std::holds_alternative<std::monostate>(*v)) return 0;
-    if (auto* p = std::get_if<int64_t>(v)) return static_cast<int32_t>(static_cast<uint32_t>(*p));
+    if (auto* p = std::get_if<int64_t>(v))
+        return static_cast<int>(std::clamp<int64_t>(*p, INT32_MIN, INT32_MAX));
     if (auto* p = std::get_if<int32_t>(v)) return *p;
     Mismatch(key, "int64 or int32", *v);
 }
 
 int CCMap::Add(std::string_view key, int value) {
-    const int sum = static_cast<int32_t>(static_cast<uint32_t>(GetInt(key)) + static_cast<uint32_t>(value));
+    const int sum = ClampedSum(GetInt(key), value);
     Put(key, Value(int32_t(sum)));
     return sum;
 }

@@ -9,6 +9,9 @@
 // Reads are strict: Query<int> of an int64 fails with CCMapTypeError; a missing key or null reads
 // as the type's default (0, "", a null node). GetInt reads either integer width, as the records'
 // int getters need.
+//
+// Whole numbers follow one rule everywhere: they clamp to the int range, never wrap. An int64
+// beyond it reads as INT32_MAX or INT32_MIN, and Add saturates (ClampedSum).
 #include <any>
 #include <cstdint>
 #include <optional>
@@ -21,6 +24,12 @@
 #include <vector>
 
 #include "engine/core/json.h"
+
+/// a + b kept within the int range (a sum beyond it is the nearest end, never a wrap).
+constexpr int ClampedSum(int a, int b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
+}
 
 /// A stored value of another type than the one asked for.
 class CCMapTypeError : public std::runtime_error {
@@ -64,9 +73,9 @@ class CCMap {
         Put(key, std::string(value ? value : ""));
         return value;
     }
-    /// int64 (low 32 bits) or int32; 0 when missing or null; anything else throws.
+    /// int64 (clamped to the int range) or int32; 0 when missing or null; anything else throws.
     int GetInt(std::string_view key) const;
-    /// GetInt + value in 32-bit arithmetic, stored as int32.
+    /// GetInt + value, clamped to the int range, stored as int32.
     int Add(std::string_view key, int value);
     /// The float (or a double loaded from JSON) + value, stored as float; 0 when missing.
     float Add(std::string_view key, float value);

@@ -135,7 +135,7 @@ class CCDynamicObject : public CCObject {
     CCMap& Temp() { return tempdata_; }
     const CCMap& Temp() const { return tempdata_; }
 
-    /// int64 (low 32 bits) or int32; 0 when missing; other types throw CCMapTypeError.
+    /// int64 (clamped to the int range) or int32; 0 when missing; other types throw CCMapTypeError.
     int GetInfo(std::string_view key) const { return hostData_->GetInt(key); }
     int GetTemp(std::string_view key) const { return tempdata_.GetInt(key); }
     template <class T>

@@ -1,5 +1,6 @@
-// An arbitrary prefs.json in the data folder: the store reads it (or sets it aside as corrupt and
-// starts empty), answers every typed read, and saves a file that reads back the same.
+// An arbitrary prefs.json in the data folder: the store reads it (or sets it aside in the backups
+// folder and starts empty; nesting past the depth limit included), answers every typed read, and
+// saves a file that reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,7 @@ const std::filesystem::path& DataDir() {
 // Keys the game reads, plus whatever keys the file has.
 std::vector<std::string> KeysOf(const std::string& text) {
     std::vector<std::string> keys = {"curUser", "curScene", "musicOn", "soundOn", "", "a"};
-    auto j = eng::OrderedJson::parse(text, nullptr, false);
+    auto j = eng::ParseJson<eng::OrderedJson>(text, false);
     if (j.is_object())
         for (auto it = j.begin(); it != j.end() && keys.size() < 64; ++it) keys.push_back(it.key());
     return keys;
@@ -83,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::error_code ec;
-    std::filesystem::remove(dir / "prefs.json.corrupt", ec);
+    std::filesystem::remove_all(eng::Prefs::BackupDir(), ec);
     return 0;
 }

@@ -45,9 +45,10 @@ void CheckShape(const Seen& s) {
         (void)Arg<std::string>(s, 0);
         (void)Arg<bool>(s, 1);
     } else if (s.key == "PRODUCT_IGNORE" || s.key == "PRODUCT_RESTORE") {
-        if (s.args.size() != 3) Fail(s.key + ": expected [productID, purchaseDate, success]");
+        if (s.args.size() != 4) Fail(s.key + ": expected [productID, purchaseDate, success, transactionID]");
         (void)Arg<std::string>(s, 0);
         (void)Arg<int>(s, 1);
+        (void)Arg<std::string>(s, 3);
         if (!Arg<bool>(s, 2) && s.key == "PRODUCT_RESTORE") Fail("a restored purchase reported failure");
     } else if (s.key == "SHARE_COMMON") {
         if (s.args.size() != 1) Fail(s.key + ": expected [success]");

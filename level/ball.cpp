@@ -68,7 +68,7 @@ void Ball::GradeTo(int newNumber) {
 }
 
 void Ball::GradeUp(int count) {
-    while (count > 0 && number < CCConfig::MaxBallNumber) {
+    while (count > 0 && number > 0 && number < CCConfig::MaxBallNumber) {
         number *= 2;
         --count;
     }

@@ -23,6 +23,7 @@
 #include "framework/cc_scene.h"
 #include "framework/msg_system.h"
 #include "framework/touch_dispather.h"
+#include "level/level_record.h"
 #include "presentation/asset_lib.h"
 #include "presentation/audio_system.h"
 #include "presentation/cc_gui.h"
@@ -33,22 +34,6 @@ namespace {
 eng::Handle<eng::Component>& Instance() {
     static eng::Handle<eng::Component> instance;
     return instance;
-}
-
-// One field of the level record, checked for presence and JSON type.
-int RecordInt(const CCMap& record, const char* key) {
-    const CCMap::Value* v = record.Find(key);
-    if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
-    if (auto* i = std::get_if<int64_t>(v)) return static_cast<int>(*i);
-    if (auto* i = std::get_if<int32_t>(v)) return *i;
-    throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not an integer");
-}
-
-std::string RecordText(const CCMap& record, const char* key) {
-    const CCMap::Value* v = record.Find(key);
-    if (!v) throw CCMapTypeError(std::string("missing \"") + key + "\"");
-    if (auto* s = std::get_if<std::string>(v)) return *s;
-    throw CCMapTypeError(std::string("\"") + key + "\" is " + CCMap::TypeName(*v) + ", not a text");
 }
 
 }  // namespace
@@ -292,17 +277,7 @@ bool LevelManager::InitScene() {
         return false;
     }
     try {
-        const CCMap record = sceneInfo->QueryMap(key);
-        auto data = std::make_shared<CCMap>();
-        data->Set("score", RecordInt(record, "score"));
-        data->Set("step", RecordInt(record, "step"));
-        data->Set("minBallPower", RecordInt(record, "minBallPower"));
-        data->Set("maxBallPower", RecordInt(record, "maxBallPower"));
-        data->Set("detail", RecordText(record, "detail"));
-        data->Set("reward", RecordInt(record, "reward"));
-        data->Set("task2", RecordInt(record, "task2"));
-        data->Set("task3", RecordInt(record, "task3"));
-        data->Set("task4", RecordInt(record, "task4"));
+        auto data = std::make_shared<CCMap>(ReadLevelRecord(sceneInfo->QueryMap(key)));
         ccScene = std::make_shared<CCScene>(data, node());
         ccScene->Init();
         ccScene->SetTemp("fruitInGame", 0);

@@ -334,6 +334,9 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
 void LevelManager::LevelSuccess() {
     if (resultStep == ResultStep::END) return;
     resultStep = ResultStep::END;
+    // The HUD shows what the level ends with: the conversion's last step, and score added since
+    // the pipeline's last refresh.
+    MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);
     ScoreUp();
     LevelUp();
     CCGame::Success();
@@ -364,6 +367,7 @@ void LevelManager::LevelUp() {
 void LevelManager::LevelDefeat() {
     if (resultStep == ResultStep::END) return;
     resultStep = ResultStep::END;
+    MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD ends where the level did
     CCGame::Defeat();
     GuiSystem::Add("DefeatUI");
 }

@@ -315,7 +315,7 @@ std::shared_ptr<LineMaterial> LevelManager::LoadMaterial() {
     auto mat = std::make_shared<LineMaterial>();
     mat->name = path;
     try {
-        auto j = eng::Json::parse(*text);
+        auto j = eng::ParseJson(*text);
         mat->shader = j.value("shader", mat->shader);
         mat->blend = j.value("blend", mat->blend);
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@ void ExchangeData::ReadFrom(const eng::Json& object) {
     ReadMember(object, "productID", productID);
     ReadMember(object, "purchaseDate", purchaseDate);
     ReadMember(object, "isSuccess", isSuccess);
+    ReadMember(object, "transactionID", transactionID);
 }
 
 void ShareData::ReadFrom(const eng::Json& object) {

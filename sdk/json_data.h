@@ -33,8 +33,9 @@ class ReflectData {
 class ExchangeData : public ReflectData {
   public:
     std::string productID;
-    std::string purchaseDate;  ///< Unix seconds in decimal
-    std::string isSuccess;     ///< "true" on success
+    std::string purchaseDate;   ///< Unix seconds in decimal
+    std::string isSuccess;      ///< "true" on success
+    std::string transactionID;  ///< the store's id of this one purchase (empty when it sends none)
     void ReadFrom(const eng::Json& object) override;
 };
 
@@ -56,7 +57,7 @@ class VideoData : public ReflectData {
 /// Parses `text` (one JSON object) into T. None, with the reason in `error`, when it is not one.
 template <class T>
 std::optional<T> ReadJsonData(std::string_view text, std::string* error = nullptr) {
-    eng::Json object = eng::Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    eng::Json object = eng::ParseJson(text, /*allowExceptions=*/false);
     if (object.is_discarded() || !object.is_object()) {
         if (error)
             *error = object.is_discarded() ? "not JSON"

@@ -1,9 +1,12 @@
 #include "sdk/sdk_bridger.h"
 
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <random>
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
@@ -45,7 +48,7 @@ std::optional<Args> ReadExchange(const char* callback, const std::string& jsonPa
                  "\" is not a 32-bit decimal number: " + jsonParams);
         return std::nullopt;
     }
-    return Args{data->productID, int(*date), data->isSuccess == "true"};
+    return Args{data->productID, int(*date), data->isSuccess == "true", data->transactionID};
 }
 
 /// Reads a VideoData answer into [tag, success]; logs and gives none when it cannot be read.
@@ -97,6 +100,19 @@ void SdkBridger::OnDestroy() {
     if (g_instance.raw() == this) g_instance = nullptr;
 }
 
+std::string SdkBridger::NewTransactionId() {
+    // Random bits seeded apart from the game's seeded generator (a run with --seed must not repeat
+    // the ids of an earlier run), plus a counter so two purchases in one run never share one.
+    static std::mt19937_64 bits(
+        std::random_device{}() ^
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    static uint64_t counter = 0;
+    char id[64];
+    std::snprintf(id, sizeof id, "desktop-%016llx-%llu", static_cast<unsigned long long>(bits()),
+                  static_cast<unsigned long long>(++counter));
+    return id;
+}
+
 std::string SdkBridger::NowText() {
     return std::to_string(UnixUtility::GetCurrentStamp());
 }
@@ -110,8 +126,10 @@ void SdkBridger::PostDesignEvent(const std::string& eventType, const std::string
 
 void SdkBridger::Exchange(const std::string& productId) {
     CCLog::I("此平台不支持交易，直接返回成功");
-    ExchangeCB(CSExtensions::ToJsonData(
-        {{"productID", productId}, {"purchaseDate", NowText()}, {"isSuccess", std::string("true")}}));
+    ExchangeCB(CSExtensions::ToJsonData({{"productID", productId},
+                                         {"purchaseDate", NowText()},
+                                         {"isSuccess", std::string("true")},
+                                         {"transactionID", NewTransactionId()}}));
 }
 
 void SdkBridger::LoadVideoCB(const std::string& /*isSuccess*/) {

@@ -80,7 +80,8 @@ class SdkBridger : public eng::Component {
     /// Posts an analytics event.
     virtual void PostDesignEvent(const std::string& eventType, const std::string& eventName,
                                  const std::string& eventData);
-    /// Buys product `productId`; answered by ExchangeCB.
+    /// Buys product `productId`; answered by ExchangeCB. Without a native store the answer is a
+    /// success at once, with a transaction id of its own (NewTransactionId).
     virtual void Exchange(const std::string& productId);
     /// The platform reports whether a video has loaded ("true"/"false"); log only.
     virtual void LoadVideoCB(const std::string& isSuccess);
@@ -118,11 +119,12 @@ class SdkBridger : public eng::Component {
     void ShowInter(CCConfig::InterTag tag) { ShowInter(CSExtensions::EnumToString(tag)); }
 
     // --- answers (not virtual) ---
-    /// ExchangeData JSON → "PRODUCT_IGNORE" [productID, purchaseDate (int), success].
+    /// ExchangeData JSON → "PRODUCT_IGNORE" [productID, purchaseDate (int), success,
+    /// transactionID (text, "" when the store sent none)].
     void ExchangeCB(const std::string& jsonParams);
     /// Product ids joined by "," → one RestoreExchangeCB per id, dated now.
     void RestoreAllExchangeCB(const std::string& exchangeIds);
-    /// ExchangeData JSON → "PRODUCT_RESTORE" [productID, purchaseDate (int), true].
+    /// ExchangeData JSON → "PRODUCT_RESTORE" [productID, purchaseDate (int), true, transactionID].
     void RestoreExchangeCB(const std::string& jsonParams);
 
     /// Shares `title` and `text` with a screenshot of the game and the store page address.
@@ -132,6 +134,8 @@ class SdkBridger : public eng::Component {
     eng::Routine ShareWithScreenShot(Callback callback, std::string title, std::string text);
     /// The screenshot file: the data folder + "/ScreensShot.png".
     static std::string ScreenshotPath();
+    /// A transaction id no other purchase has: "desktop-" + 64 random bits + a counter.
+    static std::string NewTransactionId();
 
     // --- engine hooks ---
     /// "GAME_PAUSE" / "GAME_RESUME" while the game is running (CCGame::IsRunning).

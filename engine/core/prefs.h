@@ -1,10 +1,21 @@
 #pragma once
 // The preferences store: string / int / float by key, one JSON file (prefs.json) in the user's
-// data folder. Save() writes atomically (temp file, fsync, rename) so a crash never leaves half a
-// file. A file that does not parse is reported, kept aside as prefs.json.corrupt, and the store
-// starts empty.
+// data folder. Save() writes atomically (a fresh temp file in the data folder, never following a
+// link, written, synced, renamed over the store, then the folder synced) so a crash never leaves
+// half a file.
+//
+// Damaged files never cost the player what the file held:
+// - a file that does not parse is copied to the backups folder (SetAside), reported, and the
+//   store starts empty; a top-level key whose value nests deeper than MaxJsonDepth is dropped
+//   (the file backed up first) and the other keys are kept;
+// - a file that exists but cannot be read (permissions, a folder in its place, a read error) is
+//   reported and never replaced: the store runs on defaults and refuses to save.
+// Any platform can refuse saving the same way (RefuseSaving, e.g. browser storage denied);
+// the game tells the player once that progress cannot be saved.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -14,20 +25,41 @@ class Prefs {
     static void SetDataDir(const std::filesystem::path& dir);
     static std::filesystem::path DataDir();
     static std::filesystem::path FilePath();
+    /// Where set-aside copies of damaged files and records go: DataDir()/backups.
+    static std::filesystem::path BackupDir();
 
     static void SetString(const std::string& key, const std::string& value);
     static std::string GetString(const std::string& key, const std::string& fallback = "");
     static void SetInt(const std::string& key, int value);
+    /// An integer outside the int range reads as the nearest int.
     static int GetInt(const std::string& key, int fallback = 0);
     static void SetFloat(const std::string& key, float value);
     static float GetFloat(const std::string& key, float fallback = 0);
     static bool HasKey(const std::string& key);
+    /// The stored value of `key` as compact JSON text (any type); "" when absent.
+    static std::string GetJsonText(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    /// Writes the store to disk atomically. False (and an error line) when it could not.
+    /// Writes the store to disk atomically. False (and an error line) when it could not, or when
+    /// saving is refused.
     static bool Save();
-    /// Forgets the in-memory copy; the next read loads the file again.
+    /// Forgets the in-memory copy (and a refusal that came from reading the file); the next read
+    /// loads the file again.
     static void Reload();
+
+    /// From now on Save() writes nothing and returns false; `reason` says why (logged). The
+    /// refusal listener hears of it at once.
+    static void RefuseSaving(const std::string& reason);
+    /// Called by RefuseSaving (the game tells the player); one listener, empty for none.
+    static void SetRefusalListener(std::function<void()> listener);
+    /// Why saving is refused; "" while saves are allowed.
+    static std::string SavingRefused();
+
+    /// Keeps `content` as a new file in BackupDir() named "<name>.<UTC time>[-n].bak", never
+    /// overwriting an earlier one; only the newest MaxBackups of each name are kept. Gives the
+    /// file's path, or an empty path (and an error line) when it could not be written.
+    static std::filesystem::path SetAside(std::string_view name, std::string_view content);
+    static constexpr int MaxBackups = 10;
 };
 
 }  // namespace eng

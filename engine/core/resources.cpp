@@ -61,7 +61,7 @@ TemplatePtr Resources::LoadTemplate(const std::string& path) {
         try {
             auto t = std::make_shared<Template>();
             t->path = path + ".json";
-            t->root = Json::parse(*text);
+            t->root = ParseJson(*text);
             std::string err;
             if (ValidateNodeJson(t->root, err))
                 result = t;

@@ -70,7 +70,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     }
     Json doc;
     try {
-        doc = Json::parse(*text);
+        doc = ParseJson(*text);
     } catch (const std::exception& e) {
         Log::Error("engine: scene Scenes/" + name + ".json is not valid JSON: " + e.what());
         return false;

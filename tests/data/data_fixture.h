@@ -2,8 +2,12 @@
 // A fresh data folder, a fixed clock and a captured log for the player-record tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,25 @@ class DataFixture : public ::testing::Test {
         eng::Prefs::Reload();
         EXPECT_TRUE(eng::Prefs::HasKey(key)) << key;
         return CCMap::Parse(eng::Prefs::GetString(key, "{}"));
+    }
+
+    /// The contents of the backups kept for `name` ("curUser", "prefs.json"), oldest first.
+    std::vector<std::string> Backups(const std::string& name) const {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(eng::Prefs::BackupDir(), ec)) {
+            const std::string f = e.path().filename().string();
+            if (f.starts_with(name + ".") && f.ends_with(".bak") &&
+                f.find('.', name.size() + 1) == f.size() - 4)
+                files.push_back(e.path());
+        }
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> out;
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return out;
     }
 
     int CountLogged(const std::string& part) const {

@@ -17,13 +17,6 @@ std::vector<std::string> Keys(const CCMap& map) {
     return keys;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST_F(DataFixture, FirstLaunchStartsFromTheDefaultRecordAndResetsTheWeekOnDisk) {
     ASSERT_FALSE(eng::Prefs::HasKey("curUser"));
     DataSystem::Init();
@@ -97,14 +90,12 @@ TEST_P(CorruptSave, UnreadableTextIsKeptAndTheDefaultRecordIsUsed) {
     EXPECT_EQ(record.GetInfo("id"), 1);
     EXPECT_EQ(record.GetInfo<std::string>("name"), "zephrin");
 
-    // One error line names the key; the unreadable text survives in the store and in a file.
+    // One error line names the key; the unreadable text survives in a backup file.
     bool named = false;
     for (const auto& l : lines)
         named |= l.find("ERROR") != std::string::npos && l.find('"' + key + '"') != std::string::npos;
     EXPECT_TRUE(named);
-    eng::Prefs::Reload();
-    EXPECT_EQ(eng::Prefs::GetString(key + ".corrupt"), c.text);
-    EXPECT_EQ(ReadFile(dir.path() / (key + ".corrupt.txt")), c.text);
+    EXPECT_EQ(Backups(key), std::vector<std::string>{c.text});
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CorruptSave,
@@ -119,7 +110,7 @@ TEST_F(DataFixture, CorruptUserRecordIsReplacedOnlyByTheNextSave) {
     DataSystem::Init();  // the new week's reset saves the default record
     CCMap saved = OnDisk("curUser");
     EXPECT_EQ(saved.GetInt("id"), 1);
-    EXPECT_EQ(eng::Prefs::GetString("curUser.corrupt"), "{oops");
+    EXPECT_EQ(Backups("curUser"), std::vector<std::string>{"{oops"});
 }
 
 TEST_F(DataFixture, SaveUserReportsAFailedWrite) {

@@ -42,7 +42,7 @@ TEST(CCMapTest, JsonValuesLoadByTheJsonModelAndReadsAreStrict) {
 TEST(CCMapTest, WholeNumberReadsAndAdds) {
     CCMap m = CCMap::Parse(kRecord);
     EXPECT_EQ(m.GetInt("int"), 5);
-    EXPECT_EQ(m.GetInt("big"), 5);  // low 32 bits of 2^33 + 5
+    EXPECT_EQ(m.GetInt("big"), INT_MAX);  // 2^33 + 5 clamps, never wraps
     EXPECT_EQ(m.Add("int", 2), 7);
     EXPECT_EQ(m.GetInt("int"), 7);
     EXPECT_EQ(m.Query<int>("int"), 7);  // now a 32-bit int
@@ -51,7 +51,9 @@ TEST(CCMapTest, WholeNumberReadsAndAdds) {
     EXPECT_EQ(m.GetInt("fresh"), 0);
     EXPECT_EQ(m.Add("fresh", 3), 3);
     m.Set("max", INT_MAX);
-    EXPECT_EQ(m.Add("max", 1), INT_MIN);  // 32-bit arithmetic
+    EXPECT_EQ(m.Add("max", 1), INT_MAX);  // sums clamp
+    m.Set("min", INT_MIN + 1);
+    EXPECT_EQ(m.Add("min", -5), INT_MIN);
 
     EXPECT_THROW(m.GetInt("frac"), CCMapTypeError);
     EXPECT_THROW(m.GetInt("text"), CCMapTypeError);

@@ -192,5 +192,36 @@ TEST_F(ResultTest, AnUnreadableLevelRecordIsReportedWithItsFault) {
     EXPECT_EQ(CCGame::gameState(), GameState::EXIT);
 }
 
+// Values out of range are refused at load, naming the level and the field, as a missing record
+// is: ball powers past 2048 would overflow the ball numbers.
+struct OutOfRange {
+    const char* field;
+    int64_t value;
+};
+class LevelRecordRange : public ResultTest, public ::testing::WithParamInterface<OutOfRange> {};
+
+TEST_P(LevelRecordRange, IsRefusedNamingTheField) {
+    const OutOfRange c = GetParam();
+    OverrideLevelRecord(4, {{c.field, c.value}});
+    StartLevel(4);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->ccScene, nullptr);
+    EXPECT_EQ(Logged(std::string("配置信息解析错误:level4错误码:\"") + c.field + "\" is " +
+                     std::to_string(c.value)),
+              1);
+    EXPECT_EQ(CCGame::gameState(), GameState::EXIT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, LevelRecordRange,
+                         ::testing::Values(OutOfRange{"minBallPower", 40}, OutOfRange{"maxBallPower", 60},
+                                           OutOfRange{"minBallPower", 0}, OutOfRange{"maxBallPower", 1},
+                                           OutOfRange{"step", 0}, OutOfRange{"score", 4294967296},
+                                           OutOfRange{"reward", -1}, OutOfRange{"task3", 100000}),
+                         [](const auto& info) {
+                             return std::string(info.param.field) + "_" +
+                                    (info.param.value < 0 ? "minus" + std::to_string(-info.param.value)
+                                                          : std::to_string(info.param.value));
+                         });
+
 }  // namespace
 }  // namespace leveltest

@@ -135,10 +135,13 @@ class MenuTest : public ::testing::Test {
     }
 
     /// The platform's answer to a purchase, delivered as the support class does.
-    static void PurchaseAnswer(const std::string& productId, int date, bool success) {
+    static void PurchaseAnswer(const std::string& productId, int date, bool success,
+                               const std::string& transactionId = "") {
         SdkBridger::GetInstance()->OnMessage(
             "ExchangeCB", R"({"productID":")" + productId + R"(","purchaseDate":")" + std::to_string(date) +
-                              R"(","isSuccess":")" + (success ? "true" : "false") + R"("})");
+                              R"(","isSuccess":")" + (success ? "true" : "false") +
+                              (transactionId.empty() ? "" : R"(","transactionID":")" + transactionId) +
+                              R"("})");
     }
     /// The platform's answer to a rewarded video.
     static void VideoAnswer(const std::string& tag, bool success) {

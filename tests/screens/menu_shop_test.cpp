@@ -71,6 +71,21 @@ TEST_F(ShopTest, CoinsForGold) {
     EXPECT_FALSE(Active("ExchangeOkUI", "Diamond"));
 }
 
+// Balances near the top of the int range stop there: buying coins or gold never wraps to a
+// negative balance, on screen or on disk.
+TEST_F(ShopTest, BalancesNearTheTopStopThere) {
+    User().SetInfo("gold", 100);
+    User().SetInfo("coin", INT32_MAX - 5);
+    Open("ShopUI");
+    ClickOffer("CoinContent", 1);
+    EXPECT_EQ(User().GetInfo("coin"), INT32_MAX);
+    EXPECT_EQ(Saved("coin"), INT32_MAX);
+    User().SetInfo("gold", INT32_MAX - 1);
+    PurchaseAnswer("INGOT0006", kWed, true, "GPA.top");
+    EXPECT_EQ(User().GetInfo("gold"), INT32_MAX);
+    EXPECT_EQ(Saved("gold"), INT32_MAX);
+}
+
 TEST_F(ShopTest, GoldPurchaseAsksTheStoreForTheOffersProduct) {
     Open("ShopUI");
     ClickOffer("GoldContent", 4);
@@ -107,6 +122,40 @@ TEST_F(ShopTest, DuplicateAnswerIsRecognisedFromTheSavedRecord) {
     User().Info() = CCMap::Parse(saved.dump());
     PurchaseAnswer("INGOT0002", kWed, true);
     EXPECT_EQ(User().GetInfo("gold"), GoldReward(2));
+}
+
+// The store names each purchase by its transaction: two purchases of one pack in the same second
+// both pay, and one transaction delivered again never pays twice, whatever its date says and
+// however many purchases came between.
+TEST_F(ShopTest, EachTransactionPaysOnce) {
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.1");
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.2");
+    EXPECT_EQ(User().GetInfo("gold"), 2 * GoldReward(1));
+    PurchaseAnswer("INGOT0001", kWed + 5, true, "GPA.1");
+    EXPECT_EQ(User().GetInfo("gold"), 2 * GoldReward(1));
+
+    for (int i = 0; i < 100; ++i) PurchaseAnswer("INGOT0002", kWed, true, "GPA.more." + std::to_string(i));
+    const int gold = User().GetInfo("gold");
+    EXPECT_EQ(gold, 2 * GoldReward(1) + 100 * GoldReward(2));
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.2");  // redelivered after 100 others
+    User().Info() = CCMap::Parse(SavedUser().dump());  // and after a restart
+    PurchaseAnswer("INGOT0002", kWed, true, "GPA.more.0");
+    EXPECT_EQ(User().GetInfo("gold"), gold);
+    EXPECT_EQ(Saved("gold"), gold);
+}
+
+TEST_F(ShopTest, NotesOfAnOlderVersionAndOldNotesAreKeptOrForgotten) {
+    User().SetInfo(PurchaseLedger::RecordKey, std::string(R"(["INGOT0003@1718000000"])"));
+    PurchaseAnswer("INGOT0003", 1718000000, true);
+    EXPECT_EQ(User().GetInfo("gold"), 0) << "an old note still counts";
+
+    // A note is forgotten only once the store can no longer redeliver it.
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.old");
+    UnixUtility::SetNowForTests(kWed + (PurchaseLedger::RememberDays + 1) * 86400);
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.new");
+    const std::string notes = User().GetInfo<std::string>(PurchaseLedger::RecordKey);
+    EXPECT_EQ(notes.find("GPA.old"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("GPA.new"), std::string::npos) << notes;
 }
 
 TEST_F(ShopTest, AnswerAfterTheShopClosedIsStillCredited) {

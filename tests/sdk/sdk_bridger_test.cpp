@@ -47,10 +47,16 @@ TEST_F(SdkFixture, BaseBridgeAnswersRequestsBeforeTheyReturn) {
     messages.clear();
     b->ShowInter(CCConfig::InterTag::GAME_PAUSE);
     b->Exchange("INGOT0004");
+    b->Exchange("INGOT0004");
     b->StartShare({});
-    EXPECT_EQ(messages,
-              (Messages{R"(ADS_INTER ["", true])", R"(PRODUCT_IGNORE ["INGOT0004", 1718452800, true])",
-                        R"(SHARE_COMMON [true])"}));
+    // Each purchase carries a transaction id of its own, even within one second.
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], R"(ADS_INTER ["", true])");
+    EXPECT_EQ(messages[3], R"(SHARE_COMMON [true])");
+    const std::string prefix = R"(PRODUCT_IGNORE ["INGOT0004", 1718452800, true, "desktop-)";
+    EXPECT_EQ(messages[1].rfind(prefix, 0), 0u) << messages[1];
+    EXPECT_EQ(messages[2].rfind(prefix, 0), 0u) << messages[2];
+    EXPECT_NE(messages[1], messages[2]);
     EXPECT_FALSE(b->IsVideoReady());
     EXPECT_FALSE(b->IsInterReady());
 }
@@ -117,9 +123,12 @@ TEST_F(SdkFixture, PurchaseAnswerNeedsADecimalDateInRange) {
     Answer("ExchangeCB", R"({"productID":"INGOT0002","purchaseDate":"1718452800","isSuccess":"true"})");
     Answer("ExchangeCB", R"({"productID":"INGOT0002","purchaseDate":"-5","isSuccess":"false"})");
     Answer("ExchangeCB", R"({"productID":"INGOT0002","purchaseDate":1718452801,"isSuccess":"true"})");
-    EXPECT_EQ(messages, (Messages{R"(PRODUCT_IGNORE ["INGOT0002", 1718452800, true])",
-                                  R"(PRODUCT_IGNORE ["INGOT0002", -5, false])",
-                                  R"(PRODUCT_IGNORE ["INGOT0002", 1718452801, true])"}));
+    Answer("ExchangeCB",
+           R"({"productID":"INGOT0002","purchaseDate":"1","isSuccess":"true","transactionID":"GPA.7"})");
+    EXPECT_EQ(messages, (Messages{R"(PRODUCT_IGNORE ["INGOT0002", 1718452800, true, ""])",
+                                  R"(PRODUCT_IGNORE ["INGOT0002", -5, false, ""])",
+                                  R"(PRODUCT_IGNORE ["INGOT0002", 1718452801, true, ""])",
+                                  R"(PRODUCT_IGNORE ["INGOT0002", 1, true, "GPA.7"])"}));
 
     messages.clear();
     for (const char* date : {"yesterday", "", "12abc", " 12", "+12", "1.5", "2147483648", "-2147483649",
@@ -138,16 +147,16 @@ TEST_F(SdkFixture, PurchaseAnswerNeedsADecimalDateInRange) {
 TEST_F(SdkFixture, RestoreAllRestoresEachIdInOrder) {
     SdkBridger::Init();
     Answer("RestoreAllExchangeCB", "INGOT0001,INGOT0003");
-    EXPECT_EQ(messages, (Messages{R"(PRODUCT_RESTORE ["INGOT0001", 1718452800, true])",
-                                  R"(PRODUCT_RESTORE ["INGOT0003", 1718452800, true])"}));
+    EXPECT_EQ(messages, (Messages{R"(PRODUCT_RESTORE ["INGOT0001", 1718452800, true, ""])",
+                                  R"(PRODUCT_RESTORE ["INGOT0003", 1718452800, true, ""])"}));
     messages.clear();
     Answer("RestoreAllExchangeCB", "INGOT0005,, INGOT0006,");
-    EXPECT_EQ(messages, (Messages{R"(PRODUCT_RESTORE ["INGOT0005", 1718452800, true])",
-                                  R"(PRODUCT_RESTORE ["INGOT0006", 1718452800, true])"}));
+    EXPECT_EQ(messages, (Messages{R"(PRODUCT_RESTORE ["INGOT0005", 1718452800, true, ""])",
+                                  R"(PRODUCT_RESTORE ["INGOT0006", 1718452800, true, ""])"}));
     messages.clear();
     // A restored purchase is a success whatever the record says.
     Answer("RestoreExchangeCB", R"({"productID":"INGOT0002","purchaseDate":"7","isSuccess":"false"})");
-    EXPECT_EQ(messages, (Messages{R"(PRODUCT_RESTORE ["INGOT0002", 7, true])"}));
+    EXPECT_EQ(messages, (Messages{R"(PRODUCT_RESTORE ["INGOT0002", 7, true, ""])"}));
 }
 
 TEST_F(SdkFixture, ShareAndLogOnlyAnswers) {

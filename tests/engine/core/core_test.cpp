@@ -347,7 +347,7 @@ TEST_F(CoreTest, PreferencesRoundTripAndWriteAtomically) {
     Prefs::Reload();
     EXPECT_FALSE(Prefs::HasKey("music"));
     EXPECT_TRUE(Logged("unreadable"));
-    EXPECT_TRUE(std::filesystem::exists(Prefs::FilePath().string() + ".corrupt"));
+    EXPECT_TRUE(std::filesystem::exists(Prefs::BackupDir()));
 }
 
 TEST_F(CoreTest, RandomRangesRespectTheirBounds) {

@@ -1,0 +1,153 @@
+#include "data/record_schema.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/json.h"
+#include "framework/cc_config.h"
+
+namespace {
+
+enum class Kind { Int, Text, ListText };
+
+struct Field {
+    Kind kind = Kind::Int;
+    int64_t min = 0, max = INT32_MAX;
+};
+
+bool IsLevelScoreKey(std::string_view key) {
+    // "level" + N + "score", N a level number in decimal
+    constexpr std::string_view head = "level", tail = "score";
+    if (key.size() <= head.size() + tail.size() || !key.starts_with(head) || !key.ends_with(tail))
+        return false;
+    const std::string_view n = key.substr(head.size(), key.size() - head.size() - tail.size());
+    if (n.size() > 9 || n.front() == '0') return false;
+    for (char c : n)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::optional<Field> UserField(std::string_view key) {
+    static constexpr std::string_view counts[] = {"coin",
+                                                  "gold",
+                                                  "score",
+                                                  "bomb",
+                                                  "wind",
+                                                  "scoreUp",
+                                                  "hp",
+                                                  "mp",
+                                                  "ph",
+                                                  "hasPlayedLevel",
+                                                  "interInternalTime",
+                                                  "refreshDateOfSign",
+                                                  "lastHealTime"};
+    if (key == "id") return Field{Kind::Int, INT32_MIN, INT32_MAX};
+    if (key == "name") return Field{Kind::Text};
+    if (key == "creditedPurchases") return Field{Kind::ListText};
+    for (auto k : counts)
+        if (key == k) return Field{};
+    if (key.size() == 9 && key.starts_with("signDate") && key[8] >= '0' && key[8] <= '6')
+        return Field{Kind::Int, 0, 1};
+    if (IsLevelScoreKey(key)) return Field{};
+    return std::nullopt;
+}
+
+std::optional<Field> SceneField(std::string_view key) {
+    if (key == "id") return Field{Kind::Int, INT32_MIN, INT32_MAX};
+    if (key == "name") return Field{Kind::Text};
+    return std::nullopt;
+}
+
+const char* Article(const CCMap::Value& v) {
+    switch (v.index()) {
+        case 3:
+        case 4:
+            return "a fraction";
+        case 5:
+            return "a true/false value";
+        case 6:
+            return "a text";
+        case 7:
+            return "a JSON object or list";
+        default:
+            return "a whole number";
+    }
+}
+
+// What is wrong with `v` for `field`; none when it fits. Null (and a missing key) reads as the
+// default and fits.
+std::optional<std::string> Check(const Field& field, const CCMap::Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+    if (field.kind != Kind::Int) {
+        const std::string* text = std::get_if<std::string>(&v);
+        if (!text) return std::string("holds ") + Article(v) + ", not a text";
+        // A list kept as its JSON text (the purchase ledger's notes); empty is an empty list.
+        if (field.kind == Kind::ListText && !text->empty() && !eng::ParseJson(*text, false).is_array())
+            return "is not the JSON text of a list";
+        return std::nullopt;
+    }
+    int64_t n = 0;
+    if (auto* p = std::get_if<int64_t>(&v))
+        n = *p;
+    else if (auto* p = std::get_if<int32_t>(&v))
+        n = *p;
+    else if (v.index() == 3 || v.index() == 4) {
+        // 1.5, 2.0, 1e308, 99999999999999999999 all load as fractions; say which number it was
+        char buf[32];
+        const double d = v.index() == 3 ? double(std::get<float>(v)) : std::get<double>(v);
+        const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+        const bool whole = std::isfinite(d) && std::floor(d) == d;  // 2.0, 1e308: still not an integer
+        return "holds " + std::string(buf, end) + (whole ? " (written with a fraction or an exponent)" : "") +
+               ", not a whole number";
+    } else
+        return std::string("holds ") + Article(v) + ", not a whole number";
+    if (n < field.min || n > field.max)
+        return std::to_string(n) + " is outside " + std::to_string(field.min) + " .. " +
+               std::to_string(field.max);
+    return std::nullopt;
+}
+
+template <class Schema>
+std::vector<RecordFault> Repair(CCMap& record, Schema schema, std::string_view defaultText) {
+    std::vector<RecordFault> faults;
+    std::vector<std::pair<std::string, Field>> reset;
+    for (const auto& [key, value] : record) {
+        auto field = schema(key);
+        if (!field) continue;
+        if (auto fault = Check(*field, value)) {
+            faults.push_back({key, *fault});
+            reset.emplace_back(key, *field);
+        }
+    }
+    // The default of each key: the default record's value, else 0 or "" (what a missing key reads).
+    const CCMap defaults = CCMap::Parse(defaultText);
+    for (const auto& [key, field] : reset) {
+        if (field.kind != Kind::Int)
+            record.Set(key, defaults.Has(key) ? defaults.Query<std::string>(key) : std::string());
+        else
+            record.Set(key, defaults.Has(key) ? defaults.GetInt(key) : 0);
+    }
+    return faults;
+}
+
+}  // namespace
+
+std::vector<RecordFault> RepairUserRecord(CCMap& record) {
+    return Repair(record, UserField, CCConfig::USER_DATA);
+}
+
+std::vector<RecordFault> RepairSceneRecord(CCMap& record) {
+    return Repair(record, SceneField, CCConfig::SCENE_DATA);
+}
+
+std::string DescribeFaults(const std::vector<RecordFault>& faults) {
+    std::string out;
+    for (const auto& f : faults) {
+        if (!out.empty()) out += "; ";
+        out += "\"" + f.key + "\" " + f.fault;
+    }
+    return out;
+}
