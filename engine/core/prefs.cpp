@@ -9,6 +9,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/platform/storage.h"
 
 namespace eng {
 namespace {
@@ -167,6 +168,7 @@ bool Prefs::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    platform::SavedToDisk();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/web.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw.h"
 #include "engine/render/draw_list.h"
@@ -207,8 +208,9 @@ bool Init(const EngineOptions& options) {
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             s->videoInit = true;
-            s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                         SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+            s->window =
+                SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE | platform::WindowFlags());
         }
         if (s->window) {
             s->renderer =
