@@ -47,6 +47,12 @@ function autoResumeAudioContext(ctx) {
   }
 }
 
+// SDL's Web Audio callback calls its C function through dynCall, which this Emscripten release
+// does not bring along: the same call through the function table.
+function dynCall(sig, ptr, args) {
+  return getWasmTableEntry(ptr).apply(null, args || []);
+}
+
 Module['fizz'] = (function () {
   var DATA = '/data';
   var messages = [];
