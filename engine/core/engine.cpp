@@ -116,6 +116,16 @@ void RunStartsAndUpdates() {
         if (Component* c = StillRunning(*snap, h); c && c->startDone) c->Update();
 }
 
+// Mouse events come in window units, the screen counts pixels: more of them than window units
+// where the window is drawn at a high pixel ratio (a phone's browser).
+Vec2 MouseToScreen(int x, int y) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = render::Window()) SDL_GetWindowSize(window, &w, &h);
+    const float sx = w > 0 ? float(Screen::width()) / float(w) : 1.0f;
+    const float sy = h > 0 ? float(Screen::height()) / float(h) : 1.0f;
+    return {float(x) * sx, float(Screen::height()) - float(y) * sy};
+}
+
 void PollEvents() {
     if (!E().sdl) return;
     SDL_Event ev;
@@ -128,12 +138,12 @@ void PollEvents() {
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
                     Input::OnOsPointer(ev.type == SDL_MOUSEBUTTONDOWN,
-                                       {float(ev.button.x), float(Screen::height() - ev.button.y)});
+                                       MouseToScreen(ev.button.x, ev.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which != SDL_TOUCH_MOUSEID)
                     Input::OnOsPointer((ev.motion.state & SDL_BUTTON_LMASK) != 0,
-                                       {float(ev.motion.x), float(Screen::height() - ev.motion.y)});
+                                       MouseToScreen(ev.motion.x, ev.motion.y));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:

@@ -202,6 +202,15 @@ def main():
                 save(chapters, shots, "web_chapter_list.png")
                 d = difference(chapters, chapters_ref)
                 c.ok(d < 14, "the chapter list looks as in the native game", f"mean difference {d:.1f}")
+                state = page.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'")
+                c.ok(state == "running", "sound runs after the first tap", f"audio context {state}")
+
+            # Another phone's shape: the canvas follows at its pixel ratio.
+            page.emulate_phone(412, 915, 2.625, touch=True)
+            page.idle(1)
+            size = page.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+            c.ok(size == [round(412 * 2.625), round(915 * 2.625)], "the canvas follows a size change", str(size))
+            page.emulate_phone(CSS_W, CSS_H, SCALE, touch=True)
 
             # 2. The host's answer reaches the bridge node.
             start = len(page.console)
