@@ -209,7 +209,7 @@ def main():
             page.emulate_phone(412, 915, 2.625, touch=True)
             page.idle(1)
             size = page.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
-            c.ok(size == [round(412 * 2.625), round(915 * 2.625)], "the canvas follows a size change", str(size))
+            c.ok(size == [int(412 * 2.625), int(915 * 2.625)], "the canvas follows a size change", str(size))
             page.emulate_phone(CSS_W, CSS_H, SCALE, touch=True)
 
             # 2. The host's answer reaches the bridge node.
