@@ -117,6 +117,7 @@ bool EndScreenOpen() {
         if (n == "SuccessUI" || n == "DefeatUI") return true;
     return false;
 }
+
 // One run of the game, kept on the heap: in the browser the frames run after RunGame's caller
 // has gone.
 struct GameRun {

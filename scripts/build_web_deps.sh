@@ -6,7 +6,9 @@
 # second run takes a second. Prints the prefix on its last line.
 # Emscripten's own ports are never used (they download).
 set -euo pipefail
-emver=$(emcc --version 2>/dev/null | head -1 | sed -E 's/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/')
+trap 'echo "build_web_deps: failed at line $LINENO" >&2' ERR
+# (sed reads the whole answer: a reader that stops early would break the pipe under pipefail)
+emver=$(emcc --version 2>/dev/null | sed -nE '1s/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' || true)
 [ -n "$emver" ] || { echo "build_web_deps: emcc not found" >&2; exit 1; }
 cache=${FIZZ_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fizzlebrook-web}/$emver
 prefix=$cache/prefix
@@ -23,13 +25,13 @@ cmake_common=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
 # fetch PACKAGE: unpacks Debian's source package once; echoes its folder.
 fetch() {
   local pkg=$1 dir
-  dir=$(find "$src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
+  dir=$(find "$src" -maxdepth 1 -type d -name "$pkg-[0-9]*" -print -quit)
   if [ -z "$dir" ]; then
     (cd "$src" && apt-get source -qq "$pkg" >>"$log" 2>&1) || {
       echo "build_web_deps: apt-get source $pkg failed (is there a deb-src entry? see $log)" >&2
       exit 1
     }
-    dir=$(find "$src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
+    dir=$(find "$src" -maxdepth 1 -type d -name "$pkg-[0-9]*" -print -quit)
   fi
   echo "$dir"
 }
