@@ -153,7 +153,7 @@ class Browser:
             "--disable-quic", "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--disable-extensions", "--mute-audio",
             "--disable-features=Translate,MediaRouter", "--remote-debugging-port=0",
-            "--remote-allow-origins=*", f"--user-data-dir={self.profile}", "about:blank",
+            f"--user-data-dir={self.profile}", "about:blank",
         ]
         if os.geteuid() == 0:  # Chromium's sandbox refuses root; elsewhere it stays on
             flags.insert(0, "--no-sandbox")
