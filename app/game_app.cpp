@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/autoplay_control.h"
 #include "app/script_runner.h"
@@ -10,8 +11,11 @@
 #include "data/data_tables.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/main_loop.h"
+#include "engine/platform/storage.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
@@ -92,11 +96,19 @@ struct LevelEndWatch {
     }
 };
 
+// Where saves cannot last (a browser that refused its storage), saving is refused like an
+// unreadable store: the data system tells the player once and the game plays on.
+void WatchStorage() {
+    eng::platform::OnStorageLost(
+        [] { eng::Prefs::RefuseSaving("this device does not keep saved data (browser storage refused)"); });
+}
+
 bool EndScreenOpen() {
     for (auto& n : GuiSystem::activeUi())
         if (n == "SuccessUI" || n == "DefeatUI") return true;
     return false;
 }
+
 }  // namespace
 
 void ApplyGameLayout(eng::EngineOptions& eo) {
@@ -105,9 +117,31 @@ void ApplyGameLayout(eng::EngineOptions& eo) {
     eo.backdrop = "Atlas/ui/main/menu_back";
 }
 
-int RunGame(const GameOptions& o) {
+namespace {
+
+// One run of the game, kept on the heap: in the browser the frames run after RunGame's caller
+// has gone.
+struct GameRun {
+    GameOptions o;
+    LevelEndWatch watch;
+    ScriptRunner script;
+    bool haveScript = false;
+    long long frameLimit = 0;
+    long long frame = 0;
+    bool quitOnEnd = false;
+
+    // Engine, services and the first scene. -1 when the frames may start, else the exit code.
+    int Start();
+    // One frame; false once the run is over.
+    bool Step();
+    // The exit code; shuts the engine down.
+    int Finish();
+};
+
+int GameRun::Start() {
     eng::EngineOptions eo;
     eo.headless = o.headless;
+    eo.fixedStep = o.fixedStep;
     eo.width = o.width;
     eo.height = o.height;
     if (o.seed) {
@@ -124,6 +158,7 @@ int RunGame(const GameOptions& o) {
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();
     InstallGameServices();
+    WatchStorage();
 
     int level = o.level > 0 ? o.level : (o.demo ? 1 : 0);
     bool autoplay = o.autoplay || o.demo;
@@ -144,11 +179,8 @@ int RunGame(const GameOptions& o) {
                        }));
     }
     if (autoplay) SetAutoplay(true);
-    LevelEndWatch watch;
     watch.Install();
 
-    ScriptRunner script;
-    bool haveScript = false;
     if (!o.scriptFile.empty()) {
         if (!script.Load(o.scriptFile, o.screenshotDir)) {
             eng::Engine::Shutdown();
@@ -162,21 +194,27 @@ int RunGame(const GameOptions& o) {
     }
     if (haveScript) script.Start();
 
-    long long frameLimit = o.frames;
+    frameLimit = o.frames;
     if (o.seconds > 0) {
         long long f = (long long)(o.seconds * 60.0 + 0.5);
         frameLimit = frameLimit > 0 ? std::min(frameLimit, f) : f;
     }
-    bool quitOnEnd = o.headless && o.autoplay && !o.demo && !haveScript && o.quitAtEnd;
-    for (long long frame = 0;; ++frame) {
-        if (frameLimit > 0 && frame >= frameLimit) break;
-        if (!eng::Engine::RunFrame()) break;
-        if (haveScript && script.finished() && o.headless && frameLimit == 0) break;
-        // Leave a second for the end screen to come in, then stop.
-        if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 &&
-            eng::Time::frameCount() - watch.endFrame > 90)
-            break;
-    }
+    quitOnEnd = o.headless && o.autoplay && !o.demo && !haveScript && o.quitAtEnd;
+    return -1;
+}
+
+bool GameRun::Step() {
+    if (frameLimit > 0 && frame >= frameLimit) return false;
+    ++frame;
+    if (!eng::Engine::RunFrame()) return false;
+    if (haveScript && script.finished() && o.headless && frameLimit == 0) return false;
+    // Leave a second for the end screen to come in, then stop.
+    if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90)
+        return false;
+    return true;
+}
+
+int GameRun::Finish() {
     int code = 0;
     if (haveScript && script.failures() > 0) code = 3;
     if (!o.dumpStateFile.empty() && !WriteGameState(o.dumpStateFile)) code = code ? code : 4;
@@ -185,4 +223,17 @@ int RunGame(const GameOptions& o) {
     }
     eng::Engine::Shutdown();
     return code;
+}
+}  // namespace
+
+int RunGame(const GameOptions& o) {
+    auto run = std::make_unique<GameRun>();
+    run->o = o;
+    if (int code = run->Start(); code >= 0) return code;
+    GameRun* r = run.release();
+    return eng::platform::RunMainLoop([r] { return r->Step(); },
+                                      [r] {
+                                          std::unique_ptr<GameRun> done(r);
+                                          return done->Finish();
+                                      });
 }

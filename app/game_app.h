@@ -7,8 +7,9 @@
 
 struct GameOptions {
     bool headless = false;
-    long long frames = 0;  ///< stop after this many frames (0: run until quit)
-    double seconds = 0;    ///< stop after this much game time (0: no limit)
+    bool fixedStep = false;  ///< every frame 1/60 s of game time, also in a window
+    long long frames = 0;    ///< stop after this many frames (0: run until quit)
+    double seconds = 0;      ///< stop after this much game time (0: no limit)
     std::optional<uint32_t> seed;
     std::string dataDir;
     std::string resourcesDir;  ///< empty: the build's resources folder

@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     std::string window;
     uint32_t seed = 0;
     cli.add_flag("--headless", o.headless, "No window: dummy video/audio drivers, fixed 1/60 s step");
+    cli.add_flag("--fixed-step", o.fixedStep,
+                 "Every frame is 1/60 s of game time, also in a window (repeatable runs)");
     auto* framesOpt = cli.add_option("--frames", o.frames, "Stop after N frames");
     auto* secondsOpt = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
     auto* seedOpt = cli.add_option("--seed", seed, "Seed the random generator (repeatable runs)");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/node.h"
+#include "engine/platform/charconv.h"
 
 bool MulticastCallback::Remove(const Callback& cb) {
     for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
@@ -38,7 +39,7 @@ namespace {
 template <class F>
 std::string ShortestText(F v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto res = eng::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
 
@@ -151,7 +152,7 @@ float ArgFloat(const Args& args, size_t i, float fallback) {
     if (auto n = AnyNumber(*a)) return static_cast<float>(*n);
     if (auto s = AnyString(*a)) {
         float v = 0;
-        auto res = std::from_chars(s->data(), s->data() + s->size(), v);
+        auto res = eng::FromChars(s->data(), s->data() + s->size(), v);
         if (res.ec == std::errc() && res.ptr == s->data() + s->size()) return v;
     }
     return fallback;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/resources.h"
+#include "engine/platform/charconv.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CCMap::Value FromJsonValue(const eng::OrderedJson& j) {
 // A float written as the shortest text that reads back as the same float (0.1f as 0.1).
 double FloatForJson(float f) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    auto res = eng::ToChars(buf, buf + sizeof buf, f);
     *res.ptr = '\0';
     return std::strtod(buf, nullptr);
 }

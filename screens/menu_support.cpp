@@ -7,6 +7,7 @@
 #include "data/cc_user.h"
 #include "data/data_tables.h"
 #include "engine/core/node.h"
+#include "engine/platform/charconv.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/cc_log.h"
@@ -74,7 +75,7 @@ int ParseInt(std::string_view text, int fallback) {
 
 std::string PriceText(double price) {
     char buf[32];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(price));
+    auto [ptr, ec] = eng::ToChars(buf, buf + sizeof buf, static_cast<float>(price));
     if (ec != std::errc()) return "0";
     return std::string(buf, ptr);
 }

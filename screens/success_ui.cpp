@@ -8,6 +8,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/platform/charconv.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
@@ -65,7 +66,7 @@ void ShowLevelTargets(eng::Node* screen, const CCScene& scene) {
 
 std::string FormatScore(float score) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, score, std::chars_format::fixed);
+    auto res = eng::ToChars(buf, buf + sizeof buf, score, std::chars_format::fixed);
     if (res.ec != std::errc()) return std::to_string(score);
     return std::string(buf, res.ptr);
 }

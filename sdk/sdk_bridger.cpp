@@ -12,6 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/core/prefs.h"
 #include "engine/platform/java_bridge.h"
+#include "engine/platform/web.h"
 #include "framework/cc_game.h"
 #include "framework/cc_log.h"
 #include "framework/msg_system.h"
@@ -162,8 +163,10 @@ bool SdkBridger::IsInterReady() {
     return false;
 }
 
-void SdkBridger::StartShare(const Args& /*args*/) {
+void SdkBridger::StartShare(const Args& args) {
     CCLog::I("此平台不支持分享，直接返回成功");
+    // A browser still has its own share sheet (or saves the picture).
+    eng::platform::ShareImage(ArgString(args, 0), ArgString(args, 1), ArgString(args, 2), ArgString(args, 3));
     ShareCB(CSExtensions::ToJsonData({{"isSuccess", std::string("true")}}));
 }
 

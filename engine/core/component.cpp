@@ -266,23 +266,28 @@ size_t RoutineCount() {
 
 // ---------------------------------------------------------------- awaitables
 
-std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<RoutinePromise> parent) noexcept {
+// No symmetric transfer here: WebAssembly cannot make it without its optional tail calls. A nested
+// routine that ends within its first step lets the parent go on by answering false; one that
+// ends in a later frame resumes its parent from its final suspend.
+bool Routine::await_suspend(std::coroutine_handle<RoutinePromise> parent) noexcept {
     h_.promise().parent = parent;
     parent.promise().child = h_;
     parent.promise().wait = WaitKind::Routine;
-    return h_;
+    h_.promise().firstStep = true;
+    h_.resume();
+    if (h_.done()) return false;  // unlinked by its final suspend
+    h_.promise().firstStep = false;
+    return true;
 }
 
-std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(
-    std::coroutine_handle<RoutinePromise> h) noexcept {
+void RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
     auto parent = h.promise().parent;
-    if (parent) {
-        parent.promise().wait = WaitKind::None;
-        parent.promise().child = {};
-        if (h.promise().error) parent.promise().error = h.promise().error;
-        return parent;
-    }
-    return std::noop_coroutine();
+    if (!parent) return;
+    parent.promise().wait = WaitKind::None;
+    parent.promise().child = {};
+    if (h.promise().error) parent.promise().error = h.promise().error;
+    // The parent may destroy this frame once resumed: nothing here touches it afterwards.
+    if (!h.promise().firstStep) parent.resume();
 }
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/audio/audio_system.h"
 #include "engine/audio/register.h"
 #include "engine/core/component.h"
@@ -21,6 +23,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/register.h"
+#include "engine/platform/main_loop.h"
+#include "engine/platform/web.h"
 #include "engine/render/register.h"
 #include "engine/render/render_system.h"
 
@@ -324,6 +328,7 @@ bool Engine::Init(const EngineOptions& o) {
     }
     E().sdl = true;
     InitCommon(o);
+    platform::StartPlatform();
     RegisterAllEngineComponents();
     if (!render::Init(o)) {
         Log::Error("engine: the renderer could not start");
@@ -373,13 +378,14 @@ bool Engine::RunFrame() {
     if (e.quit) return false;
     // --- clock ---
     float dt = 1.0f / 60.0f;
-    if (!e.options.headless) {
+    const bool fixedStep = e.options.headless || e.options.fixedStep;
+    if (!fixedStep) {
         auto now = std::chrono::steady_clock::now();
         if (!e.firstFrame) {
             int fps = std::max(1, Application::targetFrameRate());
             auto target = std::chrono::duration<double>(1.0 / fps);
             auto elapsed = now - e.lastFrame;
-            if (elapsed < target) {
+            if (elapsed < target && !platform::HostPacesFrames()) {
                 std::this_thread::sleep_for(target - elapsed);
                 now = std::chrono::steady_clock::now();
             }
@@ -405,7 +411,7 @@ bool Engine::RunFrame() {
     // Headless frames are exactly 1/60 s: count in whole 1/300 s so the 0.02 s steps fall on the
     // same frames however long a run lasts (a float accumulator drifts after millions of frames).
     int steps = 0;
-    if (e.options.headless) {
+    if (fixedStep) {
         e.fixedTicks += 5;
         steps = e.fixedTicks / 6;
         e.fixedTicks %= 6;

@@ -3,7 +3,8 @@
 //   input, Start (pending), Update, routines, LateUpdate, fixed physics steps (0.02 s accumulator:
 //   FixedUpdate then each system's OnFixedStep, which delivers contacts after the step),
 //   end-of-frame routines, render, deferred destroys, pending scene load.
-// In a window the clock is real (paced to the target frame rate); headless every frame is 1/60 s.
+// In a window the clock is real (paced to the target frame rate); headless (or with fixedStep)
+// every frame is 1/60 s.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,9 @@ namespace eng {
 
 struct EngineOptions {
     bool headless = false;
+    /// Every frame is 1/60 s of game time, as headless, also in a window or a browser (a run
+    /// with a seed then repeats exactly, whatever the display's pace).
+    bool fixedStep = false;
     int width = 540, height = 960;  ///< window (or headless surface) size in pixels
     uint32_t seed = 0;              ///< 0: seeded from the clock
     bool fixedSeed = false;

@@ -15,6 +15,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/platform/storage.h"
 
 namespace eng {
 namespace {
@@ -349,6 +350,7 @@ bool Prefs::Save() {
         return false;
     }
     SyncDir(dir);
+    platform::SavedToDisk();
     return true;
 }
 
@@ -369,6 +371,7 @@ std::filesystem::path Prefs::SetAside(std::string_view name, std::string_view co
             existing = ListBackups(dir, std::string(name));
             for (size_t i = 0; i + size_t(MaxBackups) < existing.size(); ++i)
                 std::filesystem::remove(existing[i].path, ec);
+            platform::SavedToDisk();
             return file;
         }
         if (errno != EEXIST) {

@@ -8,9 +8,9 @@
 //
 // A routine is lazy: nothing runs until a component starts it. It stops (its frame is destroyed,
 // no callback runs) when its component is destroyed, deactivated or stops its routines.
-#include <coroutine>
 #include <exception>
 #include <utility>
+#include "engine/platform/coroutine.h"
 
 namespace eng {
 
@@ -41,9 +41,10 @@ class Routine {
     /// Gives up ownership of the coroutine frame (the scheduler takes it).
     Handle Release() { return std::exchange(h_, {}); }
 
-    // Awaiting a routine inside another runs it to completion as a nested step.
+    // Awaiting a routine inside another runs it to completion as a nested step: its first step
+    // runs at once; the awaiting routine goes on as soon as it has ended.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<RoutinePromise> parent) noexcept;
+    bool await_suspend(std::coroutine_handle<RoutinePromise> parent) noexcept;
     void await_resume() const noexcept {}
 
   private:
@@ -60,13 +61,14 @@ struct RoutinePromise {
     long long frame = 0;       // NextFrame: resume in a frame after this one
     Routine::Handle child{};   // Routine: nested routine being run (owned by the parent frame)
     Routine::Handle parent{};  // set on a nested routine
+    bool firstStep = false;    // nested routine running inside its parent's co_await
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept;
+        void await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept;
         void await_resume() const noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }

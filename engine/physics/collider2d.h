@@ -104,7 +104,6 @@ class Collider2D : public Component {
     std::vector<b2Fixture*> fixtures_;
     b2Body* ownBody_ = nullptr;  // static body when the node has no Rigidbody2D
     Rigidbody2D* host_ = nullptr;
-    bool needsBuild_ = true;
     bool poseReported_ = false;     // an unusable own-body pose was logged (once until it is fine again)
     unsigned hostStructure_ = ~0u;  // world structure version the host was looked up at
     unsigned long long seenVersion_ = ~0ull;

@@ -119,16 +119,22 @@ TEST_F(CoreTest, NestedRoutineRunsToCompletionBeforeTheParentContinues) {
     auto* p = n->AddComponent<Probe>();
     std::vector<int> order;
     int inner = 0;
+    auto quick = [&]() -> Routine {  // ends within its first step
+        order.push_back(10);
+        co_return;
+    };
     auto outer = [&]() -> Routine {
         order.push_back(1);
+        co_await quick();
+        order.push_back(11);
         co_await CountFrames(&inner, 2);
         order.push_back(2);
     };
     p->StartRoutine(outer());
-    EXPECT_EQ(order, std::vector<int>{1});
+    EXPECT_EQ(order, (std::vector<int>{1, 10, 11}));
     Engine::Run(3);
     EXPECT_EQ(inner, 3);
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order, (std::vector<int>{1, 10, 11, 2}));
 }
 
 TEST_F(CoreTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesExpire) {
@@ -366,6 +372,20 @@ TEST_F(CoreTest, RandomRangesRespectTheirBounds) {
     int a = Random::Range(0, 1000);
     Random::Seed(7);
     EXPECT_EQ(Random::Range(0, 1000), a) << "the same seed gives the same sequence";
+}
+
+// A seed draws these very numbers on every platform and standard library (a browser's libc++
+// included), so a seeded level plays the same in the browser as natively.
+TEST_F(CoreTest, ASeedDrawsTheSameNumbersEverywhere) {
+    Random::Seed(7);
+    std::vector<int> small, wide;
+    for (int i = 0; i < 4; ++i) small.push_back(Random::Range(0, 1000));
+    for (int i = 0; i < 3; ++i) wide.push_back(Random::Range(INT32_MIN, INT32_MAX));
+    EXPECT_EQ(small, (std::vector<int>{76, 227, 779, 318}));
+    EXPECT_EQ(wide, (std::vector<int>{-264530366, 2053951698, 959775638}));
+    EXPECT_EQ(Random::Range(-2.0f, 3.0f), 0x1.1c984p-2f);
+    EXPECT_EQ(Random::Range(-2.0f, 3.0f), 0x1.71e9ccp+1f);
+    EXPECT_EQ(Random::Range(-2.0f, 3.0f), -0x1.d6f988p-2f);
 }
 
 TEST_F(CoreTest, InvokeRepeatingTicksWithoutDrift) {

@@ -1,0 +1,159 @@
+#include "engine/platform/web.h"
+
+#include <SDL.h>
+
+#include "engine/platform/storage.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/json.h"
+#include "engine/core/log.h"
+#include "engine/platform/java_bridge.h"
+
+// --- the page's side (engine/platform/web/fizzlebrook_pre.js defines Module.fizz) -------------
+
+EM_JS(int, fizz_js_host_present, (), { return Module.fizz.hostPresent() ? 1 : 0; });
+EM_JS(int, fizz_js_host_call, (const char* cls, const char* method, const char* argsJson), {
+    return Module.fizz.hostCall(UTF8ToString(cls), UTF8ToString(method), JSON.parse(UTF8ToString(argsJson)))
+               ? 1
+               : 0;
+});
+// The next queued answer as a JSON text [node, method, arg] (malloc'ed), or 0.
+EM_JS(char*, fizz_js_take_message, (), {
+    var m = Module.fizz.takeMessage();
+    if (!m) return 0;
+    var text = JSON.stringify(m);
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+});
+EM_JS(int, fizz_js_storage_ok, (), { return Module.fizz.storageOk() ? 1 : 0; });
+EM_JS(void, fizz_js_storage_flush, (), { Module.fizz.flushStorage(); });
+EM_JS(int, fizz_js_share, (const char* title, const char* text, const char* url, const char* path), {
+    return Module.fizz.shareImage(UTF8ToString(title), UTF8ToString(text), UTF8ToString(url),
+                                  UTF8ToString(path))
+               ? 1
+               : 0;
+});
+
+namespace eng::platform {
+namespace {
+// The twin of the Java bridge: the same calls, made on the host page's object.
+class WebJavaBridge : public JavaBridge {
+  public:
+    bool Available() const override { return fizz_js_host_present() != 0; }
+    void CallStatic(const std::string& className, const std::string& method,
+                    const std::vector<JavaArg>& args) override {
+        Call(className, method, args);
+    }
+    bool CallStaticBool(const std::string& className, const std::string& method,
+                        const std::vector<JavaArg>& args) override {
+        return Call(className, method, args);
+    }
+
+  private:
+    static bool Call(const std::string& className, const std::string& method,
+                     const std::vector<JavaArg>& args) {
+        Json list = Json::array();
+        for (const JavaArg& a : args) {
+            if (const auto* s = std::get_if<std::string>(&a))
+                list.push_back(*s);
+            else
+                list.push_back(std::get<int32_t>(a));
+        }
+        const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return fizz_js_host_call(className.c_str(), method.c_str(), text.c_str()) != 0;
+    }
+};
+
+// Delivers the host's answers at the start of each frame, on the main loop.
+class WebSystem : public EngineSystem {
+  public:
+    void OnFrameBegin() override {
+        while (char* raw = fizz_js_take_message()) {
+            std::unique_ptr<char, decltype(&std::free)> text(raw, &std::free);
+            Json m = Json::parse(text.get(), nullptr, false);
+            if (!m.is_array() || m.size() != 3 || !m[0].is_string() || !m[1].is_string() ||
+                !m[2].is_string()) {
+                Log::Error(std::string("web: a host answer is not [node, method, text]: ") + text.get());
+                continue;
+            }
+            JavaBridge::DeliverMessage(m[0].get<std::string>(), m[1].get<std::string>(),
+                                       m[2].get<std::string>());
+        }
+        if (!lostSeen && fizz_js_storage_ok() == 0) {
+            lostSeen = true;
+            if (onLost) onLost();
+        }
+    }
+    bool lostSeen = false;
+    std::function<void()> onLost;
+};
+
+WebSystem& System() {
+    static WebSystem* s = new WebSystem;
+    return *s;
+}
+}  // namespace
+
+void StartPlatform() {
+    static WebJavaBridge* bridge = new WebJavaBridge;
+    JavaBridge::SetCurrent(bridge);
+    Engine::AddSystem(&System());
+}
+
+bool ShareImage(const std::string& title, const std::string& text, const std::string& url,
+                const std::string& imagePath) {
+    return fizz_js_share(title.c_str(), text.c_str(), url.c_str(), imagePath.c_str()) != 0;
+}
+
+bool StorageAvailable() {
+    return fizz_js_storage_ok() != 0;
+}
+
+void SavedToDisk() {
+    fizz_js_storage_flush();
+}
+
+void OnStorageLost(std::function<void()> fn) {
+    System().onLost = std::move(fn);
+    if (System().lostSeen && System().onLost) System().onLost();
+}
+
+}  // namespace eng::platform
+
+#else  // natively: a real folder, no page
+
+namespace eng::platform {
+namespace {
+std::function<void()>& LostFn() {
+    static std::function<void()> fn;
+    return fn;
+}
+}  // namespace
+
+void StartPlatform() {}
+
+bool ShareImage(const std::string&, const std::string&, const std::string&, const std::string&) {
+    return false;
+}
+
+bool StorageAvailable() {
+    return true;
+}
+
+void SavedToDisk() {}
+
+void OnStorageLost(std::function<void()> fn) {
+    LostFn() = std::move(fn);
+}
+
+}  // namespace eng::platform
+#endif

@@ -1,0 +1,26 @@
+#pragma once
+// The browser's side of the engine: nothing of this runs natively.
+//
+// StartPlatform() (called by Engine::Init) installs, in the browser:
+//  - the JavaScript twin of the Java bridge (JavaBridge::Current()), when the host page provides
+//    its object `window.fizzlebrookHost`: CallStatic(className, method, args) calls
+//    host[method](...args); the host answers with
+//    `fizzlebrook.sendMessage(nodeName, method, text)`, delivered to that node on the main loop
+//    at the start of the next frame, as the Java runtime's answers are;
+//  - the storage notices (engine/platform/storage.h).
+// The page's own script (engine/platform/web/) loads the data folder, the arguments and the
+// resources before main runs.
+#include <cstdint>
+#include <string>
+
+namespace eng::platform {
+
+/// Installs the browser's services. Nothing natively.
+void StartPlatform();
+
+/// Shares a picture with the browser's share sheet where there is one, else saves it as a
+/// download. False natively (no share sheet), or when the file cannot be read.
+bool ShareImage(const std::string& title, const std::string& text, const std::string& url,
+                const std::string& imagePath);
+
+}  // namespace eng::platform

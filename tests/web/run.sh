@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The browser test, as ./test.sh runs it: builds the web target and plays it in headless Chromium
+# (tests/web/web_test.py). When the web toolchain (Emscripten, Chromium, python3-websocket)
+# cannot be installed on this machine it says so and skips (exit 0); once it is installed, a page
+# that fails is a failure. FIZZ_WEB_TEST=0 skips it.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+skip() { echo "web test skipped: $*"; exit 0; }
+[ "${FIZZ_WEB_TEST:-1}" = 0 ] && skip "FIZZ_WEB_TEST=0"
+native=${1:-build/fizzlebrook}
+[ -x "$native" ] || { echo "web test: no native game at $native" >&2; exit 1; }
+./scripts/build_web.sh
+rc=$?
+[ "$rc" = 2 ] && skip "the web toolchain could not be installed here"
+[ "$rc" = 0 ] || { echo "web test: the web build failed" >&2; exit 1; }
+if ! command -v "${FIZZ_CHROMIUM:-chromium}" >/dev/null && ! command -v chromium-browser >/dev/null; then
+  skip "no chromium on PATH (FIZZ_CHROMIUM names another)"
+fi
+/usr/bin/python3 -c "import websocket, PIL" 2>/dev/null || skip "python3-websocket or python3-pil missing"
+exec /usr/bin/python3 tests/web/web_test.py --native "$native" --site build-web/site

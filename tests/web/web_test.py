@@ -1,0 +1,295 @@
+#!/usr/bin/python3
+"""The browser test: the web build played in a phone-sized headless Chromium (360 x 740 CSS pixels,
+pixel ratio 3, touch), checked against the native game.
+
+    tests/web/web_test.py --native build/fizzlebrook --site build-web/site [--shots DIR]
+
+1. The page reaches "GAME BEGIN" and shows the main menu (a screenshot matches the native game's
+   at the same size); a touch tap on PLAY opens the chapter list (the host page's SDK object
+   hears the screen's design event, and the screenshot matches the native chapter list).
+2. The host's answers come back to the "SdkBridger" node.
+3. ?level=1&autoplay=1&seed=7 ends with the same result line (end screen, score, steps) as the
+   native run with that seed.
+4. A reload keeps the won level (the save came back from IndexedDB).
+5. Offline, a reload still starts the game (the service worker's cache).
+6. With IndexedDB refused the game says once that progress cannot be saved, and still plays.
+
+Runs with Debian's /usr/bin/python3 (python3-websocket, python3-pil). Exit status 0 when every
+check passed, 1 otherwise.
+"""
+import argparse
+import functools
+import http.server
+import io
+import json
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from PIL import Image
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(ROOT / "scripts"))
+from chromium import Browser  # noqa: E402
+import serve_web  # noqa: E402
+
+CSS_W, CSS_H, SCALE = 360, 740, 3
+PIX_W, PIX_H = CSS_W * SCALE, CSS_H * SCALE
+
+# A host page's SDK object: it logs what it is asked and answers as a platform SDK would.
+HOST_JS = r"""
+window.fizzlebrookHost = {
+  answer(method, record) {
+    setTimeout(() => fizzlebrook.sendMessage('SdkBridger', method, JSON.stringify(record)), 20);
+  },
+  postDesignEvent(type, name, data) { console.log('host postDesignEvent ' + [type, name, data].join(' ')); },
+  hasAvailableVideo() { return true; },
+  hasAvailableInter() { return true; },
+  showVideo(tag) { console.log('host showVideo ' + tag); this.answer('ShowVideoCB', { tag, isSuccess: 'true' }); },
+  showInter(tag) { console.log('host showInter ' + tag); this.answer('ShowInterCB', { tag, isSuccess: 'true' }); },
+  exchange(id) {
+    console.log('host exchange ' + id);
+    this.answer('ExchangeCB', { productID: id, purchaseDate: String(Math.floor(Date.now() / 1000)), isSuccess: 'true' });
+  },
+  share(title, text, url, path, type) {
+    console.log('host share ' + [title, text, url, path, type].join(' '));
+    this.answer('ShareCB', { isSuccess: 'true' });
+  },
+  showToast(title, content) { console.log('host showToast ' + title + ' ' + content); },
+  showWaiting() {}, hideWaiting() {}, vibrateStart() {}, vibrateCancel() {},
+};
+"""
+NO_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });"
+RESULT = re.compile(r"Level \d+: Level(Success|Defeat), score \d+ of target \d+, steps used \d+ of \d+")
+
+
+class Checks:
+    def __init__(self):
+        self.failed = []
+
+    def ok(self, cond, what, detail=""):
+        print(("PASS " if cond else "FAIL ") + what + (f": {detail}" if detail else ""), flush=True)
+        if not cond:
+            self.failed.append(what)
+        return cond
+
+
+def serve(site):
+    handler = functools.partial(serve_web.Handler, directory=str(site))
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
+
+
+def native_references(native, out):
+    """The native game's main menu, chapter list and level 1 result at the browser's pixel size."""
+    script = out / "reference_script.json"
+    script.write_text(json.dumps([
+        {"waitScreen": "MainUI"}, {"seconds": 3}, {"screenshot": "menu"},
+        {"click": "MainUI/BottomLayer/Buttons/Start"}, {"waitScreen": "ChapterUI"}, {"seconds": 1.5},
+        {"screenshot": "chapters"},
+    ]))
+    common = [str(native), "--headless", "--window", f"{PIX_W}x{PIX_H}", "--no-audio"]
+    with tempfile.TemporaryDirectory() as data:
+        subprocess.run(common + ["--data-dir", data, "--script", str(script), "--screenshot-dir", str(out)],
+                       check=True, stdout=subprocess.DEVNULL, timeout=300)
+    with tempfile.TemporaryDirectory() as data:
+        run = subprocess.run(common + ["--data-dir", data, "--level", "1", "--autoplay", "--seed", "7"],
+                             check=True, capture_output=True, text=True, timeout=600)
+    m = RESULT.search(run.stdout)
+    if not m:
+        raise RuntimeError("the native run printed no result line:\n" + run.stdout[-2000:])
+    return Image.open(out / "menu.png").convert("RGB"), Image.open(out / "chapters.png").convert("RGB"), m.group(0)
+
+
+def difference(a, b):
+    """Mean absolute difference (0..255) of two pictures seen at 36 x 74."""
+    size = (36, 74)
+    pa = a.convert("RGB").resize(size, Image.BOX).tobytes()
+    pb = b.convert("RGB").resize(size, Image.BOX).tobytes()
+    return sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa)
+
+
+def find_play(img):
+    """Centre (CSS pixels) of the big green button, or None."""
+    small = img.resize((PIX_W // 6, PIX_H // 6), Image.BOX)
+    xs, ys = [], []
+    for y in range(small.height):
+        for x in range(small.width):
+            r, g, b = small.getpixel((x, y))
+            if g > 160 and r < 150 and b < 140 and g - r > 60:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 20:
+        return None
+    return (sum(xs) / len(xs) * 6 / SCALE, sum(ys) / len(ys) * 6 / SCALE)
+
+
+def tap_play(page, menu, needle):
+    """Taps the green PLAY button seen in `menu`; True once the console shows `needle`."""
+    play = find_play(menu)
+    if play is None:
+        return False
+    start = len(page.console)
+    page.tap(*play)
+    return page.saw(needle, timeout=15, start=start)
+
+
+def shot(page):
+    return Image.open(io.BytesIO(page.screenshot())).convert("RGB")
+
+
+def save(img, shots, name):
+    if shots:
+        img.resize((CSS_W, CSS_H), Image.LANCZOS).save(shots / name, optimize=True)
+
+
+def saved_user(page):
+    text = page.eval("(() => { try { return FS.readFile('/data/fizzlebrook/prefs.json', {encoding: 'utf8'}); }"
+                     " catch (e) { return ''; } })()")
+    if not text:
+        return {}
+    prefs = json.loads(text)
+    return json.loads(prefs.get("curUser", "{}"))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--native", default=str(ROOT / "build/fizzlebrook"))
+    ap.add_argument("--site", default=str(ROOT / "build-web/site"))
+    ap.add_argument("--out", default=str(ROOT / "out/web-test"))
+    ap.add_argument("--shots", help="also save the browser's screenshots here (README pictures)")
+    a = ap.parse_args()
+    out = pathlib.Path(a.out)
+    out.mkdir(parents=True, exist_ok=True)
+    shots = pathlib.Path(a.shots) if a.shots else None
+    if shots:
+        shots.mkdir(parents=True, exist_ok=True)
+    c = Checks()
+
+    menu_ref, chapters_ref, native_result = native_references(pathlib.Path(a.native), out)
+    print("native level 1 with seed 7:", native_result, flush=True)
+    httpd, url = serve(pathlib.Path(a.site))
+    figures = {}
+    try:
+        with Browser() as browser:
+            page = browser.page(CSS_W, CSS_H, SCALE, touch=True)
+            page.before_load(HOST_JS)
+
+            # 1. Main menu, then a tap on PLAY.
+            page.goto(url)
+            _, (t_begin, _) = page.wait_console("GAME BEGIN", timeout=120)
+            figures["seconds_to_game_begin"] = round(t_begin, 2)
+            page.idle(3)
+            menu = shot(page)
+            menu.save(out / "web_menu.png")
+            save(menu, shots, "web_main_menu.png")
+            d = difference(menu, menu_ref)
+            c.ok(menu.size == (PIX_W, PIX_H), "the canvas fills the phone's screen at its pixel ratio", str(menu.size))
+            c.ok(d < 14, "the main menu looks as in the native game", f"mean difference {d:.1f}")
+            if c.ok(find_play(menu) is not None, "PLAY is on screen"):
+                opened = tap_play(page, menu, "host postDesignEvent GUI OPEN_GUI ChapterUI")
+                c.ok(opened, "a touch tap on PLAY opens the chapter list (the host hears OPEN_GUI ChapterUI)")
+                page.idle(1.5)
+                chapters = shot(page)
+                chapters.save(out / "web_chapters.png")
+                save(chapters, shots, "web_chapter_list.png")
+                d = difference(chapters, chapters_ref)
+                c.ok(d < 14, "the chapter list looks as in the native game", f"mean difference {d:.1f}")
+                state = page.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'")
+                c.ok(state == "running", "sound runs after the first tap", f"audio context {state}")
+
+            # Another phone's shape: the canvas follows at its pixel ratio.
+            page.emulate_phone(412, 915, 2.625, touch=True)
+            page.idle(1)
+            size = page.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+            c.ok(size == [int(412 * 2.625), int(915 * 2.625)], "the canvas follows a size change", str(size))
+            page.emulate_phone(CSS_W, CSS_H, SCALE, touch=True)
+
+            # 2. The host's answer reaches the bridge node.
+            start = len(page.console)
+            page.eval("fizzlebrook.sendMessage('SdkBridger', 'ShowVideoCB', '{\"tag\":\"SIGN_IN\",\"isSuccess\":\"true\"}')")
+            delivered = page.saw('{"tag":"SIGN_IN","isSuccess":"true"}', timeout=5, start=start)
+            c.ok(delivered, "a host answer is delivered to the SdkBridger node")
+
+            # 3. The autoplayed level ends as natively.
+            page.goto(url + "?level=1&autoplay=1&seed=7&no-audio=1")
+            page.wait_console("GAME BEGIN", timeout=120)
+            page.idle(40)
+            save(shot(page), shots, "web_level_in_play.png")
+            t0 = time.monotonic()
+            try:
+                _, (_, line) = page.wait_console("Level 1: Level", timeout=900)
+                m = RESULT.search(line)
+                web_result = m.group(0) if m else line
+            except TimeoutError:
+                web_result = "(no result)"
+            figures["autoplay_seconds"] = round(time.monotonic() - t0 + 40, 1)
+            c.ok(web_result == native_result, "level 1 autoplayed with seed 7 ends as natively",
+                 f"browser {web_result!r}, native {native_result!r}")
+            page.idle(2.5)
+            end = shot(page)
+            end.save(out / "web_end.png")
+            save(end, shots, "web_level_end.png")
+            won = "LevelSuccess" in native_result
+            page.idle(1)  # let the flush to IndexedDB finish
+
+            # 4. A reload keeps the won level.
+            page.goto(url)
+            page.wait_console("GAME BEGIN", timeout=120)
+            user = saved_user(page)
+            if won:
+                c.ok(user.get("hasPlayedLevel", 0) >= 1 and user.get("level1score", 0) > 0,
+                     "a reload keeps the won level", f"hasPlayedLevel {user.get('hasPlayedLevel')}, "
+                     f"level1score {user.get('level1score')}")
+            else:
+                c.ok("curUser" in json.dumps(user) or user != {}, "a reload keeps the saved record")
+
+            # 5. Offline after the first visit.
+            page.eval("navigator.serviceWorker.ready.then(() => true)")
+            page.idle(2)
+            page.send("Network.enable")
+            page.send("Network.emulateNetworkConditions", offline=True, latency=0,
+                      downloadThroughput=-1, uploadThroughput=-1)
+            page.reload()
+            offline = page.saw("GAME BEGIN", timeout=120)
+            c.ok(offline, "offline, a reload still starts the game")
+            page.close()
+
+        # 6. Storage refused.
+        with Browser() as browser:
+            page = browser.page(CSS_W, CSS_H, SCALE, touch=True)
+            page.before_load(NO_STORAGE_JS)
+            page.goto(url)
+            page.wait_console("GAME BEGIN", timeout=120)
+            told = page.saw("progress cannot be saved", timeout=10)
+            c.ok(told, "with storage refused the player is told progress cannot be saved")
+            page.idle(3)
+            opened = tap_play(page, shot(page), "OPEN_GUIChapterUI")
+            c.ok(opened, "with storage refused the game still plays (PLAY opens the chapter list)")
+            told_lines = [t for _, t in page.console if "progress cannot be saved" in t]
+            c.ok(len(told_lines) == 1, "the player is told once", f"{len(told_lines)} lines")
+            page.close()
+    finally:
+        httpd.shutdown()
+
+    sizes = json.loads((pathlib.Path(a.site) / "sizes.json").read_text())
+    figures["download_bytes"] = sizes["total_bytes"]
+    figures["download_sent_bytes"] = sizes["total_sent"]
+    (out / "figures.json").write_text(json.dumps(figures, indent=2) + "\n")
+    print("figures:", json.dumps(figures), flush=True)
+    if c.failed:
+        print(f"web test: {len(c.failed)} check(s) failed: " + "; ".join(c.failed))
+        return 1
+    print("web test: every check passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
