@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/json.h"
+#include "engine/platform/charconv.h"
 #include "framework/cc_config.h"
 
 namespace {
@@ -98,7 +99,7 @@ std::optional<std::string> Check(const Field& field, const CCMap::Value& v) {
         // 1.5, 2.0, 1e308, 99999999999999999999 all load as fractions; say which number it was
         char buf[32];
         const double d = v.index() == 3 ? double(std::get<float>(v)) : std::get<double>(v);
-        const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+        const auto end = eng::ToChars(buf, buf + sizeof buf, d).ptr;
         const bool whole = std::isfinite(d) && std::floor(d) == d;  // 2.0, 1e308: still not an integer
         return "holds " + std::string(buf, end) + (whole ? " (written with a fraction or an exponent)" : "") +
                ", not a whole number";

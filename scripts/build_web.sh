@@ -5,7 +5,7 @@
 # Exit status 0 on success, 2 when the web toolchain cannot be installed on this machine (the
 # callers turn that into a clear skip), 1 when the build itself fails.
 set -euo pipefail
-trap 'echo "build_web: failed at line $LINENO" >&2' ERR
+trap 'echo "build_web: failed at line $LINENO" >&2; exit 1' ERR
 cd "$(dirname "$0")/.."
 ./scripts/install_deps.sh >/dev/null || { echo "build_web: the native packages could not be installed" >&2; exit 2; }
 ./scripts/install_web_deps.sh || { echo "build_web: the web toolchain could not be installed" >&2; exit 2; }
