@@ -4,9 +4,10 @@
 // iteration: six 1/60 s engine frames hold exactly five 0.02 s physics steps.
 //
 // The board is built as a level builds it: a container scaled by 0.01 holding balls of radius
-// 57.5 local units (Rigidbody2D + CircleCollider2D, the ball template's body values) in a jar of
-// edge colliders. The jar is the level's for 30 pieces and grows with the count. Sleeping is off on
-// both sides, so every piece is simulated in every step, as right after a merge or a refill.
+// 57.5 local units (Rigidbody2D + CircleCollider2D with the ball template's mass, damping, friction
+// and bounce) in a jar of edge colliders with the level's wall friction. The jar is the level's for
+// 30 pieces and grows with the count. Both worlds have the level's settings: its gravity, the
+// time-of-impact pass off, and sleeping as Box2D has it by default (the game does not change it).
 #include <box2d/box2d.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/physics_world.h"
 
 namespace {
@@ -30,8 +32,11 @@ namespace {
 constexpr float kScale = 0.01f;    // local units to metres inside the container
 constexpr float kRadius = 57.5f;   // a ball's radius in local units
 constexpr float kSpacing = 121.f;  // grid pitch of the starting layout
-constexpr float kMass = 1.5f, kLinearDamping = 0.6f, kAngularDamping = 0.8f;
-constexpr float kBallFriction = 0.2f, kBounciness = 0.05f, kWallFriction = 0.2f;
+// The ball template's body (resources/Prefab/Ball.json), the jar's walls and the level's world
+// (resources/Scenes/Game.json, LevelManager).
+constexpr float kMass = 1.5f, kLinearDamping = 0.25f, kAngularDamping = 0.8f;
+constexpr float kBallFriction = 0.0f, kBounciness = 0.05f, kWallFriction = 0.2f;
+constexpr float kGravity = -15.0f;
 constexpr int kWarmUpSteps = 200;  // 4 s: the pile has settled
 constexpr int kStepsPerIteration = 5, kFramesPerIteration = 6;
 
@@ -115,7 +120,8 @@ void BM_EngineFrames(benchmark::State& state) {
     StartEngine();
     eng::SceneManager::DestroyAll();
     eng::PhysicsWorld::Get().Reset();
-    eng::PhysicsWorld::Get().world().SetAllowSleeping(false);
+    eng::Physics2D::SetGravity({0, kGravity});
+    eng::Physics2D::SetContinuous(false);
     if (!BuildBoard(pieces)) {
         state.SkipWithError("the board did not build");
         return;
@@ -133,8 +139,8 @@ void BM_EngineFrames(benchmark::State& state) {
 
 void BM_Box2DWorld(benchmark::State& state) {
     const int pieces = int(state.range(0));
-    b2World world(b2Vec2(0, -9.81f));
-    world.SetAllowSleeping(false);
+    b2World world(b2Vec2(0, kGravity));
+    world.SetContinuousPhysics(false);
     {
         b2BodyDef def;
         b2Body* walls = world.CreateBody(&def);
@@ -174,20 +180,20 @@ void BM_Box2DWorld(benchmark::State& state) {
     state.counters["contacts"] = double(world.GetContactCount());
 }
 
-BENCHMARK(BM_EngineFrames)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Box2DWorld)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrames)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Box2DWorld)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);
-    for (int pieces : {30, 100, 300}) {
+    for (int pieces : {30, 100, 300, 1000}) {
         const std::string n = std::to_string(pieces);
         auto e = times.find("BM_EngineFrames/" + n), b = times.find("BM_Box2DWorld/" + n);
         if (e == times.end() || b == times.end()) continue;
         const double ratio = e->second / b->second;
-        fizzbench::Metric("physics frame / bare Box2D, " + n + " pieces", fizzbench::Fixed(ratio, 2, "x"),
-                          "<= 1.5x", ratio <= 1.5);
+        fizzbench::Metric("logic + physics vs a bare Box2D world with the game's settings, " + n + " pieces",
+                          fizzbench::Fixed(ratio, 2, "x"), "<= 1.15x", ratio <= 1.15);
         // One frame's share of the engine run (six frames per iteration).
         fizzbench::Figure("logic + physics per frame, " + n + " pieces",
                           fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));

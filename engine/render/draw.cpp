@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+
+#include "engine/render/sprites.h"
 
 namespace eng::render {
 
@@ -23,44 +26,62 @@ Vec2 g_targetSize{0, 0};
 
 // The software renderer scales a picture on every draw: a temporary surface of the destination's
 // size, a linear stretch into it, then the blended copy. A picture drawn at one size on two frames
-// running gets a copy made at that size, which is then drawn without scaling (the same pixels:
-// the copy is made by the same stretch). Pictures that change size every frame (a ball being
-// swallowed, a pulsing label) keep the plain path. Copies unused for a while are dropped, and
-// all of them stay within a budget of a few screens of pixels.
-struct ScaledCopy {
+// gets a copy made at that size, which is then drawn without scaling (the same pixels: the copy is
+// made by the same stretch). A picture whose size changes every frame (a ball being swallowed, a
+// word popping in) is drawn from copies at quantised sizes (QuantisedSide): the tweens of one
+// effect pass through the same few sizes every time it plays, so after its first showing it is
+// drawn from copies, a pixel or two off its exact size at most. Copies unused for a while are
+// dropped, and all of them stay within a budget of a few screens of pixels.
+struct ScaledKey {
     SDL_Texture* source = nullptr;
     uintptr_t serial = 0;  // of the source: a texture made later at the same address differs
-    bool opaque = false;   // every texel of the copy is fully opaque
-    SDL_Rect src{};
-    int w = 0, h = 0;
+    int sx = 0, sy = 0, sw = 0, sh = 0, w = 0, h = 0;
+    bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const {
+        size_t h = std::hash<uintptr_t>()(reinterpret_cast<uintptr_t>(k.source)) ^
+                   (k.serial * 0x9E3779B97F4A7C15ULL);
+        for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ std::hash<int>()(v);
+        return h;
+    }
+};
+struct ScaledCopy {
+    bool opaque = false;          // every texel of the copy is fully opaque
     SDL_Texture* copy = nullptr;  // null until the size has been asked for on two frames
     long long firstFrame = 0, lastFrame = 0;
 };
-std::vector<ScaledCopy> g_scaled;
+std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> g_scaled;
 long long g_scaledPixels = 0;
 long long g_lastSweep = 0;
 long long g_drawFrame = 0;
+long long g_drawCalls = 0;
 uintptr_t g_nextSerial = 1;
+bool g_fastPaths = true;
 constexpr long long kUnusedFrames = 120;
 
-void DropCopy(ScaledCopy& e) {
+// Frees the copy of an entry about to be erased.
+void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
     if (e.copy && g_renderer) SDL_DestroyTexture(e.copy);
-    g_scaledPixels -= e.copy ? static_cast<long long>(e.w) * e.h : 0;
-    e.copy = nullptr;
+    g_scaledPixels -= e.copy ? static_cast<long long>(k.w) * k.h : 0;
 }
 
 void ForgetScaledCopies(SDL_Texture* source) {
-    for (auto& e : g_scaled)
-        if (e.source == source) DropCopy(e);
-    std::erase_if(g_scaled, [source](const ScaledCopy& e) { return e.source == source; });
+    std::erase_if(g_scaled, [source](const auto& kv) {
+        if (kv.first.source != source) return false;
+        DropCopy(kv.first, kv.second);
+        return true;
+    });
 }
 
 void SweepScaledCopies(long long frame) {
     if (frame - g_lastSweep < 60) return;
     g_lastSweep = frame;
-    for (auto& e : g_scaled)
-        if (frame - e.lastFrame > kUnusedFrames) DropCopy(e);
-    std::erase_if(g_scaled, [frame](const ScaledCopy& e) { return frame - e.lastFrame > kUnusedFrames; });
+    std::erase_if(g_scaled, [frame](const auto& kv) {
+        if (frame - kv.second.lastFrame <= kUnusedFrames) return false;
+        DropCopy(kv.first, kv.second);
+        return true;
+    });
 }
 
 // A copy of `src` of `tex` at w x h, made with the renderer's own scaling; `opaque` tells whether
@@ -95,33 +116,59 @@ SDL_Texture* MakeScaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h,
     return copy;
 }
 
-// The copy to draw instead of scaling `src` of `tex` to w x h, or null for the plain path.
-SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool* opaque) {
-    if (!g_software || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
+// The size a changing picture is drawn at: exact up to 24 px, then in steps of about 3 %.
+int QuantisedSide(int px) {
+    if (px <= 24) return px;
+    const int step = px <= 64 ? 2 : px <= 128 ? 4 : px <= 256 ? 8 : 16;
+    return (px + step / 2) / step * step;
+}
+
+// The copy of `src` of `tex` at w x h: made when that size was asked for on an earlier frame.
+// `exact` false: a size of the quantised set, whose copy is made on its second request.
+ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& src, int w, int h,
+                           bool exact) {
+    const long long frame = g_drawFrame;
     const long long pixels = static_cast<long long>(w) * h;
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (pixels > screen) return nullptr;
+    auto [it, added] = g_scaled.try_emplace({tex, serial, src.x, src.y, src.w, src.h, w, h});
+    ScaledCopy& e = it->second;
+    if (added) e.firstFrame = frame;
+    const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
+    e.lastFrame = frame;
+    if (!e.copy && askedBefore && g_scaledPixels + pixels <= 4 * screen) {
+        e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
+        if (e.copy) g_scaledPixels += pixels;
+    }
+    return &e;
+}
+
+// What to draw instead of scaling `src` of `tex` into `to`: a copy at that size, or at a
+// quantised size (then `to` is moved to it, keeping its centre). Null for the plain path.
+SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, bool* opaque,
+                           bool quantise = true) {
+    const int w = to.w, h = to.h;
+    if (!g_software || !g_fastPaths || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
+    const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
+    if (static_cast<long long>(w) * h > screen) return nullptr;
     int access = 0;
     if (SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
         return nullptr;  // a render texture's pixels change under it
-    const long long frame = g_drawFrame;
     const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
-    SweepScaledCopies(frame);
-    auto it = std::find_if(g_scaled.begin(), g_scaled.end(), [&](const ScaledCopy& e) {
-        return e.source == tex && e.serial == serial && e.w == w && e.h == h && e.src.x == src.x &&
-               e.src.y == src.y && e.src.w == src.w && e.src.h == src.h;
-    });
-    if (it == g_scaled.end()) {
-        g_scaled.push_back({tex, serial, false, src, w, h, nullptr, frame, frame});
-        return nullptr;
+    SweepScaledCopies(g_drawFrame);
+    ScaledCopy* e = FindOrMakeCopy(tex, serial, src, w, h, true);
+    if (!e->copy && quantise && e->firstFrame == g_drawFrame) {
+        // A size not seen on the frame before: the picture is changing size.
+        const int qw = QuantisedSide(w), qh = QuantisedSide(h);
+        if (qw != w || qh != h) {
+            ScaledCopy* q = FindOrMakeCopy(tex, serial, src, qw, qh, false);
+            if (q->copy) {
+                to = {to.x + (w - qw) / 2, to.y + (h - qh) / 2, qw, qh};
+                e = q;
+            }
+        }
     }
-    it->lastFrame = frame;
-    if (!it->copy && frame > it->firstFrame && g_scaledPixels + pixels <= 4 * screen) {
-        it->copy = MakeScaledCopy(tex, src, w, h, it->opaque);
-        if (it->copy) g_scaledPixels += pixels;
-    }
-    if (opaque) *opaque = it->opaque;
-    return it->copy;
+    if (opaque) *opaque = e->opaque;
+    return e->copy;
 }
 }  // namespace
 
@@ -140,6 +187,16 @@ void SetTargetSize(Vec2 size) {
 
 void BeginFrame() {
     ++g_drawFrame;
+}
+
+long long DrawCalls() {
+    return g_drawCalls;
+}
+void NoteDrawCall() {
+    ++g_drawCalls;
+}
+void SetFastPaths(bool on) {
+    g_fastPaths = on;
 }
 
 void SetRenderer(SDL_Renderer* r) {
@@ -177,10 +234,13 @@ SDL_Texture* TextureOf(const Sprite& s) {
     if (s.texture) {
         if (SDL_Texture* t = std::static_pointer_cast<GpuTexture>(s.texture)->get()) return t;
     }
-    if (!g_renderer || !s.surface) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(g_renderer, s.surface.get());
+    if (!g_renderer) return nullptr;
+    SDL_Surface* pixels = PixelsOf(s);
+    if (!pixels) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(g_renderer, pixels);
     if (!t) return nullptr;
     s.texture = WrapTexture(t);
+    if (!s.file.empty()) s.surface.reset();  // the texture holds the picture; the file has it again
     return t;
 }
 
@@ -194,6 +254,30 @@ void Mesh::AddRect(const Affine& m, Rect r, UV uv, SDL_Color c) {
 }
 
 namespace {
+// A turned picture on the software renderer. Its own turned copy (SDL_RenderCopyEx) scales the
+// picture into a temporary surface, turns that into another with a filter and blends the result:
+// several passes over a screenful of pixels for a large one, such as the rays behind a pop-up
+// word. Drawn as two textured triangles instead, it is one pass that blends only the covered
+// pixels; sampled from a copy at the drawn size (when the size holds), the texels are the ones
+// the filtered stretch gives, so the frame differs from the turned copy by rounding at most.
+bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int tw, int th, float w,
+                 float h) {
+    SDL_Vertex v[4] = {q[0], q[1], q[2], q[3]};
+    SDL_Rect to{0, 0, (int)std::lround(w), (int)std::lround(h)};
+    SDL_Texture* drawn = ScaledCopyFor(tex, src, to, nullptr, false);
+    if (drawn) {
+        // The copy holds exactly `src`: map the texture coordinates into it.
+        const float u0 = float(src.x) / tw, v0 = float(src.y) / th;
+        const float us = float(tw) / src.w, vs = float(th) / src.h;
+        for (SDL_Vertex& x : v) x.tex_coord = {(x.tex_coord.x - u0) * us, (x.tex_coord.y - v0) * vs};
+    } else {
+        drawn = tex;
+    }
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
+    return true;
+}
+
 // A quad made by Mesh::AddRect (a, b, d, e around it, indices a b d a d e) that is a true
 // rectangle with one colour can be drawn with SDL_RenderCopyExF: exact texels, no seam along the
 // diagonal (the software renderer's triangle path shows one), and much faster there.
@@ -247,6 +331,7 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     SDL_Rect src{(int)std::lround(u0 * tw), (int)std::lround(v0 * th), (int)std::lround((u1 - u0) * tw),
                  (int)std::lround((v1 - v0) * th)};
     if (src.w <= 0 || src.h <= 0) return true;  // nothing of the picture is shown
+    if (g_software && g_fastPaths && std::fabs(angle) >= 1e-3) return RotatedQuad(tex, q, src, tw, th, w, h);
     if (mirrored) {
         angle += 180.0;
         flip ^= SDL_FLIP_HORIZONTAL;
@@ -256,9 +341,9 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     bool plain = false;  // an opaque picture at full alpha: copied, not blended
     if (flip == SDL_FLIP_NONE && std::fabs(angle) < 1e-3) {
         // The whole pixels the renderer would cover, as it rounds them itself.
-        const SDL_Rect to{(int)dst.x, (int)dst.y, (int)dst.w, (int)dst.h};
+        SDL_Rect to{(int)dst.x, (int)dst.y, (int)dst.w, (int)dst.h};
         bool opaque = false;
-        if (SDL_Texture* copy = ScaledCopyFor(tex, src, to.w, to.h, &opaque)) {
+        if (SDL_Texture* copy = ScaledCopyFor(tex, src, to, &opaque)) {
             drawn = copy;
             plain = opaque && a.color.a == 255;
             from = {0, 0, to.w, to.h};
@@ -285,6 +370,7 @@ void Mesh::Flush(SDL_Texture* tex) {
         Clear();
         return;
     }
+    ++g_drawCalls;
     if (!std::all_of(verts_.begin(), verts_.end(), Drawable)) {
         size_t kept = 0;
         for (size_t t = 0; t + 2 < idx_.size(); t += 3) {

@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/core/component.h"
@@ -40,6 +43,7 @@ class RenderSystem : public EngineSystem {
     bool ttfInit = false;
     long long frames = 0;
     long long drawnFrame = -1;  // Time::frameCount() of the last drawn frame
+    DrawTime drawTime;
 
   private:
     void DrawCamera(Camera* cam);
@@ -51,6 +55,12 @@ class RenderSystem : public EngineSystem {
 };
 
 RenderSystem* g_sys = nullptr;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 void CollectPost(Node* n, std::vector<Component*>& out) {
     if (!n->activeSelf()) return;
@@ -79,14 +89,23 @@ void RenderSystem::DrawCamera(Camera* cam) {
     }
     SDL_SetRenderTarget(renderer, target);
     SetTargetSize(size);
+    const long long calls = DrawCalls();
+    bool clearedBlank = false;
     if (cam->clearFlags == CameraClear::SolidColor) {
         SDL_Color c = ToSDL(cam->backgroundColor);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         SDL_RenderClear(renderer);
+        clearedBlank = c.a == 0;
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
     PostRender(cam);
+    if (cam->targetTexture) {
+        if (DrawCalls() != calls)
+            cam->targetTexture->SetBlank(false);
+        else if (cam->clearFlags == CameraClear::SolidColor)
+            cam->targetTexture->SetBlank(clearedBlank);
+    }
 }
 
 void RenderSystem::Draw() {
@@ -134,6 +153,8 @@ void RenderSystem::OnRender() {
         SDL_RenderPresent(renderer);
         return;
     }
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuSeconds();
     Draw();
     drawnFrame = Time::frameCount();
     if (shot) {
@@ -145,6 +166,8 @@ void RenderSystem::OnRender() {
             Log::Error(std::string("render: cannot save ") + name + ": " + SDL_GetError());
     }
     SDL_RenderPresent(renderer);
+    drawTime = {drawnFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
+                ThreadCpuSeconds() - cpu0};
 }
 
 bool RenderSystem::Capture(const std::filesystem::path& file) {
@@ -289,6 +312,9 @@ SDL_Window* Window() {
 }
 long long framesRendered() {
     return g_sys ? g_sys->frames : 0;
+}
+DrawTime lastDrawTime() {
+    return g_sys ? g_sys->drawTime : DrawTime{};
 }
 
 }  // namespace eng::render
