@@ -1,7 +1,8 @@
 // The physics of a level-like board: N pieces in a jar, run through the engine's whole frame
 // (logic, the fixed physics steps with the node sync, write-back and contact delivery) against a
-// bare Box2D world stepping the same bodies. Both sides cover the same 0.1 s of game time per
-// iteration: six 1/60 s engine frames hold exactly five 0.02 s physics steps.
+// bare Box2D world stepping the same bodies. One iteration is a refill: the pieces are placed in
+// rows just above the jar's floor (not timed), then 2 s of game time run while they drop, pile up
+// and come to rest: 120 engine frames of 1/60 s on one side, 100 steps of 0.02 s on the other.
 //
 // The board is built as a level builds it: a container scaled by 0.01 holding balls of radius
 // 57.5 local units (Rigidbody2D + CircleCollider2D with the ball template's mass, damping, friction
@@ -37,8 +38,7 @@ constexpr float kSpacing = 121.f;  // grid pitch of the starting layout
 constexpr float kMass = 1.5f, kLinearDamping = 0.25f, kAngularDamping = 0.8f;
 constexpr float kBallFriction = 0.0f, kBounciness = 0.05f, kWallFriction = 0.2f;
 constexpr float kGravity = -15.0f;
-constexpr int kWarmUpSteps = 200;  // 4 s: the pile has settled
-constexpr int kStepsPerIteration = 5, kFramesPerIteration = 6;
+constexpr int kStepsPerIteration = 100, kFramesPerIteration = 120;  // 2 s of game time
 
 struct Point {
     float x, y;
@@ -118,28 +118,35 @@ eng::Node* BuildBoard(int pieces) {
 void BM_EngineFrames(benchmark::State& state) {
     const int pieces = int(state.range(0));
     StartEngine();
-    eng::SceneManager::DestroyAll();
     eng::PhysicsWorld::Get().Reset();
     eng::Physics2D::SetGravity({0, kGravity});
     eng::Physics2D::SetContinuous(false);
-    if (!BuildBoard(pieces)) {
-        state.SkipWithError("the board did not build");
-        return;
-    }
-    for (int i = 0; i < kWarmUpSteps * kFramesPerIteration / kStepsPerIteration; ++i) eng::Engine::RunFrame();
-    for (auto _ : state)
+    int awake = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::SceneManager::DestroyAll();
+        eng::Engine::RunFrame();  // the destroyed board goes at the end of the frame
+        const bool built = BuildBoard(pieces) != nullptr;
+        state.ResumeTiming();
+        if (!built) {
+            state.SkipWithError("the board did not build");
+            return;
+        }
         for (int i = 0; i < kFramesPerIteration; ++i) eng::Engine::RunFrame();
-    b2World& w = eng::PhysicsWorld::Get().world();
-    state.counters["bodies"] = double(w.GetBodyCount());
-    state.counters["contacts"] = double(w.GetContactCount());
+        awake = 0;
+        for (b2Body* b = eng::PhysicsWorld::Get().world().GetBodyList(); b; b = b->GetNext())
+            awake += b->GetType() == b2_dynamicBody && b->IsAwake();
+    }
+    state.counters["awake at the end"] = awake;
     eng::SceneManager::DestroyAll();
 }
 
 // --- bare Box2D -----------------------------------------------------------------------------------
 
-void BM_Box2DWorld(benchmark::State& state) {
-    const int pieces = int(state.range(0));
-    b2World world(b2Vec2(0, kGravity));
+// The same jar and pieces in a world of their own.
+std::unique_ptr<b2World> BareBoard(int pieces) {
+    auto made = std::make_unique<b2World>(b2Vec2(0, kGravity));
+    b2World& world = *made;
     world.SetContinuousPhysics(false);
     {
         b2BodyDef def;
@@ -173,11 +180,25 @@ void BM_Box2DWorld(benchmark::State& state) {
         fd.restitution = kBounciness;
         body->CreateFixture(&fd);
     }
-    for (int i = 0; i < kWarmUpSteps; ++i) world.Step(0.02f, 8, 3);
-    for (auto _ : state)
-        for (int i = 0; i < kStepsPerIteration; ++i) world.Step(0.02f, 8, 3);
-    state.counters["bodies"] = double(world.GetBodyCount());
-    state.counters["contacts"] = double(world.GetContactCount());
+    return made;
+}
+
+void BM_Box2DWorld(benchmark::State& state) {
+    const int pieces = int(state.range(0));
+    int awake = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<b2World> world = BareBoard(pieces);
+        state.ResumeTiming();
+        for (int i = 0; i < kStepsPerIteration; ++i) world->Step(0.02f, 8, 3);
+        state.PauseTiming();
+        awake = 0;
+        for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+            awake += b->GetType() == b2_dynamicBody && b->IsAwake();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["awake at the end"] = awake;
 }
 
 BENCHMARK(BM_EngineFrames)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -194,7 +215,7 @@ int main(int argc, char** argv) {
         const double ratio = e->second / b->second;
         fizzbench::Metric("logic + physics vs a bare Box2D world with the game's settings, " + n + " pieces",
                           fizzbench::Fixed(ratio, 2, "x"), "<= 1.15x", ratio <= 1.15);
-        // One frame's share of the engine run (six frames per iteration).
+        // One frame's share of the engine run.
         fizzbench::Figure("logic + physics per frame, " + n + " pieces",
                           fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));
     }
