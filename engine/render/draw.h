@@ -26,6 +26,9 @@ void NoteDrawCall();
 /// Off: the software renderer draws every picture the plain way (scaling on every draw, turned
 /// copies through SDL); for tests comparing frames. On by default.
 void SetFastPaths(bool on);
+/// The pixels of the target drawn into now, when the renderer draws into a surface we can reach
+/// (the software renderer's screen); null otherwise. Set by the render system.
+void SetTargetSurface(SDL_Surface* s);
 /// Size in pixels of the target being drawn into now (screen or render texture).
 Vec2 TargetSize();
 void SetTargetSize(Vec2 size);

@@ -33,6 +33,8 @@ class RenderSystem : public EngineSystem {
 
     void SyncSize();
     void Draw();
+    /// The screen's pixels when the software renderer draws into a surface (null with a GPU).
+    SDL_Surface* ScreenSurface() const;
     bool Capture(const std::filesystem::path& file);
 
     EngineOptions options;
@@ -89,6 +91,7 @@ void RenderSystem::DrawCamera(Camera* cam) {
     }
     SDL_SetRenderTarget(renderer, target);
     SetTargetSize(size);
+    SetTargetSurface(target ? nullptr : ScreenSurface());
     const long long calls = DrawCalls();
     bool clearedBlank = false;
     if (cam->clearFlags == CameraClear::SolidColor) {
@@ -137,10 +140,20 @@ void RenderSystem::Draw() {
     // Screen canvases that no camera sees go over everything.
     SDL_SetRenderTarget(renderer, nullptr);
     SetTargetSize(screen);
+    SetTargetSurface(ScreenSurface());
     list_.Build(roots_, CollectMode::Overlay, nullptr, screen);
     list_.Draw();
     roots_.clear();
     post_.clear();
+    SetTargetSurface(nullptr);
+}
+
+SDL_Surface* RenderSystem::ScreenSurface() const {
+    if (surface) return surface;  // headless: the software renderer draws into it
+    SDL_RendererInfo info{};
+    if (window && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        return SDL_GetWindowSurface(window);
+    return nullptr;
 }
 
 void RenderSystem::OnRender() {
