@@ -61,7 +61,7 @@ uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
 constexpr long long kUnusedFrames = 120;
-constexpr long long kBudgetScreens = 8;  // the copies' pixels, in screens  // the copies' pixels, in screens
+constexpr long long kBudgetScreens = 4;  // the copies' pixels, in screens
                                          // // the copies' pixels, in screens
 
 // Frees the copy of an entry about to be erased.
@@ -230,12 +230,15 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
             const Uint32* r0 = reinterpret_cast<const Uint32*>(src.px + va * src.pitch);
             const Uint32* r1 = reinterpret_cast<const Uint32*>(src.px + vb * src.pitch);
             const Uint32 p00 = r0[ua], p01 = r0[ub], p10 = r1[ua], p11 = r1[ub];
-            auto lerp = [&](int sh) {
-                const int c00 = (p00 >> sh) & 0xFF, c01 = (p01 >> sh) & 0xFF, c10 = (p10 >> sh) & 0xFF,
-                          c11 = (p11 >> sh) & 0xFF;
-                const int top = c00 * (256 - fx) + c01 * fx, bottom = c10 * (256 - fx) + c11 * fx;
-                return (top * (256 - fy) + bottom * fy + 32768) >> 16;
+            // Two channels at a time (bytes 0 and 2, then 1 and 3), each within its 16-bit lane.
+            auto lerp2 = [](Uint32 p, Uint32 r, Uint32 f) {
+                const Uint32 lo = (((p & 0xFF00FF) * (256 - f) + (r & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+                const Uint32 hi =
+                    (((p >> 8) & 0xFF00FF) * (256 - f) + ((r >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+                return lo | hi;
             };
+            const Uint32 texel = lerp2(lerp2(p00, p01, Uint32(fx)), lerp2(p10, p11, Uint32(fx)), Uint32(fy));
+            auto lerp = [texel](int sh) { return int((texel >> sh) & 0xFF); };
             const int sa = Div255(lerp(src.as) * ma);
             if (sa != 0)
                 row[x] = to.Over(row[x], Div255(lerp(src.rs) * mr), Div255(lerp(src.gs) * mg),
@@ -444,10 +447,11 @@ namespace {
 // the filtered stretch gives, so the frame differs from the turned copy by rounding at most.
 bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int tw, int th, float w,
                  float h) {
-    if (BlitDirect(q, tex, q[0].color, false)) return true;
     SDL_Vertex v[4] = {q[0], q[1], q[2], q[3]};
     // Any copy serves, at the drawn size or a quantised one: the corners stay where they are and
-    // the texture coordinates find the texels.
+    // the texture coordinates find the texels. A copy near the drawn size is also read in the
+    // order the pixels are written, a texel or so apart, where the whole picture would be read
+    // across its rows.
     SDL_Rect to{0, 0, (int)std::lround(w), (int)std::lround(h)};
     SDL_Texture* drawn = ScaledCopyFor(tex, src, to, nullptr);
     if (drawn) {
@@ -458,6 +462,7 @@ bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int
     } else {
         drawn = tex;
     }
+    if (BlitDirect(v, drawn, q[0].color, false)) return true;
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
     return true;
