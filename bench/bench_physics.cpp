@@ -11,9 +11,14 @@
 // time-of-impact pass off, and sleeping as Box2D has it by default (the game does not change it).
 #include <box2d/box2d.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +44,7 @@ constexpr float kMass = 1.5f, kLinearDamping = 0.25f, kAngularDamping = 0.8f;
 constexpr float kBallFriction = 0.0f, kBounciness = 0.05f, kWallFriction = 0.2f;
 constexpr float kGravity = -15.0f;
 constexpr int kStepsPerIteration = 100, kFramesPerIteration = 120;  // 2 s of game time
+constexpr int kPieces[] = {30, 100, 300, 1000};
 
 struct Point {
     float x, y;
@@ -206,18 +212,100 @@ BENCHMARK(BM_Box2DWorld)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);
-    for (int pieces : {30, 100, 300, 1000}) {
+// --- instruction counts -----------------------------------------------------------------------------
+
+// Under callgrind (--collect-atstart=no): one refill of each side at each piece count, its
+// instructions collected on their own and dumped under "engine N" / "bare N".
+int CountInstructions() {
+    StartEngine();
+    eng::PhysicsWorld::Get().Reset();
+    eng::Physics2D::SetGravity({0, kGravity});
+    eng::Physics2D::SetContinuous(false);
+    for (int pieces : kPieces) {
         const std::string n = std::to_string(pieces);
+        eng::SceneManager::DestroyAll();
+        eng::Engine::RunFrame();
+        if (!BuildBoard(pieces)) return 1;
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < kFramesPerIteration; ++i) eng::Engine::RunFrame();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(("engine " + n).c_str());
+        std::unique_ptr<b2World> world = BareBoard(pieces);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < kStepsPerIteration; ++i) world->Step(0.02f, 8, 3);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(("bare " + n).c_str());
+    }
+    eng::SceneManager::DestroyAll();
+    return 0;
+}
+
+// Runs this program under callgrind; the instructions of each dump by its name ("engine 30").
+std::map<std::string, double> InstructionCounts() {
+    std::map<std::string, double> counts;
+    const auto dir = std::filesystem::temp_directory_path() / ("fizz-bench-cg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" +
+                            (dir / "cg.out").string() + "' '" + self + "' --instructions >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(e.path());
+            std::string line, name;
+            while (std::getline(in, line)) {
+                if (line.rfind("desc: Trigger: Client Request: ", 0) == 0) name = line.substr(31);
+                if (line.rfind("totals: ", 0) == 0 && !name.empty())
+                    counts[name] = std::atof(line.c_str() + 8);
+            }
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return counts;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return CountInstructions();
+    // The machine is shared: each side runs five times, the runs of both sides shuffled together
+    // so that a busy spell falls on both alike, and the medians are compared.
+    std::vector<char*> args(argv, argv + argc);
+    static char repeat[] = "--benchmark_repetitions=5",
+                shuffle[] = "--benchmark_enable_random_interleaving=true",
+                aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repeat, shuffle, aggregates});
+    int count = int(args.size());
+    const fizzbench::Times times = fizzbench::RunBenchmarks(count, args.data());
+    // The goal is judged on instructions (callgrind), which a busy machine does not change; the
+    // CPU times go beside them. Without valgrind the CPU times judge.
+    const std::map<std::string, double> instructions = InstructionCounts();
+    for (int pieces : kPieces) {
+        const std::string n = std::to_string(pieces),
+                          name =
+                              "logic + physics vs a bare Box2D world with the game's "
+                              "settings, " +
+                              n + " pieces";
         auto e = times.find("BM_EngineFrames/" + n), b = times.find("BM_Box2DWorld/" + n);
-        if (e == times.end() || b == times.end()) continue;
-        const double ratio = e->second / b->second;
-        fizzbench::Metric("logic + physics vs a bare Box2D world with the game's settings, " + n + " pieces",
-                          fizzbench::Fixed(ratio, 2, "x"), "<= 1.15x", ratio <= 1.15);
-        // One frame's share of the engine run.
-        fizzbench::Figure("logic + physics per frame, " + n + " pieces",
-                          fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));
+        auto ie = instructions.find("engine " + n), ib = instructions.find("bare " + n);
+        const bool counted = ie != instructions.end() && ib != instructions.end() && ib->second > 0;
+        const bool timed = e != times.end() && b != times.end() && b->second > 0;
+        if (counted) {
+            const double ratio = ie->second / ib->second;
+            fizzbench::Metric(name + " (instructions, one refill)", fizzbench::Fixed(ratio, 2, "x"),
+                              "<= 1.15x", ratio <= 1.15);
+        }
+        if (timed) {
+            const double ratio = e->second / b->second;
+            if (counted)
+                fizzbench::Figure(name + " (CPU time, median of 5, shared machine)",
+                                  fizzbench::Fixed(ratio, 2, "x"));
+            else
+                fizzbench::Metric(name + " (CPU time, median of 5)", fizzbench::Fixed(ratio, 2, "x"),
+                                  "<= 1.15x", ratio <= 1.15);
+            fizzbench::Figure("logic + physics per frame, " + n + " pieces",
+                              fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));
+        }
     }
     return 0;
 }
