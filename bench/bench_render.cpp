@@ -262,7 +262,8 @@ std::string RunChild(const std::string& args) {
     return args.find("still") != std::string::npos ? out : first;
 }
 
-void PlayedRow(const char* renderer, const std::string& args) {
+// `goal`: the software renderer's row carries the goal; the GL row is the same figure beside it.
+void PlayedRow(const char* renderer, const std::string& args, bool goal) {
     const std::string name = std::string("render: level ") + std::to_string(kLevel) + " as played, frames " +
                              std::to_string(kFirstFrame) + "-" + std::to_string(kLastFrame) + ", 540x960, " +
                              renderer + ", median / 95th percentile of 16.7 ms";
@@ -270,7 +271,7 @@ void PlayedRow(const char* renderer, const std::string& args) {
     double median = 0, p95 = 0;
     size_t n = 0;
     if (out.rfind("none", 0) == 0) {
-        fizzbench::Metric(name, "no GL context on this machine", "<= 25% / <= 50%", true);
+        fizzbench::Figure(name, "no GL context on this machine");
         return;
     }
     if (std::sscanf(out.c_str(), "%lf %lf %zu", &median, &p95, &n) != 3) {
@@ -278,10 +279,12 @@ void PlayedRow(const char* renderer, const std::string& args) {
         return;
     }
     const double m = median / kFrameMs * 100, p = p95 / kFrameMs * 100;
-    fizzbench::Metric(name,
-                      fizzbench::Fixed(m, 1, "% / ") + fizzbench::Fixed(p, 1, "% (") +
-                          fizzbench::Fixed(median, 2, " / ") + fizzbench::Fixed(p95, 2, " ms)"),
-                      "<= 25% / <= 50%", m <= 25 && p <= 50);
+    const std::string value = fizzbench::Fixed(m, 1, "% / ") + fizzbench::Fixed(p, 1, "% (") +
+                              fizzbench::Fixed(median, 2, " / ") + fizzbench::Fixed(p95, 2, " ms)");
+    if (goal)
+        fizzbench::Metric(name, value, "<= 25% / <= 50%", m <= 25 && p <= 50);
+    else
+        fizzbench::Figure(name, value);
 }
 
 }  // namespace
@@ -303,8 +306,8 @@ int main(int argc, char** argv) {
         return RunPlayed(true);
     }
     if (run.empty()) {
-        PlayedRow("software renderer", "--run=played-software" + passOn);
-        PlayedRow("OpenGL renderer (offscreen driver)", "--run=played-gl" + passOn);
+        PlayedRow("software renderer", "--run=played-software" + passOn, true);
+        PlayedRow("OpenGL renderer (offscreen driver, wall time)", "--run=played-gl" + passOn, false);
         // The still frame's own Google Benchmark output goes on after the rows.
         const std::string still = RunChild("--run=still" + passOn);
         std::fputs(still.empty() ? "METRIC|render: still frame|FAILED|-|no\n" : still.c_str(), stdout);
