@@ -61,7 +61,7 @@ uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
 constexpr long long kUnusedFrames = 120;
-constexpr long long kBudgetScreens = 4;  // the copies' pixels, in screens
+constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
                                          // // the copies' pixels, in screens
 
 // Frees the copy of an entry about to be erased.
