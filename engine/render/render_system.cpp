@@ -107,6 +107,7 @@ void RenderSystem::DrawCamera(Camera* cam) {
         SDL_Color c = ToSDL(cam->backgroundColor);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         ClearTarget(target != nullptr);
+        clearedBlank = c.a == 0;
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
