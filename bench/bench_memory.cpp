@@ -2,9 +2,10 @@
 // --autoplay --seconds 60` runs it (RunGame, the executable's own entry), then the high-water mark
 // of the resident set (VmHWM in /proc/self/status) at exit. A fresh player folder; quiet log.
 //
-// Headless frames are drawn only when saved, so that run never makes a texture. --window runs
-// the same in a window on SDL's dummy video driver instead: real time, every frame drawn, the
-// memory a player's device sees (stop it with --seconds; it does not quit at the end screen).
+// Headless frames are drawn only when saved, so that run decodes no picture and no sound (goal
+// 40 MB). --window runs the same in a window on SDL's dummy video driver instead: real time, every
+// frame drawn, the memory a player's device sees (goal 80 MB; stop it with --seconds, it does not
+// quit at the end screen).
 //
 //   bench_memory [--level N] [--seconds S] [--window]
 #include <unistd.h>
@@ -37,8 +38,13 @@ int main(int argc, char** argv) {
         ::setenv("SDL_VIDEODRIVER", "dummy", 0);
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    const std::string how =
-        o.headless ? "headless" : "window, drawn, " + fizzbench::Fixed(o.seconds, 0, " s");
+    // A window on the dummy drivers: every frame drawn, and silent (nobody hears SDL's dummy
+    // audio driver, so no clip is decoded, as headless).
+    const std::string how = o.headless ? "headless"
+                                       : "window, dummy video and audio drivers, every frame drawn, " +
+                                             fizzbench::Fixed(o.seconds, 0, " s");
+    const double goalMb = o.headless ? 40 : 80;
+    const std::string goal = o.headless ? "<= 40 MB" : "<= 80 MB";
     const auto data =
         std::filesystem::temp_directory_path() / ("fizz-bench-memory-" + std::to_string(::getpid()));
     o.dataDir = data.string();
@@ -50,10 +56,10 @@ int main(int argc, char** argv) {
     if (code != 0) {
         fizzbench::Metric(
             "peak resident memory, level " + std::to_string(o.level) + " autoplayed (" + how + ")",
-            "game exited with " + std::to_string(code), "<= 80 MB", false);
+            "game exited with " + std::to_string(code), goal, false);
         return 1;
     }
     fizzbench::Metric("peak resident memory, level " + std::to_string(o.level) + " autoplayed (" + how + ")",
-                      fizzbench::Fixed(m.peakMb, 1, " MB"), "<= 80 MB", m.peakMb <= 80);
+                      fizzbench::Fixed(m.peakMb, 1, " MB"), goal, m.peakMb <= goalMb);
     return 0;
 }

@@ -1,17 +1,24 @@
 // The physics of a level-like board: N pieces in a jar, run through the engine's whole frame
 // (logic, the fixed physics steps with the node sync, write-back and contact delivery) against a
-// bare Box2D world stepping the same bodies. Both sides cover the same 0.1 s of game time per
-// iteration: six 1/60 s engine frames hold exactly five 0.02 s physics steps.
+// bare Box2D world stepping the same bodies. One iteration is a refill: the pieces are placed in
+// rows just above the jar's floor (not timed), then 2 s of game time run while they drop, pile up
+// and come to rest: 120 engine frames of 1/60 s on one side, 100 steps of 0.02 s on the other.
 //
 // The board is built as a level builds it: a container scaled by 0.01 holding balls of radius
-// 57.5 local units (Rigidbody2D + CircleCollider2D, the ball template's body values) in a jar of
-// edge colliders. The jar is the level's for 30 pieces and grows with the count. Sleeping is off on
-// both sides, so every piece is simulated in every step, as right after a merge or a refill.
+// 57.5 local units (Rigidbody2D + CircleCollider2D with the ball template's mass, damping, friction
+// and bounce) in a jar of edge colliders with the level's wall friction. The jar is the level's for
+// 30 pieces and grows with the count. Both worlds have the level's settings: its gravity, the
+// time-of-impact pass off, and sleeping as Box2D has it by default (the game does not change it).
 #include <box2d/box2d.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +30,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/physics_world.h"
 
 namespace {
@@ -30,10 +38,13 @@ namespace {
 constexpr float kScale = 0.01f;    // local units to metres inside the container
 constexpr float kRadius = 57.5f;   // a ball's radius in local units
 constexpr float kSpacing = 121.f;  // grid pitch of the starting layout
-constexpr float kMass = 1.5f, kLinearDamping = 0.6f, kAngularDamping = 0.8f;
-constexpr float kBallFriction = 0.2f, kBounciness = 0.05f, kWallFriction = 0.2f;
-constexpr int kWarmUpSteps = 200;  // 4 s: the pile has settled
-constexpr int kStepsPerIteration = 5, kFramesPerIteration = 6;
+// The ball template's body (resources/Prefab/Ball.json), the jar's walls and the level's world
+// (resources/Scenes/Game.json, LevelManager).
+constexpr float kMass = 1.5f, kLinearDamping = 0.25f, kAngularDamping = 0.8f;
+constexpr float kBallFriction = 0.0f, kBounciness = 0.05f, kWallFriction = 0.2f;
+constexpr float kGravity = -15.0f;
+constexpr int kStepsPerIteration = 100, kFramesPerIteration = 120;  // 2 s of game time
+constexpr int kPieces[] = {30, 100, 300, 1000};
 
 struct Point {
     float x, y;
@@ -113,28 +124,36 @@ eng::Node* BuildBoard(int pieces) {
 void BM_EngineFrames(benchmark::State& state) {
     const int pieces = int(state.range(0));
     StartEngine();
-    eng::SceneManager::DestroyAll();
     eng::PhysicsWorld::Get().Reset();
-    eng::PhysicsWorld::Get().world().SetAllowSleeping(false);
-    if (!BuildBoard(pieces)) {
-        state.SkipWithError("the board did not build");
-        return;
-    }
-    for (int i = 0; i < kWarmUpSteps * kFramesPerIteration / kStepsPerIteration; ++i) eng::Engine::RunFrame();
-    for (auto _ : state)
+    eng::Physics2D::SetGravity({0, kGravity});
+    eng::Physics2D::SetContinuous(false);
+    int awake = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::SceneManager::DestroyAll();
+        eng::Engine::RunFrame();  // the destroyed board goes at the end of the frame
+        const bool built = BuildBoard(pieces) != nullptr;
+        state.ResumeTiming();
+        if (!built) {
+            state.SkipWithError("the board did not build");
+            return;
+        }
         for (int i = 0; i < kFramesPerIteration; ++i) eng::Engine::RunFrame();
-    b2World& w = eng::PhysicsWorld::Get().world();
-    state.counters["bodies"] = double(w.GetBodyCount());
-    state.counters["contacts"] = double(w.GetContactCount());
+        awake = 0;
+        for (b2Body* b = eng::PhysicsWorld::Get().world().GetBodyList(); b; b = b->GetNext())
+            awake += b->GetType() == b2_dynamicBody && b->IsAwake();
+    }
+    state.counters["awake at the end"] = awake;
     eng::SceneManager::DestroyAll();
 }
 
 // --- bare Box2D -----------------------------------------------------------------------------------
 
-void BM_Box2DWorld(benchmark::State& state) {
-    const int pieces = int(state.range(0));
-    b2World world(b2Vec2(0, -9.81f));
-    world.SetAllowSleeping(false);
+// The same jar and pieces in a world of their own.
+std::unique_ptr<b2World> BareBoard(int pieces) {
+    auto made = std::make_unique<b2World>(b2Vec2(0, kGravity));
+    b2World& world = *made;
+    world.SetContinuousPhysics(false);
     {
         b2BodyDef def;
         b2Body* walls = world.CreateBody(&def);
@@ -167,30 +186,126 @@ void BM_Box2DWorld(benchmark::State& state) {
         fd.restitution = kBounciness;
         body->CreateFixture(&fd);
     }
-    for (int i = 0; i < kWarmUpSteps; ++i) world.Step(0.02f, 8, 3);
-    for (auto _ : state)
-        for (int i = 0; i < kStepsPerIteration; ++i) world.Step(0.02f, 8, 3);
-    state.counters["bodies"] = double(world.GetBodyCount());
-    state.counters["contacts"] = double(world.GetContactCount());
+    return made;
 }
 
-BENCHMARK(BM_EngineFrames)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Box2DWorld)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+void BM_Box2DWorld(benchmark::State& state) {
+    const int pieces = int(state.range(0));
+    int awake = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<b2World> world = BareBoard(pieces);
+        state.ResumeTiming();
+        for (int i = 0; i < kStepsPerIteration; ++i) world->Step(0.02f, 8, 3);
+        state.PauseTiming();
+        awake = 0;
+        for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+            awake += b->GetType() == b2_dynamicBody && b->IsAwake();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["awake at the end"] = awake;
+}
+
+BENCHMARK(BM_EngineFrames)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Box2DWorld)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);
-    for (int pieces : {30, 100, 300}) {
+// --- instruction counts -----------------------------------------------------------------------------
+
+// Under callgrind (--collect-atstart=no): one refill of each side at each piece count, its
+// instructions collected on their own and dumped under "engine N" / "bare N".
+int CountInstructions() {
+    StartEngine();
+    eng::PhysicsWorld::Get().Reset();
+    eng::Physics2D::SetGravity({0, kGravity});
+    eng::Physics2D::SetContinuous(false);
+    for (int pieces : kPieces) {
         const std::string n = std::to_string(pieces);
+        eng::SceneManager::DestroyAll();
+        eng::Engine::RunFrame();
+        if (!BuildBoard(pieces)) return 1;
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < kFramesPerIteration; ++i) eng::Engine::RunFrame();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(("engine " + n).c_str());
+        std::unique_ptr<b2World> world = BareBoard(pieces);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < kStepsPerIteration; ++i) world->Step(0.02f, 8, 3);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(("bare " + n).c_str());
+    }
+    eng::SceneManager::DestroyAll();
+    return 0;
+}
+
+// Runs this program under callgrind; the instructions of each dump by its name ("engine 30").
+std::map<std::string, double> InstructionCounts() {
+    std::map<std::string, double> counts;
+    const auto dir = std::filesystem::temp_directory_path() / ("fizz-bench-cg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file='" +
+                            (dir / "cg.out").string() + "' '" + self + "' --instructions >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(e.path());
+            std::string line, name;
+            while (std::getline(in, line)) {
+                if (line.rfind("desc: Trigger: Client Request: ", 0) == 0) name = line.substr(31);
+                if (line.rfind("totals: ", 0) == 0 && !name.empty())
+                    counts[name] = std::atof(line.c_str() + 8);
+            }
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return counts;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return CountInstructions();
+    // The machine is shared: each side runs five times, the runs of both sides shuffled together
+    // so that a busy spell falls on both alike, and the medians are compared.
+    std::vector<char*> args(argv, argv + argc);
+    static char repeat[] = "--benchmark_repetitions=5",
+                shuffle[] = "--benchmark_enable_random_interleaving=true",
+                aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repeat, shuffle, aggregates});
+    int count = int(args.size());
+    const fizzbench::Times times = fizzbench::RunBenchmarks(count, args.data());
+    // The goal is judged on instructions (callgrind), which a busy machine does not change; the
+    // CPU times go beside them. Without valgrind the CPU times judge.
+    const std::map<std::string, double> instructions = InstructionCounts();
+    for (int pieces : kPieces) {
+        const std::string n = std::to_string(pieces),
+                          name =
+                              "logic + physics vs a bare Box2D world with the game's "
+                              "settings, " +
+                              n + " pieces";
         auto e = times.find("BM_EngineFrames/" + n), b = times.find("BM_Box2DWorld/" + n);
-        if (e == times.end() || b == times.end()) continue;
-        const double ratio = e->second / b->second;
-        fizzbench::Metric("physics frame / bare Box2D, " + n + " pieces", fizzbench::Fixed(ratio, 2, "x"),
-                          "<= 1.5x", ratio <= 1.5);
-        // One frame's share of the engine run (six frames per iteration).
-        fizzbench::Figure("logic + physics per frame, " + n + " pieces",
-                          fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));
+        auto ie = instructions.find("engine " + n), ib = instructions.find("bare " + n);
+        const bool counted = ie != instructions.end() && ib != instructions.end() && ib->second > 0;
+        const bool timed = e != times.end() && b != times.end() && b->second > 0;
+        if (counted) {
+            const double ratio = ie->second / ib->second;
+            fizzbench::Metric(name + " (instructions, one refill)", fizzbench::Fixed(ratio, 2, "x"),
+                              "<= 1.15x", ratio <= 1.15);
+        }
+        if (timed) {
+            const double ratio = e->second / b->second;
+            if (counted)
+                fizzbench::Figure(name + " (CPU time, median of 5, shared machine)",
+                                  fizzbench::Fixed(ratio, 2, "x"));
+            else
+                fizzbench::Metric(name + " (CPU time, median of 5)", fizzbench::Fixed(ratio, 2, "x"),
+                                  "<= 1.15x", ratio <= 1.15);
+            fizzbench::Figure("logic + physics per frame, " + n + " pieces",
+                              fizzbench::Fixed(e->second / kFramesPerIteration * 1e3, 3, " ms"));
+        }
     }
     return 0;
 }

@@ -128,16 +128,22 @@ int main(int argc, char** argv) {
         fizzbench::Metric("startup to menu taking input", "menu never opened (headless)", "-", false);
         return 1;
     }
+    // The floor: the larger of the preload's paced waits and the launch screen's delay, plus the
+    // frame that opens the menu and the one that takes the tap; the headless run counts it in
+    // frames of 1/60 s.
     const double floor = headlessFrames / 60.0;
-    fizzbench::Figure("startup floor: launch waits (" + std::to_string(headlessFrames) + " frames x 1/60 s)",
-                      fizzbench::Fixed(floor, 2, " s"));
+    fizzbench::Figure("startup floor: larger of the preload waits and the launch delay, plus two frames (" +
+                          std::to_string(headlessFrames) + " frames x 1/60 s)",
+                      fizzbench::Fixed(floor, 3, " s"));
     fizzbench::Figure("startup work alone (headless, unpaced)", fizzbench::Fixed(headlessWall, 2, " s"));
     if (!RunChild(self, "--run=window", windowFrames, windowWall)) {
         fizzbench::Metric("startup to menu taking input (window)", "menu never opened", "-", false);
         return 1;
     }
+    const double over = windowWall - floor;
     fizzbench::Metric(
-        "startup: process start to menu taking input (window, paced)", fizzbench::Fixed(windowWall, 2, " s"),
-        "<= 1.1 x floor (" + fizzbench::Fixed(floor * 1.1, 2, " s") + ")", windowWall <= floor * 1.1);
+        "startup: process start to menu taking input (window, paced)",
+        fizzbench::Fixed(windowWall, 3, " s (") + fizzbench::Fixed(over * 1e3, 0, " ms over the floor)"),
+        "within 50 ms of the floor", over <= 0.050);
     return 0;
 }

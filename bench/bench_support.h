@@ -28,13 +28,30 @@ class KeepingReporter : public benchmark::ConsoleReporter {
     explicit KeepingReporter(Times& times)
         : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), times_(times) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            if (r.run_type == Run::RT_Iteration)
                 times_[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
+            else if (r.aggregate_name == "median")  // repeated runs: the median, under the plain name
+                times_[r.run_name.str()] = r.GetAdjustedCPUTime() * TimeUnitSeconds(r.time_unit);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
   private:
+    static double TimeUnitSeconds(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kNanosecond:
+                return 1e-9;
+            case benchmark::kMicrosecond:
+                return 1e-6;
+            case benchmark::kMillisecond:
+                return 1e-3;
+            case benchmark::kSecond:
+                break;
+        }
+        return 1;
+    }
     Times& times_;
 };
 

@@ -11,8 +11,9 @@
 // "FORE" music, the rest sound), then the switches are read. Every Play applies its class's switch.
 //
 // A clip played by name is heard twice at the same moment: as the player's clip and as a one-shot
-// on top (a looping clip is doubled on its first pass only). A new clip on a player cuts off what
-// that player was playing; players overlap each other.
+// on top (a looping clip is doubled on its first pass only). The music is the exception: a long
+// clip streams on the mixer's one music stream, so its one-shot is not started a second time. A
+// new clip on a player cuts off what that player was playing; players overlap each other.
 //
 // Unknown player names: MuteOn/MuteOff throw std::runtime_error(name + "不存在"), GetAudioSource
 // (and Play, Resume, Stop, Pause, which look the player up the same way) throw

@@ -44,7 +44,7 @@ void AudioSource::Play() {
     }
     playing_ = clip;
     playingLoop_ = loop;
-    main_.channel = mix::Play(clip->chunk.get(), loop ? -1 : 0, Effective(1), main_.token);
+    main_.channel = mix::Play(*clip, loop ? -1 : 0, Effective(1), false, main_.token);
     state_ = State::Playing;
     startedAt_ = Time::time();
 }
@@ -54,7 +54,7 @@ void AudioSource::PlayOneShot(const ClipPtr& oneShot, float volumeScale) {
     PruneOneShots();
     Voice v;
     v.volumeScale = std::max(0.0f, volumeScale);
-    v.channel = mix::Play(oneShot->chunk.get(), 0, Effective(v.volumeScale), v.token);
+    v.channel = mix::Play(*oneShot, 0, Effective(v.volumeScale), true, v.token);
     if (v.channel >= 0) oneShots_.push_back(v);
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 32;
+// Clips longer than this stream from their file (the music) rather than being decoded whole.
+constexpr float kStreamSeconds = 10.0f;
 
 struct AudioState {
     bool sdlAudio = false;  // we initialised SDL's audio subsystem
@@ -30,6 +33,8 @@ struct AudioState {
     int outChannels = 2;
     int bytesPerSample = 2;
     std::vector<detail::PlayToken> owner;  // token of the play each channel was last given
+    detail::PlayToken streamOwner = 0;     // the same for the music stream
+    void* streamMusic = nullptr;           // the Mix_Music the stream was last given
     detail::PlayToken nextToken = 1;
     std::unordered_map<std::string, ClipPtr> clips;
 };
@@ -42,6 +47,16 @@ AudioState& S() {
 
 bool ValidChannel(int ch) {
     return S().open && ch >= 0 && ch < int(S().owner.size());
+}
+
+int MixVolume(float volume) {
+    return int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+// Nobody hears SDL's dummy driver: it only swallows the samples.
+bool Unheard(const EngineOptions& options) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return !options.audioUnheard && driver && std::strcmp(driver, "dummy") == 0;
 }
 
 // --- clip lengths without a device ---
@@ -91,10 +106,21 @@ bool Init(const EngineOptions& options) {
         Log::Info("audio: off, running silent");
         return false;
     }
+    // Headless nothing can be heard: no device, and no clip is decoded (sources keep their play
+    // state by the clips' lengths all the same).
+    if (options.headless && !options.audioUnheard) {
+        Log::Info("audio: headless, running silent");
+        return false;
+    }
     if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");  // the environment still wins
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Write(LogLevel::Warn,
                    std::string("audio: no audio device (") + SDL_GetError() + "), running silent");
+        return false;
+    }
+    if (Unheard(options)) {
+        Log::Info("audio: the dummy audio driver, running silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     S().sdlAudio = true;
@@ -117,6 +143,9 @@ void Shutdown() {
     auto& s = S();
     s.clips.clear();
     if (s.open) {
+        Mix_HaltMusic();
+        s.streamOwner = 0;
+        s.streamMusic = nullptr;
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
         s.open = false;
@@ -141,36 +170,69 @@ void ClearClipCache() {
 
 namespace detail {
 
-int Play(void* chunk, int loops, float volume, PlayToken& token) {
+namespace {
+bool StreamOwned(PlayToken token) {
+    return S().open && S().streamOwner == token && Mix_PlayingMusic();
+}
+}  // namespace
+
+int Play(const AudioClip& clip, int loops, float volume, bool oneShot, PlayToken& token) {
     token = S().nextToken++;
-    if (!S().open || !chunk) return -1;
-    int ch = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(chunk), loops);
+    if (!S().open) return -1;
+    if (clip.music) {
+        if (oneShot && S().streamMusic == clip.music.get() && Mix_PlayingMusic()) return -1;
+        if (Mix_PlayMusic(static_cast<Mix_Music*>(clip.music.get()), loops) != 0) return -1;
+        S().streamOwner = token;
+        S().streamMusic = clip.music.get();
+        Mix_VolumeMusic(MixVolume(volume));
+        return kStreamChannel;
+    }
+    if (!clip.chunk) return -1;
+    int ch = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(clip.chunk.get()), loops);
     if (!ValidChannel(ch)) return -1;  // every channel busy: this sound is dropped
     S().owner[ch] = token;
-    Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(ch, MixVolume(volume));
     return ch;
 }
 
 bool Owns(int ch, PlayToken token) {
+    if (ch == kStreamChannel) return StreamOwned(token);
     return ValidChannel(ch) && S().owner[ch] == token && Mix_Playing(ch);
 }
 
 void Halt(int ch, PlayToken token) {
     if (!Owns(ch, token)) return;
+    if (ch == kStreamChannel) {
+        Mix_HaltMusic();
+        S().streamOwner = 0;
+        return;
+    }
     Mix_HaltChannel(ch);
     S().owner[ch] = 0;
 }
 
 void Pause(int ch, PlayToken token) {
-    if (Owns(ch, token)) Mix_Pause(ch);
+    if (!Owns(ch, token)) return;
+    if (ch == kStreamChannel)
+        Mix_PauseMusic();
+    else
+        Mix_Pause(ch);
 }
 
 void Resume(int ch, PlayToken token) {
-    if (Owns(ch, token)) Mix_Resume(ch);
+    if (!Owns(ch, token)) return;
+    if (ch == kStreamChannel)
+        Mix_ResumeMusic();
+    else
+        Mix_Resume(ch);
 }
 
 void SetVolume(int ch, PlayToken token, float volume) {
-    if (Owns(ch, token)) Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    if (!Owns(ch, token)) return;
+    if (ch == kStreamChannel)
+        Mix_VolumeMusic(MixVolume(volume));
+    else
+        Mix_Volume(ch, MixVolume(volume));
 }
 
 }  // namespace detail
@@ -187,7 +249,24 @@ ClipPtr Resources::LoadClip(const std::string& path) {
     auto clip = std::make_shared<AudioClip>();
     clip->path = path;
     clip->name = file->stem().string();
+    const bool ogg = file->extension() == ".ogg";
     if (s.open) {
+        // A long clip streams from its file: only the decoder's state is held, not the samples.
+        const float len = ogg ? audio::OggLength(*file) : 0;
+        if (len > audio::kStreamSeconds) {
+            Mix_Music* music = Mix_LoadMUS(file->string().c_str());
+            if (!music) {
+                Log::Error("audio: cannot load " + file->string() + ": " + Mix_GetError());
+                return nullptr;
+            }
+            clip->lengthSeconds = len;
+            clip->music = std::shared_ptr<void>(music, [](void* m) {
+                if (audio::S().streamMusic == m) audio::S().streamMusic = nullptr;
+                Mix_FreeMusic(static_cast<Mix_Music*>(m));
+            });
+            s.clips[path] = clip;
+            return clip;
+        }
         // Closed here rather than by the mixer, which keeps it open when it cannot tell the format.
         SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb");
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
@@ -202,7 +281,6 @@ ClipPtr Resources::LoadClip(const std::string& path) {
             std::shared_ptr<void>(chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
     } else {
         // Silent: no sound data, but the length keeps play state honest.
-        bool ogg = file->extension() == ".ogg";
         float len = ogg ? audio::OggLength(*file) : audio::WavLength(*file);
         if (len < 0 || (ogg && len == 0)) {
             Log::Error("audio: cannot read " + file->string());

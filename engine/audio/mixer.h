@@ -7,13 +7,24 @@
 // sound that later took the same channel.
 #include <cstdint>
 
+namespace eng {
+struct AudioClip;
+}
+
 namespace eng::audio::detail {
 
 using PlayToken = std::uint64_t;
 
-/// Plays `chunk` (a Mix_Chunk) on a free channel, `loops` = -1 for ever. Volume in [0, 1].
-/// Returns the channel (or -1: silent mode, no free channel, or a mixer error) and sets token.
-int Play(void* chunk, int loops, float volume, PlayToken& token);
+/// The channel number of the music stream: long clips (AudioClip::music) stream from their file
+/// on SDL_mixer's one music stream instead of being decoded whole. A streamed clip played while
+/// another holds the stream takes it over.
+constexpr int kStreamChannel = 1 << 16;
+
+/// Plays `clip` on a free channel (a long clip on the stream), `loops` = -1 for ever. Volume in
+/// [0, 1]. A one-shot of a clip that the stream is playing already is not started again (it would
+/// only double what sounds). Returns the channel (or -1: silent mode, no free channel, or a mixer
+/// error) and sets token.
+int Play(const AudioClip& clip, int loops, float volume, bool oneShot, PlayToken& token);
 /// True while `channel` still carries this play and has not finished (paused counts).
 bool Owns(int channel, PlayToken token);
 void Halt(int channel, PlayToken token);

@@ -26,6 +26,9 @@ struct EngineOptions {
     std::vector<std::string> scenes{"Main", "Game"};
     std::string firstScene = "Main";
     bool audio = true;
+    /// Open the mixer even where nobody can hear it (headless, SDL's dummy audio driver), which
+    /// otherwise runs silent and decodes no sound: tests and fuzzing of the mixer path.
+    bool audioUnheard = false;
     std::string screenshotDir;  ///< headless or windowed: save PNGs here
     int screenshotEvery = 0;    ///< every N frames (0: never)
     /// Headless frames are drawn only when saved; set this to draw every frame (benchmarks).

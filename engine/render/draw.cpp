@@ -1,8 +1,12 @@
 #include "engine/render/draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+
+#include "engine/render/sprites.h"
 
 namespace eng::render {
 
@@ -23,44 +27,226 @@ Vec2 g_targetSize{0, 0};
 
 // The software renderer scales a picture on every draw: a temporary surface of the destination's
 // size, a linear stretch into it, then the blended copy. A picture drawn at one size on two frames
-// running gets a copy made at that size, which is then drawn without scaling (the same pixels:
-// the copy is made by the same stretch). Pictures that change size every frame (a ball being
-// swallowed, a pulsing label) keep the plain path. Copies unused for a while are dropped, and
-// all of them stay within a budget of a few screens of pixels.
-struct ScaledCopy {
+// gets a copy made at that size, which is then drawn without scaling (the same pixels: the copy is
+// made by the same stretch). A picture whose size changes every frame (a ball being swallowed, a
+// word popping in) is drawn from copies at quantised sizes (QuantisedSide): the tweens of one
+// effect pass through the same few sizes every time it plays, so after its first showing it is
+// drawn from copies, a pixel or two off its exact size at most. Copies unused for a while are
+// dropped, and all of them stay within a budget of a few screens of pixels.
+struct ScaledKey {
     SDL_Texture* source = nullptr;
     uintptr_t serial = 0;  // of the source: a texture made later at the same address differs
-    bool opaque = false;   // every texel of the copy is fully opaque
-    SDL_Rect src{};
-    int w = 0, h = 0;
+    int sx = 0, sy = 0, sw = 0, sh = 0, w = 0, h = 0;
+    bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const {
+        size_t h = std::hash<uintptr_t>()(reinterpret_cast<uintptr_t>(k.source)) ^
+                   (k.serial * 0x9E3779B97F4A7C15ULL);
+        for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ std::hash<int>()(v);
+        return h;
+    }
+};
+struct ScaledCopy {
+    bool opaque = false;          // every texel of the copy is fully opaque
     SDL_Texture* copy = nullptr;  // null until the size has been asked for on two frames
     long long firstFrame = 0, lastFrame = 0;
 };
-std::vector<ScaledCopy> g_scaled;
+std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> g_scaled;
 long long g_scaledPixels = 0;
 long long g_lastSweep = 0;
 long long g_drawFrame = 0;
+long long g_drawCalls = 0;
 uintptr_t g_nextSerial = 1;
+bool g_fastPaths = true;
+SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
 constexpr long long kUnusedFrames = 120;
+constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
+                                         // // the copies' pixels, in screens
 
-void DropCopy(ScaledCopy& e) {
+// Frees the copy of an entry about to be erased.
+void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
     if (e.copy && g_renderer) SDL_DestroyTexture(e.copy);
-    g_scaledPixels -= e.copy ? static_cast<long long>(e.w) * e.h : 0;
-    e.copy = nullptr;
+    g_scaledPixels -= e.copy ? static_cast<long long>(k.w) * k.h : 0;
 }
 
 void ForgetScaledCopies(SDL_Texture* source) {
-    for (auto& e : g_scaled)
-        if (e.source == source) DropCopy(e);
-    std::erase_if(g_scaled, [source](const ScaledCopy& e) { return e.source == source; });
+    std::erase_if(g_scaled, [source](const auto& kv) {
+        if (kv.first.source != source) return false;
+        DropCopy(kv.first, kv.second);
+        return true;
+    });
 }
 
 void SweepScaledCopies(long long frame) {
     if (frame - g_lastSweep < 60) return;
     g_lastSweep = frame;
-    for (auto& e : g_scaled)
-        if (frame - e.lastFrame > kUnusedFrames) DropCopy(e);
-    std::erase_if(g_scaled, [frame](const ScaledCopy& e) { return frame - e.lastFrame > kUnusedFrames; });
+    std::erase_if(g_scaled, [frame](const auto& kv) {
+        if (frame - kv.second.lastFrame <= kUnusedFrames) return false;
+        DropCopy(kv.first, kv.second);
+        return true;
+    });
+}
+
+// The texels of a texture the software renderer keeps in memory (a picture's, made streaming for
+// this), locked for reading; the caller unlocks it.
+struct SourcePixels {
+    const Uint8* px = nullptr;
+    int pitch = 0, w = 0, h = 0;
+    int rs = 0, gs = 0, bs = 0, as = 0;  // channel shifts
+};
+bool LockSource(SDL_Texture* tex, SourcePixels& s) {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0, bpp = 0;
+    Uint32 rm = 0, gm = 0, bm = 0, am = 0;
+    if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        !SDL_PixelFormatEnumToMasks(format, &bpp, &rm, &gm, &bm, &am) || bpp != 32 || !am)
+        return false;
+    void* px = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &px, &pitch) != 0) return false;
+    auto shift = [](Uint32 m) { return std::countr_zero(m); };
+    s = {static_cast<const Uint8*>(px), pitch, w, h, shift(rm), shift(gm), shift(bm), shift(am)};
+    return true;
+}
+
+inline int Div255(int x) {  // x / 255 rounded, for x in [0, 65535]
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// A 32-bit target pixel layout, and SDL's blend of a tinted texel (straight alpha) over a pixel.
+struct TargetFormat {
+    int r, g, b, a;
+    bool hasAlpha;
+    Uint32 Over(Uint32 dp, int sr, int sg, int sb, int sa) const {
+        const int inv = 255 - sa;
+        Uint32 out = Uint32(Div255(sr * sa + int((dp >> r) & 0xFF) * inv)) << r |
+                     Uint32(Div255(sg * sa + int((dp >> g) & 0xFF) * inv)) << g |
+                     Uint32(Div255(sb * sa + int((dp >> b) & 0xFF) * inv)) << b;
+        if (hasAlpha) out |= Uint32(sa + Div255(int((dp >> a) & 0xFF) * inv)) << a;
+        return out;
+    }
+};
+
+// Blends the quad q (a, b, d, e around it, with texture coordinates into `tex`) with colour `c`
+// straight into the target's pixels: one pass over the covered pixels, each sampling the picture
+// bilinearly (clamped at its edges, as SDL's linear stretch does). It stands in for SDL's
+// software paths where those take several passes (a turned copy: stretch, filtered turn and blend
+// through temporary surfaces) or a stretch into a temporary surface on every draw. False when the
+// target's or the picture's pixels are not at hand (a render texture, a scaled or offset view, a
+// texture SDL keeps to itself): the caller draws it the usual way.
+bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter) {
+    SDL_Surface* dst = g_targetSurface;
+    if (!dst || dst->format->BytesPerPixel != 4 || SDL_MUSTLOCK(dst)) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(g_renderer, &view);
+    if (scaleX != 1 || scaleY != 1 || view.x != 0 || view.y != 0 || view.w != dst->w || view.h != dst->h)
+        return false;
+    SDL_Rect clip{0, 0, dst->w, dst->h};
+    if (SDL_RenderIsClipEnabled(g_renderer)) {
+        SDL_Rect r{};
+        SDL_RenderGetClipRect(g_renderer, &r);
+        if (!SDL_IntersectRect(&clip, &r, &clip)) return true;
+    }
+    SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
+    SourcePixels src;
+    if (!LockSource(tex, src)) return false;
+    const SDL_Vertex &A = q[0], &B = q[1], &E = q[3];
+    // A pixel p = A + s (B - A) + t (E - A) shows the texel T(A) + s (T(B) - T(A)) + t (T(E) - T(A)).
+    const double ux = B.position.x - A.position.x, uy = B.position.y - A.position.y;
+    const double vx = E.position.x - A.position.x, vy = E.position.y - A.position.y;
+    const double det = ux * vy - uy * vx;
+    if (std::fabs(det) < 1e-9) {
+        SDL_UnlockTexture(tex);
+        return true;
+    }
+    const double tw = src.w, th = src.h;
+    const double tux = (B.tex_coord.x - A.tex_coord.x) * tw, tuy = (B.tex_coord.y - A.tex_coord.y) * th;
+    const double tvx = (E.tex_coord.x - A.tex_coord.x) * tw, tvy = (E.tex_coord.y - A.tex_coord.y) * th;
+    const double dsx = vy / det, dtx = -uy / det;  // per pixel to the right
+    float minX = A.position.x, maxX = minX, minY = A.position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, q[i].position.x), maxX = std::max(maxX, q[i].position.x);
+        minY = std::min(minY, q[i].position.y), maxY = std::max(maxY, q[i].position.y);
+    }
+    const int y0 = std::max(clip.y, (int)std::floor(minY)),
+              y1 = std::min(clip.y + clip.h, (int)std::ceil(maxY));
+    const int cx0 = std::max(clip.x, (int)std::floor(minX)),
+              cx1 = std::min(clip.x + clip.w, (int)std::ceil(maxX));
+    const TargetFormat to{dst->format->Rshift, dst->format->Gshift, dst->format->Bshift, dst->format->Ashift,
+                          dst->format->Amask != 0};
+    const int mr = c.r, mg = c.g, mb = c.b, ma = c.a;
+    const int maxU = src.w - 1, maxV = src.h - 1;
+    for (int y = y0; y < y1; ++y) {
+        const double py = y + 0.5 - A.position.y, px0 = 0.5 - A.position.x;
+        const double s0 = (px0 * vy - py * vx) / det, t0 = (ux * py - uy * px0) / det;
+        // The pixels of this row whose s and t both lie in [0, 1).
+        double lo = cx0, hi = cx1;
+        auto keep = [&](double v0, double dv) {
+            if (std::fabs(dv) < 1e-12) {
+                if (v0 < 0 || v0 >= 1) hi = lo - 1;
+                return;
+            }
+            double from = (0 - v0) / dv, to = (1 - v0) / dv;
+            if (from > to) std::swap(from, to);
+            lo = std::max(lo, from);
+            hi = std::min(hi, to);
+        };
+        keep(s0, dsx);
+        keep(t0, dtx);
+        const int xa = std::max(cx0, (int)std::ceil(lo - 1e-9)),
+                  xb = std::min(cx1, (int)std::ceil(hi - 1e-9));
+        if (xa >= xb) continue;
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+        const double s = s0 + dsx * xa, t = t0 + dtx * xa;
+        // Texel coordinates of the pixel's centre, less half a texel for the bilinear corners, 16.16.
+        const double tu = A.tex_coord.x * tw + s * tux + t * tvx - 0.5,
+                     tv = A.tex_coord.y * th + s * tuy + t * tvy - 0.5;
+        int u = (int)std::lround(tu * 65536), v = (int)std::lround(tv * 65536);
+        const int du = (int)std::lround((dsx * tux + dtx * tvx) * 65536),
+                  dv = (int)std::lround((dsx * tuy + dtx * tvy) * 65536);
+        if (!filter) {
+            // The nearest texel: the pixel's centre, back by the half texel taken off above.
+            u += 32768, v += 32768;
+            for (int x = xa; x < xb; ++x, u += du, v += dv) {
+                const int iu = std::clamp(u >> 16, 0, maxU), iv = std::clamp(v >> 16, 0, maxV);
+                const Uint32 sp = reinterpret_cast<const Uint32*>(src.px + iv * src.pitch)[iu];
+                const int sa = Div255(int((sp >> src.as) & 0xFF) * ma);
+                if (sa != 0)
+                    row[x] = to.Over(row[x], Div255(int((sp >> src.rs) & 0xFF) * mr),
+                                     Div255(int((sp >> src.gs) & 0xFF) * mg),
+                                     Div255(int((sp >> src.bs) & 0xFF) * mb), sa);
+            }
+            continue;
+        }
+        for (int x = xa; x < xb; ++x, u += du, v += dv) {
+            const int x0 = u >> 16, yy0 = v >> 16, fx = (u >> 8) & 0xFF, fy = (v >> 8) & 0xFF;
+            const int ua = std::clamp(x0, 0, maxU), ub = std::clamp(x0 + 1, 0, maxU);
+            const int va = std::clamp(yy0, 0, maxV), vb = std::clamp(yy0 + 1, 0, maxV);
+            const Uint32* r0 = reinterpret_cast<const Uint32*>(src.px + va * src.pitch);
+            const Uint32* r1 = reinterpret_cast<const Uint32*>(src.px + vb * src.pitch);
+            const Uint32 p00 = r0[ua], p01 = r0[ub], p10 = r1[ua], p11 = r1[ub];
+            // Two channels at a time (bytes 0 and 2, then 1 and 3), each within its 16-bit lane.
+            auto lerp2 = [](Uint32 p, Uint32 r, Uint32 f) {
+                const Uint32 lo = (((p & 0xFF00FF) * (256 - f) + (r & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+                const Uint32 hi =
+                    (((p >> 8) & 0xFF00FF) * (256 - f) + ((r >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+                return lo | hi;
+            };
+            const Uint32 texel = lerp2(lerp2(p00, p01, Uint32(fx)), lerp2(p10, p11, Uint32(fx)), Uint32(fy));
+            auto lerp = [texel](int sh) { return int((texel >> sh) & 0xFF); };
+            const int sa = Div255(lerp(src.as) * ma);
+            if (sa != 0)
+                row[x] = to.Over(row[x], Div255(lerp(src.rs) * mr), Div255(lerp(src.gs) * mg),
+                                 Div255(lerp(src.bs) * mb), sa);
+        }
+    }
+    SDL_UnlockTexture(tex);
+    return true;
 }
 
 // A copy of `src` of `tex` at w x h, made with the renderer's own scaling; `opaque` tells whether
@@ -68,60 +254,93 @@ void SweepScaledCopies(long long frame) {
 SDL_Texture* MakeScaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);  // the source's: the same blitters
-    SDL_Texture* copy = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!copy) return nullptr;
+    int bpp = 0;
+    Uint32 rm = 0, gm = 0, bm = 0, am = 0;
+    if (!SDL_PixelFormatEnumToMasks(format, &bpp, &rm, &gm, &bm, &am) || bpp != 32) {
+        format = SDL_PIXELFORMAT_ARGB8888;
+        am = 0xFF000000;
+    }
+    SDL_Texture* target = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(g_renderer);
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(tex, &mode);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);  // the texels as they are, alpha too
-    bool ok = SDL_SetRenderTarget(g_renderer, copy) == 0;
+    bool ok = SDL_SetRenderTarget(g_renderer, target) == 0;
     std::vector<Uint32> pixels;
     if (ok) {
         const SDL_Rect all{0, 0, w, h};
-        ok = SDL_RenderCopy(g_renderer, tex, &src, &all) == 0;
         pixels.resize(static_cast<size_t>(w) * h);
-        opaque =
-            ok &&
-            SDL_RenderReadPixels(g_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0 &&
-            std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return (p >> 24) == 0xFF; });
+        ok = SDL_RenderCopy(g_renderer, tex, &src, &all) == 0 &&
+             SDL_RenderReadPixels(g_renderer, nullptr, format, pixels.data(), w * 4) == 0;
     }
     SDL_SetRenderTarget(g_renderer, previous);
     SDL_SetTextureBlendMode(tex, mode);
-    if (!ok) {
+    SDL_DestroyTexture(target);
+    if (!ok) return nullptr;
+    opaque = !am || std::all_of(pixels.begin(), pixels.end(), [am](Uint32 p) { return (p & am) == am; });
+    // Kept as a streaming texture, so that BlitDirect can read it as it reads a picture.
+    SDL_Texture* copy = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (copy && SDL_UpdateTexture(copy, nullptr, pixels.data(), w * 4) != 0) {
         SDL_DestroyTexture(copy);
-        return nullptr;
+        copy = nullptr;
     }
-    SDL_SetTextureBlendMode(copy, mode);
+    if (copy) SDL_SetTextureBlendMode(copy, mode);
     return copy;
 }
 
-// The copy to draw instead of scaling `src` of `tex` to w x h, or null for the plain path.
-SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool* opaque) {
-    if (!g_software || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
+// The size a changing picture is drawn at: exact up to 24 px, then in steps of about 3 %.
+int QuantisedSide(int px) {
+    if (px <= 24) return px;
+    const int step = px <= 64 ? 2 : px <= 128 ? 4 : px <= 256 ? 8 : 16;
+    return (px + step / 2) / step * step;
+}
+
+// The copy of `src` of `tex` at w x h: made when that size was asked for on an earlier frame.
+// `exact` false: a size of the quantised set, whose copy is made on its second request.
+ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& src, int w, int h,
+                           bool exact) {
+    const long long frame = g_drawFrame;
     const long long pixels = static_cast<long long>(w) * h;
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (pixels > screen) return nullptr;
+    auto [it, added] = g_scaled.try_emplace({tex, serial, src.x, src.y, src.w, src.h, w, h});
+    ScaledCopy& e = it->second;
+    if (added) e.firstFrame = frame;
+    const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
+    e.lastFrame = frame;
+    if (!e.copy && askedBefore && g_scaledPixels + pixels <= kBudgetScreens * screen) {
+        e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
+        if (e.copy) g_scaledPixels += pixels;
+    }
+    return &e;
+}
+
+// What to draw instead of scaling `src` of `tex` into `to`: a copy at that size, or at a
+// quantised size (then `to` is moved to it, keeping its centre). Null for the plain path.
+SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, bool* opaque) {
+    const int w = to.w, h = to.h;
+    if (!g_software || !g_fastPaths || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
+    const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
+    if (static_cast<long long>(w) * h > screen) return nullptr;
     int access = 0;
-    if (SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STATIC)
+    if (SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 || access == SDL_TEXTUREACCESS_TARGET)
         return nullptr;  // a render texture's pixels change under it
-    const long long frame = g_drawFrame;
     const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
-    SweepScaledCopies(frame);
-    auto it = std::find_if(g_scaled.begin(), g_scaled.end(), [&](const ScaledCopy& e) {
-        return e.source == tex && e.serial == serial && e.w == w && e.h == h && e.src.x == src.x &&
-               e.src.y == src.y && e.src.w == src.w && e.src.h == src.h;
-    });
-    if (it == g_scaled.end()) {
-        g_scaled.push_back({tex, serial, false, src, w, h, nullptr, frame, frame});
-        return nullptr;
+    SweepScaledCopies(g_drawFrame);
+    ScaledCopy* e = FindOrMakeCopy(tex, serial, src, w, h, true);
+    if (!e->copy && e->firstFrame == g_drawFrame) {
+        // A size not seen on the frame before: the picture is changing size.
+        const int qw = QuantisedSide(w), qh = QuantisedSide(h);
+        if (qw != w || qh != h) {
+            ScaledCopy* q = FindOrMakeCopy(tex, serial, src, qw, qh, false);
+            if (q->copy) {
+                to = {to.x + (w - qw) / 2, to.y + (h - qh) / 2, qw, qh};
+                e = q;
+            }
+        }
     }
-    it->lastFrame = frame;
-    if (!it->copy && frame > it->firstFrame && g_scaledPixels + pixels <= 4 * screen) {
-        it->copy = MakeScaledCopy(tex, src, w, h, it->opaque);
-        if (it->copy) g_scaledPixels += pixels;
-    }
-    if (opaque) *opaque = it->opaque;
-    return it->copy;
+    if (opaque) *opaque = e->opaque;
+    return e->copy;
 }
 }  // namespace
 
@@ -140,6 +359,19 @@ void SetTargetSize(Vec2 size) {
 
 void BeginFrame() {
     ++g_drawFrame;
+}
+
+long long DrawCalls() {
+    return g_drawCalls;
+}
+void NoteDrawCall() {
+    ++g_drawCalls;
+}
+void SetFastPaths(bool on) {
+    g_fastPaths = on;
+}
+void SetTargetSurface(SDL_Surface* s) {
+    g_targetSurface = s;
 }
 
 void SetRenderer(SDL_Renderer* r) {
@@ -177,10 +409,23 @@ SDL_Texture* TextureOf(const Sprite& s) {
     if (s.texture) {
         if (SDL_Texture* t = std::static_pointer_cast<GpuTexture>(s.texture)->get()) return t;
     }
-    if (!g_renderer || !s.surface) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(g_renderer, s.surface.get());
+    if (!g_renderer) return nullptr;
+    SDL_Surface* pixels = PixelsOf(s);
+    if (!pixels) return nullptr;
+    SDL_Texture* t = nullptr;
+    if (g_software) {
+        // Streaming, so that BlitDirect can read the texels the renderer keeps (no second copy).
+        t = SDL_CreateTexture(g_renderer, pixels->format->format, SDL_TEXTUREACCESS_STREAMING, pixels->w,
+                              pixels->h);
+        if (t && SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(g_renderer, pixels);
     if (!t) return nullptr;
     s.texture = WrapTexture(t);
+    if (!s.file.empty()) s.surface.reset();  // the texture holds the picture; the file has it again
     return t;
 }
 
@@ -194,6 +439,35 @@ void Mesh::AddRect(const Affine& m, Rect r, UV uv, SDL_Color c) {
 }
 
 namespace {
+// A turned picture on the software renderer. Its own turned copy (SDL_RenderCopyEx) scales the
+// picture into a temporary surface, turns that into another with a filter and blends the result:
+// several passes over a screenful of pixels for a large one, such as the rays behind a pop-up
+// word. Drawn as two textured triangles instead, it is one pass that blends only the covered
+// pixels; sampled from a copy at the drawn size (when the size holds), the texels are the ones
+// the filtered stretch gives, so the frame differs from the turned copy by rounding at most.
+bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int tw, int th, float w,
+                 float h) {
+    SDL_Vertex v[4] = {q[0], q[1], q[2], q[3]};
+    // Any copy serves, at the drawn size or a quantised one: the corners stay where they are and
+    // the texture coordinates find the texels. A copy near the drawn size is also read in the
+    // order the pixels are written, a texel or so apart, where the whole picture would be read
+    // across its rows.
+    SDL_Rect to{0, 0, (int)std::lround(w), (int)std::lround(h)};
+    SDL_Texture* drawn = ScaledCopyFor(tex, src, to, nullptr);
+    if (drawn) {
+        // The copy holds exactly `src`: map the texture coordinates into it.
+        const float u0 = float(src.x) / tw, v0 = float(src.y) / th;
+        const float us = float(tw) / src.w, vs = float(th) / src.h;
+        for (SDL_Vertex& x : v) x.tex_coord = {(x.tex_coord.x - u0) * us, (x.tex_coord.y - v0) * vs};
+    } else {
+        drawn = tex;
+    }
+    if (BlitDirect(v, drawn, q[0].color, false)) return true;
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
+    return true;
+}
+
 // A quad made by Mesh::AddRect (a, b, d, e around it, indices a b d a d e) that is a true
 // rectangle with one colour can be drawn with SDL_RenderCopyExF: exact texels, no seam along the
 // diagonal (the software renderer's triangle path shows one), and much faster there.
@@ -247,6 +521,7 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     SDL_Rect src{(int)std::lround(u0 * tw), (int)std::lround(v0 * th), (int)std::lround((u1 - u0) * tw),
                  (int)std::lround((v1 - v0) * th)};
     if (src.w <= 0 || src.h <= 0) return true;  // nothing of the picture is shown
+    if (g_software && g_fastPaths && std::fabs(angle) >= 1e-3) return RotatedQuad(tex, q, src, tw, th, w, h);
     if (mirrored) {
         angle += 180.0;
         flip ^= SDL_FLIP_HORIZONTAL;
@@ -256,14 +531,33 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     bool plain = false;  // an opaque picture at full alpha: copied, not blended
     if (flip == SDL_FLIP_NONE && std::fabs(angle) < 1e-3) {
         // The whole pixels the renderer would cover, as it rounds them itself.
-        const SDL_Rect to{(int)dst.x, (int)dst.y, (int)dst.w, (int)dst.h};
+        SDL_Rect to{(int)dst.x, (int)dst.y, (int)dst.w, (int)dst.h};
         bool opaque = false;
-        if (SDL_Texture* copy = ScaledCopyFor(tex, src, to.w, to.h, &opaque)) {
+        if (SDL_Texture* copy = ScaledCopyFor(tex, src, to, &opaque)) {
             drawn = copy;
             plain = opaque && a.color.a == 255;
             from = {0, 0, to.w, to.h};
             dst = {(float)to.x, (float)to.y, (float)to.w, (float)to.h};
+        } else if (g_software && g_fastPaths && (to.w != src.w || to.h != src.h) &&
+                   BlitDirect(q, tex, a.color, true)) {
+            return true;  // a size with no copy (yet): stretched and blended in one pass
         }
+    }
+    if (g_software && g_fastPaths && flip == SDL_FLIP_NONE && std::fabs(angle) < 1e-3 && !plain &&
+        (a.color.r != 255 || a.color.g != 255 || a.color.b != 255 || a.color.a != 255)) {
+        // A tinted or faded picture at its size: SDL's blitter sets itself up again for every
+        // colour change, which costs more than the few pixels of a sparkle; blend it directly.
+        int dw = 0, dh = 0;
+        SDL_QueryTexture(drawn, nullptr, nullptr, &dw, &dh);
+        const float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        const float u0 = float(from.x) / dw, v0 = float(from.y) / dh, u1 = float(from.x + from.w) / dw,
+                    v1 = float(from.y + from.h) / dh;
+        const SDL_Vertex quad[4] = {{{x0, y0}, a.color, {u0, v0}},
+                                    {{x1, y0}, a.color, {u1, v0}},
+                                    {{x1, y1}, a.color, {u1, v1}},
+                                    {{x0, y1}, a.color, {u0, v1}}};
+        const bool scaled = std::lround(dst.w) != from.w || std::lround(dst.h) != from.h;
+        if (BlitDirect(quad, drawn, a.color, scaled)) return true;
     }
     SDL_SetTextureColorMod(drawn, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(drawn, a.color.a);
@@ -285,6 +579,7 @@ void Mesh::Flush(SDL_Texture* tex) {
         Clear();
         return;
     }
+    ++g_drawCalls;
     if (!std::all_of(verts_.begin(), verts_.end(), Drawable)) {
         size_t kept = 0;
         for (size_t t = 0; t + 2 < idx_.size(); t += 3) {

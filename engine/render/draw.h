@@ -19,6 +19,16 @@ SDL_Renderer* CurrentRenderer();
 unsigned Generation();
 /// Called once at the start of every drawn frame (what is drawn on frames running is kept).
 void BeginFrame();
+/// Draw calls issued since start; a target drawn into moves it (a render texture that stays
+/// blank is then left out when shown).
+long long DrawCalls();
+void NoteDrawCall();
+/// Off: the software renderer draws every picture the plain way (scaling on every draw, turned
+/// copies through SDL); for tests comparing frames. On by default.
+void SetFastPaths(bool on);
+/// The pixels of the target drawn into now, when the renderer draws into a surface we can reach
+/// (the software renderer's screen); null otherwise. Set by the render system.
+void SetTargetSurface(SDL_Surface* s);
 /// Size in pixels of the target being drawn into now (screen or render texture).
 Vec2 TargetSize();
 void SetTargetSize(Vec2 size);

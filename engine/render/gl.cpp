@@ -11,6 +11,7 @@ bool SetColor(SDL_Renderer* r, Color c) {
     SDL_Color k = render::ToSDL(c);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, k.r, k.g, k.b, k.a);
+    render::NoteDrawCall();
     return true;
 }
 float FlipY(float y) {

@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/core/component.h"
@@ -31,6 +34,8 @@ class RenderSystem : public EngineSystem {
 
     void SyncSize();
     void Draw();
+    /// The screen's pixels when the software renderer draws into a surface (null with a GPU).
+    SDL_Surface* ScreenSurface() const;
     bool Capture(const std::filesystem::path& file);
 
     EngineOptions options;
@@ -42,6 +47,7 @@ class RenderSystem : public EngineSystem {
     long long frames = 0;
     long long drawnFrame = -1;  // Time::frameCount() of the last drawn frame
     SpritePtr backdrop;
+    DrawTime drawTime;
 
   private:
     void DrawCamera(Camera* cam);
@@ -56,6 +62,12 @@ class RenderSystem : public EngineSystem {
 };
 
 RenderSystem* g_sys = nullptr;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 void CollectPost(Node* n, std::vector<Component*>& out) {
     if (!n->activeSelf()) return;
@@ -88,14 +100,24 @@ void RenderSystem::DrawCamera(Camera* cam) {
         SetScreenTarget();
     }
     SetTargetSize(size);
+    SetTargetSurface(target ? nullptr : ScreenSurface());
+    const long long calls = DrawCalls();
+    bool clearedBlank = false;
     if (cam->clearFlags == CameraClear::SolidColor) {
         SDL_Color c = ToSDL(cam->backgroundColor);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         ClearTarget(target != nullptr);
+        clearedBlank = c.a == 0;
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
     PostRender(cam);
+    if (cam->targetTexture) {
+        if (DrawCalls() != calls)
+            cam->targetTexture->SetBlank(false);
+        else if (cam->clearFlags == CameraClear::SolidColor)
+            cam->targetTexture->SetBlank(clearedBlank);
+    }
 }
 
 // Clears the current target in the draw colour: a texture whole, the window only inside the view
@@ -194,10 +216,20 @@ void RenderSystem::Draw() {
     // Screen canvases that no camera sees go over everything.
     SetScreenTarget();
     SetTargetSize(screen);
+    SetTargetSurface(ScreenSurface());
     list_.Build(roots_, CollectMode::Overlay, nullptr, screen);
     list_.Draw();
     roots_.clear();
     post_.clear();
+    SetTargetSurface(nullptr);
+}
+
+SDL_Surface* RenderSystem::ScreenSurface() const {
+    if (surface) return surface;  // headless: the software renderer draws into it
+    SDL_RendererInfo info{};
+    if (window && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        return SDL_GetWindowSurface(window);
+    return nullptr;
 }
 
 void RenderSystem::OnRender() {
@@ -210,6 +242,8 @@ void RenderSystem::OnRender() {
         SDL_RenderPresent(renderer);
         return;
     }
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuSeconds();
     Draw();
     drawnFrame = Time::frameCount();
     if (shot) {
@@ -221,6 +255,8 @@ void RenderSystem::OnRender() {
             Log::Error(std::string("render: cannot save ") + name + ": " + SDL_GetError());
     }
     SDL_RenderPresent(renderer);
+    drawTime = {drawnFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
+                ThreadCpuSeconds() - cpu0};
 }
 
 bool RenderSystem::Capture(const std::filesystem::path& file) {
@@ -374,6 +410,9 @@ SDL_Window* Window() {
 }
 long long framesRendered() {
     return g_sys ? g_sys->frames : 0;
+}
+DrawTime lastDrawTime() {
+    return g_sys ? g_sys->drawTime : DrawTime{};
 }
 
 }  // namespace eng::render

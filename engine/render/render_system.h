@@ -42,4 +42,12 @@ std::string backdrop();
 SDL_Window* Window();
 /// Number of frames drawn by the render system since Init.
 long long framesRendered();
+
+/// What the last frame drawn by the render system cost: drawing and presenting it, in seconds of
+/// wall clock and of this thread's CPU (a GPU driver's own threads show in the wall time only).
+struct DrawTime {
+    long long frame = -1;  ///< Time::frameCount() of that frame; -1 before the first
+    double wall = 0, cpu = 0;
+};
+DrawTime lastDrawTime();
 }  // namespace eng::render

@@ -34,6 +34,7 @@ void RenderTexture::Resize(int width, int height) {
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
+    blank_ = false;
     tex_.reset();
 }
 
@@ -48,6 +49,7 @@ SDL_Texture* RenderTexture::texture() {
         return nullptr;
     }
     tex_ = render::WrapTexture(t);
+    blank_ = false;
     return t;
 }
 

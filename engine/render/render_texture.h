@@ -27,6 +27,10 @@ class RenderTexture {
     void Resize(int width, int height);
     /// The SDL target texture for the current renderer (null without one).
     SDL_Texture* texture();
+    /// True when its camera last cleared it to transparent and drew nothing into it: showing it
+    /// would blend nothing but transparent pixels, so a RawImage leaves it out.
+    bool blank() const { return blank_; }
+    void SetBlank(bool b) { blank_ = b; }
     /// The registry name, when made through Named().
     const std::string& name() const { return name_; }
     /// Saves the current contents as PNG.
@@ -39,6 +43,7 @@ class RenderTexture {
   private:
     int width_, height_;
     std::string name_;
+    bool blank_ = false;
     std::shared_ptr<render::GpuTexture> tex_;
 };
 

@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
@@ -53,6 +56,35 @@ void ReadBorders(Sprite& sp, const std::string& path) {
     sp.borderR = (*b)[2].get<float>();
     sp.borderT = (*b)[3].get<float>();
 }
+
+// Width and height from a PNG's header (its IHDR chunk), without decoding it.
+bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const unsigned char* p) {
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    };
+    const std::uint32_t w = be32(h + 16), hgt = be32(h + 20);
+    if (w == 0 || hgt == 0 || w > 0x7FFFFFFF || hgt > 0x7FFFFFFF) return false;
+    width = int(w);
+    height = int(hgt);
+    return true;
+}
+
+// Decodes a PNG to RGBA; null (with one error line) when it cannot.
+SDL_Surface* DecodePng(const std::string& file) {
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) {
+        Log::Error("render: cannot read " + file + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    return rgba;
+}
 }  // namespace
 
 SpritePtr Resources::LoadSprite(const std::string& path) {
@@ -60,15 +92,18 @@ SpritePtr Resources::LoadSprite(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto file = Resolve(path, {".png"});
     if (!file) return nullptr;
-    SDL_Surface* raw = IMG_Load(file->string().c_str());
-    if (!raw) {
-        Log::Error("render: cannot read " + file->string() + ": " + IMG_GetError());
+    int width = 0, height = 0;
+    if (!ReadPngSize(*file, width, height)) {
+        Log::Error("render: cannot read " + file->string() + ": not a PNG");
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) return nullptr;
-    SpritePtr sp = FromSurface(rgba, path);
+    auto sp = std::make_shared<Sprite>();
+    sp->path = path;
+    auto slash = path.find_last_of('/');
+    sp->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    sp->file = file->string();
+    sp->width = width;
+    sp->height = height;
     ReadBorders(*sp, path);
     cache[path] = sp;
     return sp;
@@ -121,5 +156,25 @@ void RegisterSprite(const SpritePtr& sprite) {
 void ClearSpriteCache() {
     Cache().clear();
 }
+
+namespace render {
+SDL_Surface* PixelsOf(const Sprite& sprite) {
+    static std::set<std::string> failed;  // logged once, not tried again on every frame
+    if (!sprite.surface && !sprite.file.empty() && !failed.count(sprite.file)) {
+        SDL_Surface* rgba = DecodePng(sprite.file);
+        if (rgba && (rgba->w != sprite.width || rgba->h != sprite.height)) {
+            Log::Error("render: " + sprite.file + " changed size since it was loaded");
+            SDL_FreeSurface(rgba);
+            rgba = nullptr;
+        }
+        if (!rgba) {
+            failed.insert(sprite.file);
+            return nullptr;
+        }
+        sprite.surface = Own(rgba);
+    }
+    return sprite.surface.get();
+}
+}  // namespace render
 
 }  // namespace eng

@@ -24,4 +24,10 @@ void RegisterSprite(const SpritePtr& sprite);
 /// Forgets every cached sprite (the lead's Resources::ClearCache calls this).
 void ClearSpriteCache();
 
+namespace render {
+/// The sprite's RGBA pixels, decoding its file when they are not held (kept in sprite.surface
+/// until its texture is made). Null when the file cannot be decoded (logged once).
+SDL_Surface* PixelsOf(const Sprite& sprite);
+}  // namespace render
+
 }  // namespace eng

@@ -14,6 +14,7 @@ void RawImage::Draw(const DrawContext& ctx) {
     Color c = drawColor(ctx.alpha);
     if (c.a <= 0 || !node()) return;
     SDL_Texture* tex = nullptr;
+    if (renderTexture && renderTexture->blank()) return;  // nothing to show
     if (renderTexture)
         tex = renderTexture->texture();
     else if (texture)

@@ -44,6 +44,7 @@ class AudioTest : public mediatest::MediaTest, public ::testing::WithParamInterf
         res.Write("Music/bad.wav", "not a sound");
         if (GetParam()) {
             options.headless = true;
+            options.audioUnheard = true;
             ASSERT_TRUE(audio::Init(options)) << "the dummy audio driver should open";
         }
         ASSERT_EQ(audio::deviceOpen(), GetParam());
@@ -142,6 +143,37 @@ TEST_P(AudioTest, TemplateKeysRoundTripAndPlayOnAwake) {
     missing.Save(kept);
     EXPECT_EQ(kept["clip"], "Music/none");
     EXPECT_FALSE(kept["playOnAwake"].get<bool>());
+}
+
+// A long clip (the game's menu music) streams from its file: nothing decoded up front, one
+// stream that a one-shot of the same clip does not start twice, and the play state by game time.
+TEST_P(AudioTest, LongClipsStreamFromTheirFile) {
+    std::filesystem::copy_file(std::filesystem::path(FIZZ_RESOURCES_DIR) / "Music/main.ogg",
+                               res.path() / "Music/song.ogg");
+    ClipPtr clip = Resources::LoadClip("Music/song");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(clip->lengthSeconds, 10.0f);
+    EXPECT_EQ(clip->chunk, nullptr);
+    EXPECT_EQ(clip->music != nullptr, GetParam());
+    source->clip = clip;
+    source->loop = true;
+    source->SetVolume(0.5f);
+    source->Play();
+    source->PlayOneShot(clip);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(Mix_PlayingMusic() != 0, GetParam());
+    EXPECT_TRUE(SoundingVolumes().empty());  // no channel: the one-shot did not start it again
+    if (GetParam()) {
+        EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    }
+    source->Pause();
+    EXPECT_EQ(Mix_PausedMusic() != 0, GetParam());
+    source->UnPause();
+    Frames(30);
+    EXPECT_NEAR(source->time(), 0.5f, 0.01f);
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceAndSilent, AudioTest, ::testing::Bool(),

@@ -117,6 +117,8 @@ TEST_F(RenderTest, SpritesLoadCachedSortedAndMissing) {
     EXPECT_EQ(sheet[2]->name, "3");
     EXPECT_EQ(sheet[0]->width, 6);
     EXPECT_EQ(sheet[0]->height, 2);
+    EXPECT_EQ(sheet[0]->surface, nullptr);  // nothing decoded until drawn
+    ASSERT_NE(render::PixelsOf(*sheet[0]), nullptr);
     EXPECT_EQ(sheet[0]->surface->format->format, (Uint32)SDL_PIXELFORMAT_RGBA32);
     EXPECT_EQ(Resources::LoadSprite("Atlas/ball/1"), sheet[0]);  // one cache for both
     EXPECT_EQ(Resources::LoadSprite("Atlas/ball/9"), nullptr);

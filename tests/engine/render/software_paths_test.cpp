@@ -1,0 +1,100 @@
+// The software renderer's shortcuts (turned pictures as triangles, copies at held and quantised
+// sizes, blank render textures left out) must draw what the plain paths draw, within a small
+// tolerance, on frames of an effect in motion.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/draw.h"
+#include "engine/render/render_texture.h"
+#include "render_fixture.h"
+
+using namespace eng;
+using namespace fizz_test;
+
+namespace {
+
+// A soft picture like the game's effects: a radial glow with spokes, transparent at its rim.
+void WriteGlow(const std::filesystem::path& file, int side) {
+    std::filesystem::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float dx = x + 0.5f - side / 2.0f, dy = y + 0.5f - side / 2.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / (side / 2.0f);
+            const float spokes = 0.5f + 0.5f * std::cos(12 * std::atan2(dy, dx));
+            const float a = std::clamp(1 - r, 0.0f, 1.0f) * (0.4f + 0.6f * spokes);
+            Uint8* p = px + y * s->pitch + x * 4;
+            p[0] = 255, p[1] = Uint8(200 + 55 * spokes), p[2] = Uint8(120 * (1 - r > 0 ? 1 - r : 0));
+            p[3] = Uint8(255 * a);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0);
+    SDL_FreeSurface(s);
+}
+
+std::vector<Uint8> ReadFrame() {
+    std::vector<Uint8> px(540 * 960 * 4);
+    SDL_Renderer* r = render::CurrentRenderer();
+    SDL_SetRenderTarget(r, nullptr);
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 540 * 4), 0);
+    return px;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, SoftwareShortcutsDrawThePlainPathsFrame) {
+    WritePng("Atlas/fx/back", 72, 128, {40, 20, 90, 255}, {10, 20, 40, 60}, {200, 120, 60, 255});
+    WriteGlow(dir_ / "res/Atlas/fx/glow.png", 128);
+    Build(
+        R"({ "name": "EmptyCam", "components": [ { "type": "Camera", "orthographicSize": 1, "culling": ["Water"],
+               "background": [0, 0, 0, 0], "target": { "name": "Empty", "size": [540, 960] } } ] })");
+    Node* ui = Build(R"({ "name": "UI", "components": [ { "type": "Canvas", "mode": "screen" } ],
+        "children": [
+          { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image", "sprite": "Atlas/fx/back" } ] },
+          { "name": "Rays", "rect": { "size": [460, 460] },
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [1, 0.9, 0.6, 0.6] } ] },
+          { "name": "Pop", "rect": { "size": [90, 90] }, "position": [120, -250, 0],
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
+          { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] } ] })");
+    Node* rays = ui->Find("Rays");
+    Node* pop = ui->Find("Pop");
+
+    // An effect in motion: the rays turn 0.75 degrees a frame; the pop-up grows and shrinks again
+    // every 20 frames, as a tweened size does; frames 39 and 59 are compared.
+    auto play = [&](bool fast) {
+        render::SetFastPaths(fast);
+        std::vector<std::vector<Uint8>> frames;
+        for (int f = 0; f < 60; ++f) {
+            rays->SetLocalRotation(-0.75f * f);
+            const float t = (f % 20) / 19.0f;
+            const float k = 0.3f + 1.2f * std::sin(3.14159f * t);
+            pop->SetLocalScale({k, k, 1});
+            Frames();
+            render::RenderFrame();
+            if (f == 39 || f == 59) frames.push_back(ReadFrame());
+        }
+        return frames;
+    };
+    const auto fast = play(true);
+    EXPECT_TRUE(RenderTexture::Named("Empty")->blank());
+    const auto plain = play(false);
+    ASSERT_EQ(fast.size(), plain.size());
+    for (size_t i = 0; i < fast.size(); ++i) {
+        SCOPED_TRACE("compared frame " + std::to_string(i));
+        double sum = 0;
+        size_t off = 0, pixels = fast[i].size() / 4;
+        for (size_t p = 0; p < pixels; ++p) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(int(fast[i][p * 4 + c]) - int(plain[i][p * 4 + c]));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            off += worst > 24;
+        }
+        EXPECT_LT(sum / (pixels * 3.0), 1.0);    // on average within one level of 255
+        EXPECT_LT(double(off) / pixels, 0.005);  // and visibly off nowhere but a pixel's edge
+    }
+    render::SetFastPaths(true);
+}
