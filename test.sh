@@ -4,9 +4,9 @@
 #   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
 # Any further arguments go to ctest. After the suite, the normal run also builds the fuzz targets
 # with clang in build-fuzz/ and runs each for a few seconds (ctest -L fuzz); FIZZ_FUZZ_SMOKE=0
-# skips that. Then it builds the browser version and plays it in headless Chromium
-# (tests/web/run.sh; skipped with a message where the web toolchain cannot be installed,
-# FIZZ_WEB_TEST=0 skips it).
+# skips that. The normal suite includes the browser test (web_browser, label "web": the web build
+# played in headless Chromium; skipped where the web toolchain cannot be installed, and with
+# FIZZ_WEB_TEST=0; `-LE web` leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")"
 dir=build
@@ -38,12 +38,5 @@ if [ "$sanitize" = 0 ] && [ "${FIZZ_FUZZ_SMOKE:-1}" != 0 ]; then
   else
     echo "test.sh: clang++ not found, fuzz smoke skipped"
   fi
-fi
-
-# The browser test (also after a failed suite).
-if [ "$sanitize" = 0 ]; then
-  web_status=0
-  ./tests/web/run.sh "$dir/fizzlebrook" || web_status=$?
-  if [ "$status" = 0 ]; then status=$web_status; fi
 fi
 exit "$status"

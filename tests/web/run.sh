@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The browser test, as ./test.sh runs it: builds the web target and plays it in headless Chromium
-# (tests/web/web_test.py). When the web toolchain (Emscripten, Chromium, python3-websocket)
-# cannot be installed on this machine it says so and skips (exit 0); once it is installed, a page
-# that fails is a failure. FIZZ_WEB_TEST=0 skips it.
+# The browser test, as ctest runs it (the test web_browser, label "web"): builds the web target
+# and plays it in headless Chromium (tests/web/web_test.py). When the web toolchain (Emscripten,
+# Chromium, python3-websocket) cannot be installed on this machine it says why and exits 77, which
+# ctest shows as skipped; once it is installed, a page that fails is a failure. FIZZ_WEB_TEST=0
+# skips it too. FIZZ_JOBS sets the web build's parallel jobs (ctest gives it 2).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-skip() { echo "web test skipped: $*"; exit 0; }
+skip() { echo "web test skipped: $*"; exit 77; }
 [ "${FIZZ_WEB_TEST:-1}" = 0 ] && skip "FIZZ_WEB_TEST=0"
 native=${1:-build/fizzlebrook}
 [ -x "$native" ] || { echo "web test: no native game at $native" >&2; exit 1; }
