@@ -59,17 +59,29 @@ class Page:
         return msg
 
     def send(self, method, timeout=60, **params):
-        mid = self.next_id
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": mid, "method": method, "params": params}))
+        return self.send_all([(method, params)], timeout)[0]
+
+    def send_all(self, commands, timeout=60):
+        """Sends every (method, params) at once, then waits for all the answers (in order)."""
+        ids = []
+        for method, params in commands:
+            ids.append(self.next_id)
+            self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+            self.next_id += 1
+        answers = {}
         end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        while len(answers) < len(ids) and time.monotonic() < end:
             msg = self._pump(end - time.monotonic())
-            if msg and msg.get("id") == mid:
-                if "error" in msg:
-                    raise RuntimeError(f"{method}: {msg['error']}")
-                return msg.get("result", {})
-        raise TimeoutError(f"{method} got no answer in {timeout} s")
+            if msg and msg.get("id") in ids:
+                answers[msg["id"]] = msg
+        results = []
+        for mid, (method, _) in zip(ids, commands):
+            if mid not in answers:
+                raise TimeoutError(f"{method} got no answer in {timeout} s")
+            if "error" in answers[mid]:
+                raise RuntimeError(f"{method}: {answers[mid]['error']}")
+            results.append(answers[mid].get("result", {}))
+        return results
 
     def idle(self, seconds):
         """Lets the page run for `seconds`, collecting its console."""
@@ -97,9 +109,12 @@ class Page:
             return False
 
     def emulate_phone(self, width, height, scale, touch):
+        """A phone's screen (CSS pixels); wider than tall is the phone turned on its side."""
+        turned = width > height
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=scale, mobile=True,
-                  screenOrientation={"type": "portraitPrimary", "angle": 0})
+                  screenOrientation={"type": "landscapePrimary" if turned else "portraitPrimary",
+                                     "angle": 90 if turned else 0})
         if touch:
             self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
             self.send("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
@@ -123,12 +138,24 @@ class Page:
             raise RuntimeError(f"{expression}: {r['exceptionDetails']}")
         return r["result"].get("value")
 
-    def tap(self, x, y):
-        """A one-finger tap at CSS pixel (x, y)."""
+    def tap(self, x, y, hold=0.12):
+        """A one-finger tap at CSS pixel (x, y), the finger down for `hold` seconds; with hold=0
+        the touchstart and touchend go out back to back, before the page draws another frame."""
         pt = [{"x": x, "y": y, "radiusX": 4, "radiusY": 4, "force": 1, "id": 0}]
-        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=pt)
-        self.idle(0.12)
-        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        down = ("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": pt})
+        up = ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        if hold <= 0:
+            self.send_all([down, up])
+            return
+        self.send_all([down])
+        self.idle(hold)
+        self.send_all([up])
+
+    def key(self, key, code, key_code):
+        """A key pressed and let go (e.g. "Escape", "Escape", 27)."""
+        for kind in ("rawKeyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                      windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
 
     def screenshot(self):
         return base64.b64decode(self.send("Page.captureScreenshot", format="png")["data"])

@@ -5,14 +5,23 @@ pixel ratio 3, touch), checked against the native game.
     tests/web/web_test.py --native build/fizzlebrook --site build-web/site [--shots DIR]
 
 1. The page reaches "GAME BEGIN" and shows the main menu (a screenshot matches the native game's
-   at the same size); a touch tap on PLAY opens the chapter list (the host page's SDK object
-   hears the screen's design event, and the screenshot matches the native chapter list).
+   at the same size); a quick touch tap on PLAY (touchstart and touchend back to back, in one
+   frame) opens the chapter list (the host page's SDK object hears the screen's design event, and
+   the screenshot matches the native chapter list).
 2. The host's answers come back to the "SdkBridger" node.
 3. ?level=1&autoplay=1&seed=7 ends with the same result line (end screen, score, steps) as the
    native run with that seed.
 4. A reload keeps the won level (the save came back from IndexedDB).
 5. Offline, a reload still starts the game (the service worker's cache).
-6. With IndexedDB refused the game says once that progress cannot be saved, and still plays.
+6. The whole loop through taps on a fresh phone, each button found in the game's state dump
+   (window.fizzlebrook.state()): menu, PLAY, chapter list, level 1's button, the level screen's
+   Enter, the level (autoplayed, switched on by fizzlebrook.setAutoplay), the end screen, Next;
+   in level 2 Escape and the browser's back gesture open the pause screen, its Quit leads to the
+   menu, where Escape does nothing.
+7. The phone turned on its side (740 x 360): the portrait view in the middle with the backdrop
+   beside it, and a tap on PLAY opens the chapter list.
+8. With IndexedDB refused the game says once that progress cannot be saved, and still plays (a
+   tap with the finger held 120 ms on PLAY).
 
 Runs with Debian's /usr/bin/python3 (python3-websocket, python3-pil). Exit status 0 when every
 check passed, 1 otherwise.
@@ -131,23 +140,153 @@ def find_play(img):
     return (sum(xs) / len(xs) * 6 / SCALE, sum(ys) / len(ys) * 6 / SCALE)
 
 
-def tap_play(page, menu, needle):
+def tap_play(page, menu, needle, hold):
     """Taps the green PLAY button seen in `menu`; True once the console shows `needle`."""
     play = find_play(menu)
     if play is None:
         return False
     start = len(page.console)
-    page.tap(*play)
+    page.tap(*play, hold=hold)
     return page.saw(needle, timeout=15, start=start)
+
+
+def game_state(page):
+    """The game's state dump as the page offers it, or None before the game runs."""
+    return page.eval("(window.fizzlebrook && window.fizzlebrook.state) ? window.fizzlebrook.state() : null")
+
+
+def find_button(state, suffix):
+    for screen in state.get("screens", []):
+        for b in screen["buttons"]:
+            if b["path"].endswith(suffix):
+                return b
+    return None
+
+
+def wait_state(page, pred, timeout):
+    """The first state dump for which pred(state) holds, polled every quarter second; or None."""
+    end = time.monotonic() + timeout
+    while True:
+        state = game_state(page)
+        if state and pred(state):
+            return state
+        if time.monotonic() >= end:
+            return None
+        page.idle(0.25)
+
+
+def top_screen(state):
+    return state["openScreens"][-1] if state and state["openScreens"] else None
+
+
+def wait_top(page, name, timeout):
+    return wait_state(page, lambda s: top_screen(s) == name, timeout) is not None
+
+
+def tap_button(page, suffix, timeout=10, settle=0.8):
+    """A quick tap on the centre of the open button whose path ends with `suffix` (found in the
+    state dump, its window pixels turned into CSS pixels), once its screen has settled: `settle`
+    seconds, then until the button has kept its place for three looks in a row (a seeded page
+    runs 1/60 s of game time a frame, so a screen's entrance takes longer than natively)."""
+    if not wait_state(page, lambda s: find_button(s, suffix), timeout):
+        return False
+    page.idle(settle)
+    seen, state, end = [], None, time.monotonic() + timeout
+    while time.monotonic() < end:
+        state = game_state(page)
+        b = find_button(state, suffix) if state else None
+        if not b:
+            return False
+        seen.append(b["rect"])
+        if len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]:
+            break
+        page.idle(0.3)
+    x, y, w, h = seen[-1]
+    k = page.eval("innerWidth") / state["window"][0]
+    page.tap((x + w / 2) * k, (y + h / 2) * k, hold=0)
+    return True
+
+
+def whole_loop(page, url, c, shots):
+    """Menu -> PLAY -> chapter list -> level 1 -> level screen -> Enter -> the level, autoplayed ->
+    end screen -> Next -> level 2: Escape and the back gesture pause it -> Quit -> menu."""
+    page.goto(url + "?seed=7&no-audio=1")
+    page.wait_console("GAME BEGIN", timeout=120)
+    # (screen, its button, the screen it opens). A screen that is still coming in (a seeded page
+    # runs 1/60 s of game time a frame, slower than natively here) may miss a tap: as a player
+    # would, the test taps again, up to three times, and says how many it took.
+    steps = [("MainUI", "Buttons/Start", "ChapterUI"), ("ChapterUI", "ChapterItem/Item1", "LevelUI"),
+             ("LevelUI", "LevelUI/Enter", "SceneUI")]
+    for screen, button, opens in steps:
+        taps = 0
+        if wait_top(page, screen, 30):
+            while taps < 3 and tap_button(page, button):
+                taps += 1
+                if wait_top(page, opens, 5):
+                    break
+        if not c.ok(top_screen(game_state(page)) == opens, f"loop: a tap on {screen}'s {button} opens {opens}",
+                    f"{taps} tap(s), open screens {(game_state(page) or {}).get('openScreens')}"):
+            return
+    # The autoplayer plays the level (it closes level 1's guide too), then hands the pointer back.
+    c.ok(page.eval("fizzlebrook.setAutoplay(true)"), "loop: the page switches the autoplayer on")
+    t0 = time.monotonic()
+    state = wait_state(page, lambda s: any(n in s["openScreens"] for n in ("SuccessUI", "DefeatUI")), 900)
+    page.eval("fizzlebrook.setAutoplay(false)")
+    end = next((n for n in state["openScreens"] if n in ("SuccessUI", "DefeatUI")), None) if state else None
+    if not c.ok(end == "SuccessUI", "loop: level 1 autoplayed ends on the success screen",
+                f"{end} after {time.monotonic() - t0:.0f} s"):
+        return
+    page.idle(2)
+    save(shot(page), shots, "web_loop_end.png")
+    if not c.ok(tap_button(page, "SuccessUI/Next", timeout=20) and wait_top(page, "SceneUI", 30),
+                "loop: Next on the end screen starts level 2"):
+        return
+    page.idle(3)
+    page.key("Escape", "Escape", 27)
+    c.ok(wait_top(page, "PauseUI", 5), "Escape during a level opens the pause screen")
+    c.ok(tap_button(page, "PauseUI/Close") and wait_top(page, "SceneUI", 10), "loop: the pause screen closes")
+    page.idle(1)
+    page.eval("history.back()")
+    c.ok(wait_top(page, "PauseUI", 5), "the browser's back gesture during a level opens the pause screen")
+    c.ok(tap_button(page, "PauseUI/Quit") and wait_top(page, "MainUI", 30), "loop: Quit on the pause screen leads to the menu")
+    page.idle(2)
+    before = game_state(page)["openScreens"]
+    page.key("Escape", "Escape", 27)
+    page.idle(1.5)
+    after = game_state(page)["openScreens"]
+    c.ok(after == before == ["MainUI"], "Escape at the main menu does nothing", f"{before} -> {after}")
+
+
+def landscape(page, c, out, shots):
+    """The phone turned: the portrait view centred with the backdrop beside it; PLAY still works."""
+    page.emulate_phone(CSS_H, CSS_W, SCALE, touch=True)
+    page.idle(2)
+    state = game_state(page)
+    turned = shot(page)
+    turned.save(out / "web_landscape.png")
+    save(turned, shots, "web_landscape.png", (CSS_H, CSS_W))
+    play = find_button(state, "Buttons/Start") if state else None
+    centred = False
+    if play:
+        x, _, w, _ = play["rect"]
+        centred = abs((x + w / 2) / state["window"][0] - 0.5) < 0.05
+    # Beside the view: the backdrop's band, the same on both sides and not the menu's picture.
+    band = turned.crop((0, 0, PIX_H // 8, PIX_W)).resize((1, 1), Image.BOX).getpixel((0, 0))
+    other = turned.crop((PIX_H - PIX_H // 8, 0, PIX_H, PIX_W)).resize((1, 1), Image.BOX).getpixel((0, 0))
+    c.ok(turned.size == (PIX_H, PIX_W) and centred and sum(abs(a - b) for a, b in zip(band, other)) < 30,
+         "a phone turned on its side shows the portrait view centred between backdrop bands",
+         f"{turned.size}, PLAY centred {centred}, bands {band} {other}")
+    c.ok(tap_button(page, "Buttons/Start") and wait_top(page, "ChapterUI", 15),
+         "on the turned phone a tap on PLAY opens the chapter list")
 
 
 def shot(page):
     return Image.open(io.BytesIO(page.screenshot())).convert("RGB")
 
 
-def save(img, shots, name):
+def save(img, shots, name, size=(CSS_W, CSS_H)):
     if shots:
-        img.resize((CSS_W, CSS_H), Image.LANCZOS).save(shots / name, optimize=True)
+        img.resize(size, Image.LANCZOS).save(shots / name, optimize=True)
 
 
 def saved_user(page):
@@ -194,8 +333,9 @@ def main():
             c.ok(menu.size == (PIX_W, PIX_H), "the canvas fills the phone's screen at its pixel ratio", str(menu.size))
             c.ok(d < 14, "the main menu looks as in the native game", f"mean difference {d:.1f}")
             if c.ok(find_play(menu) is not None, "PLAY is on screen"):
-                opened = tap_play(page, menu, "host postDesignEvent GUI OPEN_GUI ChapterUI")
-                c.ok(opened, "a touch tap on PLAY opens the chapter list (the host hears OPEN_GUI ChapterUI)")
+                opened = tap_play(page, menu, "host postDesignEvent GUI OPEN_GUI ChapterUI", hold=0)
+                c.ok(opened, "a quick touch tap (down and up in one frame) on PLAY opens the chapter list"
+                     " (the host hears OPEN_GUI ChapterUI)")
                 page.idle(1.5)
                 chapters = shot(page)
                 chapters.save(out / "web_chapters.png")
@@ -262,7 +402,14 @@ def main():
             c.ok(offline, "offline, a reload still starts the game")
             page.close()
 
-        # 6. Storage refused.
+        # 6. The whole loop through taps, then 7. the phone turned, on a fresh phone.
+        with Browser() as browser:
+            page = browser.page(CSS_W, CSS_H, SCALE, touch=True)
+            whole_loop(page, url, c, shots)
+            landscape(page, c, out, shots)
+            page.close()
+
+        # 8. Storage refused.
         with Browser() as browser:
             page = browser.page(CSS_W, CSS_H, SCALE, touch=True)
             page.before_load(NO_STORAGE_JS)
@@ -271,7 +418,7 @@ def main():
             told = page.saw("progress cannot be saved", timeout=10)
             c.ok(told, "with storage refused the player is told progress cannot be saved")
             page.idle(3)
-            opened = tap_play(page, shot(page), "OPEN_GUIChapterUI")
+            opened = tap_play(page, shot(page), "OPEN_GUIChapterUI", hold=0.12)
             c.ok(opened, "with storage refused the game still plays (PLAY opens the chapter list)")
             told_lines = [t for _, t in page.console if "progress cannot be saved" in t]
             c.ok(len(told_lines) == 1, "the player is told once", f"{len(told_lines)} lines")

@@ -183,6 +183,17 @@ Module['fizz'] = (function () {
     storageOk: function () { return storage.ok; },
     flushStorage: flushStorage,
     shareImage: shareImage,
+    // The game's state dump (open screens, their buttons in window pixels, the level), read-only.
+    state: function () {
+      var dump = Module['_fizz_state_dump'];
+      return dump ? JSON.parse(UTF8ToString(dump())) : null;
+    },
+    // The autoplayer on or off, as ?autoplay=1 switches it on from the start.
+    setAutoplay: function (on) {
+      var set = Module['_fizz_set_autoplay'];
+      if (set) set(on ? 1 : 0);
+      return !!set;
+    },
   };
 })();
 
@@ -191,5 +202,9 @@ if (typeof window !== 'undefined') {
     sendMessage: Module['fizz'].sendMessage,
     // The host reads the share picture (and any file the game names) through this.
     readFile: function (path) { return FS.readFile(path); },
+    // What the game shows: open screens with their buttons' rectangles in window pixels.
+    state: function () { return Module['fizz'].state(); },
+    // The autoplayer on or off (while on it holds the pointer, so taps reach nothing).
+    setAutoplay: function (on) { return Module['fizz'].setAutoplay(on); },
   };
 }
