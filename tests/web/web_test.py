@@ -207,7 +207,7 @@ def tap_button(page, suffix, timeout=10, settle=0.8):
     return True
 
 
-def whole_loop(page, url, c, shots):
+def whole_loop(page, url, c, out):
     """Menu -> PLAY -> chapter list -> level 1 -> level screen -> Enter -> the level, autoplayed ->
     end screen -> Next -> level 2: Escape and the back gesture pause it -> Quit -> menu."""
     page.goto(url + "?seed=7&no-audio=1")
@@ -237,7 +237,7 @@ def whole_loop(page, url, c, shots):
                 f"{end} after {time.monotonic() - t0:.0f} s"):
         return
     page.idle(2)
-    save(shot(page), shots, "web_loop_end.png")
+    shot(page).save(out / "web_loop_end.png")
     if not c.ok(tap_button(page, "SuccessUI/Next", timeout=20) and wait_top(page, "SceneUI", 30),
                 "loop: Next on the end screen starts level 2"):
         return
@@ -405,7 +405,7 @@ def main():
         # 6. The whole loop through taps, then 7. the phone turned, on a fresh phone.
         with Browser() as browser:
             page = browser.page(CSS_W, CSS_H, SCALE, touch=True)
-            whole_loop(page, url, c, shots)
+            whole_loop(page, url, c, out)
             landscape(page, c, out, shots)
             page.close()
 
