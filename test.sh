@@ -25,6 +25,8 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 status=0
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@" || status=$?
+# ctest keeps a skipped test's output in its log only: say why the browser test was skipped.
+grep -h "^web test skipped:" "$dir"/Testing/Temporary/LastTest.log 2>/dev/null | sort -u || true
 
 # Fuzz smoke: each fuzz target for a few seconds in a clang build of its own (also after a failed
 # suite; the exit status is the suite's when that failed).

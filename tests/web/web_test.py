@@ -183,6 +183,10 @@ def wait_top(page, name, timeout):
     return wait_state(page, lambda s: top_screen(s) == name, timeout) is not None
 
 
+def wait_open(page, name, timeout):
+    return wait_state(page, lambda s: name in s["openScreens"], timeout) is not None
+
+
 def tap_button(page, suffix, timeout=10, settle=0.8):
     """A quick tap on the centre of the open button whose path ends with `suffix` (found in the
     state dump, its window pixels turned into CSS pixels), once its screen has settled: `settle`
@@ -222,9 +226,9 @@ def whole_loop(page, url, c, out):
         if wait_top(page, screen, 30):
             while taps < 3 and tap_button(page, button):
                 taps += 1
-                if wait_top(page, opens, 5):
+                if wait_open(page, opens, 5):
                     break
-        if not c.ok(top_screen(game_state(page)) == opens, f"loop: a tap on {screen}'s {button} opens {opens}",
+        if not c.ok(opens in (game_state(page) or {}).get("openScreens", []), f"loop: a tap on {screen}'s {button} opens {opens}",
                     f"{taps} tap(s), open screens {(game_state(page) or {}).get('openScreens')}"):
             return
     # The autoplayer plays the level (it closes level 1's guide too), then hands the pointer back.
@@ -238,10 +242,17 @@ def whole_loop(page, url, c, out):
         return
     page.idle(2)
     shot(page).save(out / "web_loop_end.png")
-    if not c.ok(tap_button(page, "SuccessUI/Next", timeout=20) and wait_top(page, "SceneUI", 30),
+    if not c.ok(tap_button(page, "SuccessUI/Next", timeout=20) and wait_open(page, "SceneUI", 30),
                 "loop: Next on the end screen starts level 2"):
         return
-    page.idle(3)
+    # The level comes in with its pop-ups (the task goes by itself, a guide is closed as a player
+    # would); the back action pauses once the level's HUD is on top.
+    end = time.monotonic() + 60
+    while time.monotonic() < end and top_screen(game_state(page)) != "SceneUI":
+        if top_screen(game_state(page)) == "GuideUI":
+            tap_button(page, "GuideUI/Exit")
+        page.idle(0.5)
+    page.idle(1)
     page.key("Escape", "Escape", 27)
     c.ok(wait_top(page, "PauseUI", 5), "Escape during a level opens the pause screen")
     c.ok(tap_button(page, "PauseUI/Close") and wait_top(page, "SceneUI", 10), "loop: the pause screen closes")
@@ -257,10 +268,12 @@ def whole_loop(page, url, c, out):
     c.ok(after == before == ["MainUI"], "Escape at the main menu does nothing", f"{before} -> {after}")
 
 
-def landscape(page, c, out, shots):
+def landscape(page, url, c, out, shots):
     """The phone turned: the portrait view centred with the backdrop beside it; PLAY still works."""
     page.emulate_phone(CSS_H, CSS_W, SCALE, touch=True)
-    page.idle(2)
+    page.goto(url)
+    page.wait_console("GAME BEGIN", timeout=120)
+    page.idle(3)
     state = game_state(page)
     turned = shot(page)
     turned.save(out / "web_landscape.png")
@@ -406,7 +419,7 @@ def main():
         with Browser() as browser:
             page = browser.page(CSS_W, CSS_H, SCALE, touch=True)
             whole_loop(page, url, c, out)
-            landscape(page, c, out, shots)
+            landscape(page, url, c, out, shots)
             page.close()
 
         # 8. Storage refused.
