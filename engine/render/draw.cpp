@@ -421,6 +421,32 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
+// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the
+// last one drew are given up for it, the longest unused first: what plays now gets its copies,
+// where the effects played a while ago would hold the budget until their copies expire.
+bool MakeRoom(long long pixels, long long budget, long long frame) {
+    if (pixels > budget) return false;
+    if (g_scaledPixels + pixels <= budget) return true;
+    std::vector<std::pair<long long, ScaledCopy*>> idle;
+    long long idlePixels = 0;
+    for (auto& [k, e] : g_scaled)
+        if (e.copy && e.lastFrame < frame - 1) {
+            idle.emplace_back(e.lastFrame, &e);
+            idlePixels += static_cast<long long>(k.w) * k.h;
+        }
+    if (g_scaledPixels - idlePixels + pixels > budget) return false;  // what is drawn now fills it
+    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [last, e] : idle) {
+        if (g_scaledPixels + pixels <= budget) break;
+        int w = 0, h = 0;
+        SDL_QueryTexture(e->copy, nullptr, nullptr, &w, &h);
+        SDL_DestroyTexture(e->copy);
+        e->copy = nullptr;
+        g_scaledPixels -= static_cast<long long>(w) * h;
+    }
+    return true;
+}
+
 // The copy of `src` of `tex` at w x h: made when that size was asked for on an earlier frame.
 // `exact` false: a size of the quantised set, whose copy is made on its second request.
 ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& src, int w, int h,
@@ -433,7 +459,7 @@ ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& s
     if (added) e.firstFrame = frame;
     const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
     e.lastFrame = frame;
-    if (!e.copy && askedBefore && g_scaledPixels + pixels <= kBudgetScreens * screen) {
+    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen, frame)) {
         e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
         if (e.copy) g_scaledPixels += pixels;
     }
