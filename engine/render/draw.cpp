@@ -223,6 +223,17 @@ struct RowBlend {
 #if defined(__SSE2__)
         if (Vectorised()) {
             const __m128i zero = _mm_setzero_si128();
+            const int iv = v >> 16, iu = u >> 16;
+            if (du == 65536 && dv == 0 && iv >= 0 && iv <= maxV && iu >= 0 && iu + (xb - x) - 1 <= maxU) {
+                // Unscaled and upright (a tinted picture at its size): the texels lie in a row.
+                const Uint32* texels = Row(iv) + iu;
+                const int x0 = x;
+                for (; x + 4 <= xb; x += 4, u += 4 * du) {
+                    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + (x - x0)));
+                    if (AllClear(t)) continue;
+                    Blend4(row + x, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
+                }
+            }
             for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv) {
                 const __m128i t = _mm_setr_epi32(int(Nearest(u, v)), int(Nearest(u + du, v + dv)),
                                                  int(Nearest(u + 2 * du, v + 2 * dv)),

@@ -75,6 +75,8 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
           { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image", "sprite": "Atlas/fx/back" } ] },
           { "name": "Rays", "rect": { "size": [460, 460] },
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [1, 0.9, 0.6, 0.6] } ] },
+          { "name": "Spark", "rect": { "size": [180, 180] }, "position": [-130, 280, 0],
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [0.5, 1, 0.8, 0.7] } ] },
           { "name": "Pop", "rect": { "size": [90, 90] }, "position": [120, -250, 0],
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
           { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] } ] })");
