@@ -483,7 +483,8 @@ SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, 
     const int w = to.w, h = to.h;
     if (!g_software || !g_fastPaths || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (static_cast<long long>(w) * h > screen) return nullptr;
+    // Up to two screens: a tall picture scrolled through the view (its copy is clipped when drawn).
+    if (static_cast<long long>(w) * h > 2 * screen) return nullptr;
     int access = 0;
     if (SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 || access == SDL_TEXTUREACCESS_TARGET)
         return nullptr;  // a render texture's pixels change under it
