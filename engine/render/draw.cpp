@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/sprites.h"
 
 namespace eng::render {
@@ -128,12 +132,167 @@ struct TargetFormat {
     }
 };
 
+// One row of a one-pass blend: pixels [xa, xb) of `row`, the texel position (16.16) starting at
+// u, v and moving du, dv a pixel.
+struct RowBlend {
+    const SourcePixels& src;
+    const TargetFormat& to;
+    int mr, mg, mb, ma;
+    int maxU, maxV;
+
+    const Uint32* Row(int v) const { return reinterpret_cast<const Uint32*>(src.px + v * src.pitch); }
+    void Blend(Uint32& dp, Uint32 texel) const {
+        const int sa = Div255(int((texel >> src.as) & 0xFF) * ma);
+        if (sa != 0)
+            dp = to.Over(dp, Div255(int((texel >> src.rs) & 0xFF) * mr),
+                         Div255(int((texel >> src.gs) & 0xFF) * mg),
+                         Div255(int((texel >> src.bs) & 0xFF) * mb), sa);
+    }
+    // The nearest texel of (u, v), which already holds the pixel's centre.
+    Uint32 Nearest(int u, int v) const {
+        return Row(std::clamp(v >> 16, 0, maxV))[std::clamp(u >> 16, 0, maxU)];
+    }
+    // The four texels around (u, v) (the centre less half a texel) and their weights (8 bits).
+    struct Corners {
+        Uint32 p00, p01, p10, p11, fx, fy;
+    };
+    Corners Around(int u, int v) const {
+        const int x0 = u >> 16, y0 = v >> 16;
+        const int ua = std::clamp(x0, 0, maxU), ub = std::clamp(x0 + 1, 0, maxU);
+        const Uint32 *r0 = Row(std::clamp(y0, 0, maxV)), *r1 = Row(std::clamp(y0 + 1, 0, maxV));
+        return {r0[ua], r0[ub], r1[ua], r1[ub], Uint32(u >> 8) & 0xFF, Uint32(v >> 8) & 0xFF};
+    }
+    static Uint32 Bilinear(const Corners& c) {
+        // Two channels at a time (bytes 0 and 2, then 1 and 3), each within its 16-bit lane.
+        auto lerp2 = [](Uint32 p, Uint32 r, Uint32 f) {
+            const Uint32 lo = (((p & 0xFF00FF) * (256 - f) + (r & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+            const Uint32 hi = (((p >> 8) & 0xFF00FF) * (256 - f) + ((r >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+            return lo | hi;
+        };
+        return lerp2(lerp2(c.p00, c.p01, c.fx), lerp2(c.p10, c.p11, c.fx), c.fy);
+    }
+
+#if defined(__SSE2__)
+    // Four pixels at a time where both layouts keep alpha in the top byte and red and blue in
+    // bytes 0 and 2 (either way round): the same integer steps as the scalar blend, so the same
+    // pixels.
+    bool Vectorised() const {
+        auto rgbOk = [](int r, int g, int b) {
+            return g == 8 && ((r == 0 && b == 16) || (r == 16 && b == 0));
+        };
+        return rgbOk(src.rs, src.gs, src.bs) && src.as == 24 && rgbOk(to.r, to.g, to.b) &&
+               (!to.hasAlpha || to.a == 24);
+    }
+    static __m128i Div255x8(__m128i x) {
+        const __m128i one = _mm_set1_epi16(1);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    }
+    // Blends two texels (16-bit lanes, the source's order) over two target pixels (the same).
+    __m128i Over2(__m128i s, __m128i d, __m128i tint, __m128i alphaLanes) const {
+        if (src.rs != to.r)
+            s = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        s = Div255x8(_mm_mullo_epi16(s, tint));
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m128i dInv = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), sa));
+        const __m128i colour = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s, sa), dInv));
+        __m128i out = _mm_andnot_si128(alphaLanes, colour);
+        if (to.hasAlpha)
+            out = _mm_or_si128(out, _mm_and_si128(alphaLanes, _mm_add_epi16(sa, Div255x8(dInv))));
+        // A pixel under a transparent texel is left as it was (its unused byte too).
+        const __m128i clear = _mm_cmpeq_epi16(sa, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+    }
+    void Blend4(Uint32* dp, __m128i lo, __m128i hi) const {
+        const __m128i tint =
+            _mm_setr_epi16(short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma),
+                           short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma));
+        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
+        const __m128i outLo = Over2(lo, _mm_unpacklo_epi8(d, zero), tint, alphaLanes);
+        const __m128i outHi = Over2(hi, _mm_unpackhi_epi8(d, zero), tint, alphaLanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), _mm_packus_epi16(outLo, outHi));
+    }
+    static bool AllClear(__m128i texels) {
+        const __m128i a = _mm_and_si128(texels, _mm_set1_epi32(int(0xFF000000u)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+
+    void Nearest(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
+#if defined(__SSE2__)
+        if (Vectorised()) {
+            const __m128i zero = _mm_setzero_si128();
+            const int iv = v >> 16, iu = u >> 16;
+            if (du == 65536 && dv == 0 && iv >= 0 && iv <= maxV && iu >= 0 && iu + (xb - x) - 1 <= maxU) {
+                // Unscaled and upright (a tinted picture at its size): the texels lie in a row.
+                const Uint32* texels = Row(iv) + iu;
+                const int x0 = x;
+                for (; x + 4 <= xb; x += 4, u += 4 * du) {
+                    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + (x - x0)));
+                    if (AllClear(t)) continue;
+                    Blend4(row + x, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
+                }
+            }
+            for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv) {
+                const __m128i t = _mm_setr_epi32(int(Nearest(u, v)), int(Nearest(u + du, v + dv)),
+                                                 int(Nearest(u + 2 * du, v + 2 * dv)),
+                                                 int(Nearest(u + 3 * du, v + 3 * dv)));
+                if (AllClear(t)) continue;
+                Blend4(row + x, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
+            }
+        }
+#endif
+        for (; x < xb; ++x, u += du, v += dv) Blend(row[x], Nearest(u, v));
+    }
+
+    void Filtered(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
+#if defined(__SSE2__)
+        if (Vectorised()) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i full = _mm_set1_epi16(256);
+            // Weighted sum of two texel pairs in 16-bit lanes: (p (256 - f) + r f) >> 8.
+            auto lerp = [&](__m128i p, __m128i r, __m128i f) {
+                return _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, f)), _mm_mullo_epi16(r, f)), 8);
+            };
+            for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv) {
+                Corners c[4];
+                for (int k = 0; k < 4; ++k) c[k] = Around(u + k * du, v + k * dv);
+                const __m128i p00 =
+                    _mm_setr_epi32(int(c[0].p00), int(c[1].p00), int(c[2].p00), int(c[3].p00));
+                const __m128i p01 =
+                    _mm_setr_epi32(int(c[0].p01), int(c[1].p01), int(c[2].p01), int(c[3].p01));
+                const __m128i p10 =
+                    _mm_setr_epi32(int(c[0].p10), int(c[1].p10), int(c[2].p10), int(c[3].p10));
+                const __m128i p11 =
+                    _mm_setr_epi32(int(c[0].p11), int(c[1].p11), int(c[2].p11), int(c[3].p11));
+                if (AllClear(_mm_or_si128(_mm_or_si128(p00, p01), _mm_or_si128(p10, p11)))) continue;
+                auto half = [&](int k, __m128i a00, __m128i a01, __m128i a10, __m128i a11) {
+                    const short fx0 = short(c[k].fx), fx1 = short(c[k + 1].fx);
+                    const short fy0 = short(c[k].fy), fy1 = short(c[k + 1].fy);
+                    const __m128i fx = _mm_setr_epi16(fx0, fx0, fx0, fx0, fx1, fx1, fx1, fx1);
+                    const __m128i fy = _mm_setr_epi16(fy0, fy0, fy0, fy0, fy1, fy1, fy1, fy1);
+                    return lerp(lerp(a00, a01, fx), lerp(a10, a11, fx), fy);
+                };
+                const __m128i lo = half(0, _mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p01, zero),
+                                        _mm_unpacklo_epi8(p10, zero), _mm_unpacklo_epi8(p11, zero));
+                const __m128i hi = half(2, _mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p01, zero),
+                                        _mm_unpackhi_epi8(p10, zero), _mm_unpackhi_epi8(p11, zero));
+                Blend4(row + x, lo, hi);
+            }
+        }
+#endif
+        for (; x < xb; ++x, u += du, v += dv) Blend(row[x], Bilinear(Around(u, v)));
+    }
+};
+
 // Blends the quad q (a, b, d, e around it, with texture coordinates into `tex`) with colour `c`
 // straight into the target's pixels: one pass over the covered pixels, each sampling the picture
 // bilinearly (clamped at its edges, as SDL's linear stretch does). It stands in for SDL's
 // software paths where those take several passes (a turned copy: stretch, filtered turn and blend
 // through temporary surfaces) or a stretch into a temporary surface on every draw. False when the
-// target's or the picture's pixels are not at hand (a render texture, a scaled or offset view, a
+// target's or the picture's pixels are not at hand (a render texture, a scaled view, a
 // texture SDL keeps to itself): the caller draws it the usual way.
 bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter) {
     SDL_Surface* dst = g_targetSurface;
@@ -142,19 +301,26 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return false;
+    // The view (a centred portrait one in a landscape window) is a rectangle of the target: the
+    // quad's positions and the clip rectangle are relative to it.
     SDL_Rect view{};
     SDL_RenderGetViewport(g_renderer, &view);
-    if (scaleX != 1 || scaleY != 1 || view.x != 0 || view.y != 0 || view.w != dst->w || view.h != dst->h)
-        return false;
-    SDL_Rect clip{0, 0, dst->w, dst->h};
+    const SDL_Rect whole{0, 0, dst->w, dst->h};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&whole, &view, &clip)) return true;
     if (SDL_RenderIsClipEnabled(g_renderer)) {
         SDL_Rect r{};
         SDL_RenderGetClipRect(g_renderer, &r);
+        r.x += view.x, r.y += view.y;
         if (!SDL_IntersectRect(&clip, &r, &clip)) return true;
     }
     SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
     SourcePixels src;
     if (!LockSource(tex, src)) return false;
+    SDL_Vertex placed[4] = {q[0], q[1], q[2], q[3]};
+    for (SDL_Vertex& p : placed) p.position.x += float(view.x), p.position.y += float(view.y);
+    q = placed;
     const SDL_Vertex &A = q[0], &B = q[1], &E = q[3];
     // A pixel p = A + s (B - A) + t (E - A) shows the texel T(A) + s (T(B) - T(A)) + t (T(E) - T(A)).
     const double ux = B.position.x - A.position.x, uy = B.position.y - A.position.y;
@@ -179,8 +345,7 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
               cx1 = std::min(clip.x + clip.w, (int)std::ceil(maxX));
     const TargetFormat to{dst->format->Rshift, dst->format->Gshift, dst->format->Bshift, dst->format->Ashift,
                           dst->format->Amask != 0};
-    const int mr = c.r, mg = c.g, mb = c.b, ma = c.a;
-    const int maxU = src.w - 1, maxV = src.h - 1;
+    const RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
     for (int y = y0; y < y1; ++y) {
         const double py = y + 0.5 - A.position.y, px0 = 0.5 - A.position.x;
         const double s0 = (px0 * vy - py * vx) / det, t0 = (ux * py - uy * px0) / det;
@@ -211,38 +376,9 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
                   dv = (int)std::lround((dsx * tuy + dtx * tvy) * 65536);
         if (!filter) {
             // The nearest texel: the pixel's centre, back by the half texel taken off above.
-            u += 32768, v += 32768;
-            for (int x = xa; x < xb; ++x, u += du, v += dv) {
-                const int iu = std::clamp(u >> 16, 0, maxU), iv = std::clamp(v >> 16, 0, maxV);
-                const Uint32 sp = reinterpret_cast<const Uint32*>(src.px + iv * src.pitch)[iu];
-                const int sa = Div255(int((sp >> src.as) & 0xFF) * ma);
-                if (sa != 0)
-                    row[x] = to.Over(row[x], Div255(int((sp >> src.rs) & 0xFF) * mr),
-                                     Div255(int((sp >> src.gs) & 0xFF) * mg),
-                                     Div255(int((sp >> src.bs) & 0xFF) * mb), sa);
-            }
-            continue;
-        }
-        for (int x = xa; x < xb; ++x, u += du, v += dv) {
-            const int x0 = u >> 16, yy0 = v >> 16, fx = (u >> 8) & 0xFF, fy = (v >> 8) & 0xFF;
-            const int ua = std::clamp(x0, 0, maxU), ub = std::clamp(x0 + 1, 0, maxU);
-            const int va = std::clamp(yy0, 0, maxV), vb = std::clamp(yy0 + 1, 0, maxV);
-            const Uint32* r0 = reinterpret_cast<const Uint32*>(src.px + va * src.pitch);
-            const Uint32* r1 = reinterpret_cast<const Uint32*>(src.px + vb * src.pitch);
-            const Uint32 p00 = r0[ua], p01 = r0[ub], p10 = r1[ua], p11 = r1[ub];
-            // Two channels at a time (bytes 0 and 2, then 1 and 3), each within its 16-bit lane.
-            auto lerp2 = [](Uint32 p, Uint32 r, Uint32 f) {
-                const Uint32 lo = (((p & 0xFF00FF) * (256 - f) + (r & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-                const Uint32 hi =
-                    (((p >> 8) & 0xFF00FF) * (256 - f) + ((r >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
-                return lo | hi;
-            };
-            const Uint32 texel = lerp2(lerp2(p00, p01, Uint32(fx)), lerp2(p10, p11, Uint32(fx)), Uint32(fy));
-            auto lerp = [texel](int sh) { return int((texel >> sh) & 0xFF); };
-            const int sa = Div255(lerp(src.as) * ma);
-            if (sa != 0)
-                row[x] = to.Over(row[x], Div255(lerp(src.rs) * mr), Div255(lerp(src.gs) * mg),
-                                 Div255(lerp(src.bs) * mb), sa);
+            rows.Nearest(row, xa, xb, u + 32768, v + 32768, du, dv);
+        } else {
+            rows.Filtered(row, xa, xb, u, v, du, dv);
         }
     }
     SDL_UnlockTexture(tex);
@@ -296,6 +432,32 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
+// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the
+// last one drew are given up for it, the longest unused first: what plays now gets its copies,
+// where the effects played a while ago would hold the budget until their copies expire.
+bool MakeRoom(long long pixels, long long budget, long long frame) {
+    if (pixels > budget) return false;
+    if (g_scaledPixels + pixels <= budget) return true;
+    std::vector<std::pair<long long, ScaledCopy*>> idle;
+    long long idlePixels = 0;
+    for (auto& [k, e] : g_scaled)
+        if (e.copy && e.lastFrame < frame - 1) {
+            idle.emplace_back(e.lastFrame, &e);
+            idlePixels += static_cast<long long>(k.w) * k.h;
+        }
+    if (g_scaledPixels - idlePixels + pixels > budget) return false;  // what is drawn now fills it
+    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [last, e] : idle) {
+        if (g_scaledPixels + pixels <= budget) break;
+        int w = 0, h = 0;
+        SDL_QueryTexture(e->copy, nullptr, nullptr, &w, &h);
+        SDL_DestroyTexture(e->copy);
+        e->copy = nullptr;
+        g_scaledPixels -= static_cast<long long>(w) * h;
+    }
+    return true;
+}
+
 // The copy of `src` of `tex` at w x h: made when that size was asked for on an earlier frame.
 // `exact` false: a size of the quantised set, whose copy is made on its second request.
 ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& src, int w, int h,
@@ -308,7 +470,7 @@ ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& s
     if (added) e.firstFrame = frame;
     const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
     e.lastFrame = frame;
-    if (!e.copy && askedBefore && g_scaledPixels + pixels <= kBudgetScreens * screen) {
+    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen, frame)) {
         e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
         if (e.copy) g_scaledPixels += pixels;
     }
@@ -321,7 +483,8 @@ SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, 
     const int w = to.w, h = to.h;
     if (!g_software || !g_fastPaths || w <= 0 || h <= 0 || (w == src.w && h == src.h)) return nullptr;
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (static_cast<long long>(w) * h > screen) return nullptr;
+    // Up to two screens: a tall picture scrolled through the view (its copy is clipped when drawn).
+    if (static_cast<long long>(w) * h > 2 * screen) return nullptr;
     int access = 0;
     if (SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0 || access == SDL_TEXTUREACCESS_TARGET)
         return nullptr;  // a render texture's pixels change under it

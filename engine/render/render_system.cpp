@@ -103,11 +103,17 @@ void RenderSystem::DrawCamera(Camera* cam) {
     SetTargetSurface(target ? nullptr : ScreenSurface());
     const long long calls = DrawCalls();
     bool clearedBlank = false;
+    unsigned clearColour = 0;
     if (cam->clearFlags == CameraClear::SolidColor) {
         SDL_Color c = ToSDL(cam->backgroundColor);
-        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-        ClearTarget(target != nullptr);
+        clearColour = unsigned(c.r) << 24 | unsigned(c.g) << 16 | unsigned(c.b) << 8 | c.a;
         clearedBlank = c.a == 0;
+        // A texture left blank by the last clear to this colour holds it still (the link line's,
+        // between links): clearing a screenful of pixels again would change none of them.
+        if (!(target && clearedBlank && cam->targetTexture->HoldsOnly(clearColour))) {
+            SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+            ClearTarget(target != nullptr);
+        }
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
@@ -116,7 +122,7 @@ void RenderSystem::DrawCamera(Camera* cam) {
         if (DrawCalls() != calls)
             cam->targetTexture->SetBlank(false);
         else if (cam->clearFlags == CameraClear::SolidColor)
-            cam->targetTexture->SetBlank(clearedBlank);
+            cam->targetTexture->SetBlank(clearedBlank, clearColour);
     }
 }
 
@@ -202,17 +208,34 @@ void RenderSystem::Draw() {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (DrawBackdrop()) {
-        SetScreenTarget();
+    // The window starts black. Where the view is the whole window and the first camera drawing
+    // to it clears it, the black would be painted over at once: that screenful is left out.
+    bool windowStarted = false;
+    auto startWindow = [&](bool clearedByCamera) {
+        if (windowStarted) return;
+        windowStarted = true;
+        if (clearedByCamera) return;
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        ClearTarget(false);
+        SDL_RenderClear(renderer);
+    };
+    const Rect view = Screen::viewRect();
+    if (view.size.x < Screen::windowWidth() || view.size.y < Screen::windowHeight()) {
+        startWindow(false);
+        if (DrawBackdrop()) {
+            SetScreenTarget();
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            ClearTarget(false);
+        }
     }
     for (Camera* cam : cams_) {
         if (!Camera::IsLive(cam) || !cam->node() || !cam->node()->activeInHierarchy()) continue;
+        if (!cam->targetTexture) startWindow(cam->clearFlags == CameraClear::SolidColor);
         DrawCamera(cam);
     }
+    startWindow(false);
     // Screen canvases that no camera sees go over everything.
     SetScreenTarget();
     SetTargetSize(screen);

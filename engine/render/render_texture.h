@@ -30,7 +30,13 @@ class RenderTexture {
     /// True when its camera last cleared it to transparent and drew nothing into it: showing it
     /// would blend nothing but transparent pixels, so a RawImage leaves it out.
     bool blank() const { return blank_; }
-    void SetBlank(bool b) { blank_ = b; }
+    /// `clearedTo`: the transparent colour (0xRRGGBBAA) it was cleared to, when blank.
+    void SetBlank(bool b, unsigned clearedTo = 0) {
+        blank_ = b;
+        clearedTo_ = clearedTo;
+    }
+    /// Whether every pixel already holds that transparent colour (clearing it again changes nothing).
+    bool HoldsOnly(unsigned colour) const { return blank_ && clearedTo_ == colour; }
     /// The registry name, when made through Named().
     const std::string& name() const { return name_; }
     /// Saves the current contents as PNG.
@@ -44,6 +50,7 @@ class RenderTexture {
     int width_, height_;
     std::string name_;
     bool blank_ = false;
+    unsigned clearedTo_ = 0;
     std::shared_ptr<render::GpuTexture> tex_;
 };
 

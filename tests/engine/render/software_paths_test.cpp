@@ -33,17 +33,38 @@ void WriteGlow(const std::filesystem::path& file, int side) {
     SDL_FreeSurface(s);
 }
 
+// The whole window, the bands beside a view included.
 std::vector<Uint8> ReadFrame() {
-    std::vector<Uint8> px(540 * 960 * 4);
+    const int w = Screen::windowWidth(), h = Screen::windowHeight();
+    std::vector<Uint8> px(size_t(w) * h * 4);
     SDL_Renderer* r = render::CurrentRenderer();
     SDL_SetRenderTarget(r, nullptr);
-    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 540 * 4), 0);
+    SDL_RenderSetViewport(r, nullptr);
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4), 0);
     return px;
 }
 
+// Portrait, or a landscape window whose portrait view is centred in it (drawn through an offset
+// viewport).
+class SoftwarePathsTest : public RenderTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        if (GetParam())
+            Start(1100, 960);
+        else
+            Start(540, 960);
+    }
+    void Configure(EngineOptions& o) override {
+        if (GetParam()) o.maxViewAspect = 9.0f / 16.0f;
+    }
+};
+
 }  // namespace
 
-TEST_F(RenderTest, SoftwareShortcutsDrawThePlainPathsFrame) {
+INSTANTIATE_TEST_SUITE_P(Windows, SoftwarePathsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
+
+TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     WritePng("Atlas/fx/back", 72, 128, {40, 20, 90, 255}, {10, 20, 40, 60}, {200, 120, 60, 255});
     WriteGlow(dir_ / "res/Atlas/fx/glow.png", 128);
     Build(
@@ -54,6 +75,8 @@ TEST_F(RenderTest, SoftwareShortcutsDrawThePlainPathsFrame) {
           { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image", "sprite": "Atlas/fx/back" } ] },
           { "name": "Rays", "rect": { "size": [460, 460] },
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [1, 0.9, 0.6, 0.6] } ] },
+          { "name": "Spark", "rect": { "size": [180, 180] }, "position": [-130, 280, 0],
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [0.5, 1, 0.8, 0.7] } ] },
           { "name": "Pop", "rect": { "size": [90, 90] }, "position": [120, -250, 0],
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
           { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] } ] })");
