@@ -56,7 +56,8 @@ std::vector<Candidate> LinkableBalls(CCScene& scene) {
 
 }  // namespace
 
-bool Autoplayer::HasLink(CCScene& scene, float linkDistance) {
+bool Autoplayer::HasLink(CCScene& scene) {
+    const float linkDistance = LevelManager::LinkDistance;
     const std::vector<Candidate> balls = LinkableBalls(scene);
     for (size_t i = 0; i < balls.size(); ++i)
         for (size_t j = i + 1; j < balls.size(); ++j)
@@ -74,7 +75,8 @@ bool Autoplayer::HasPair(CCScene& scene) {
     return false;
 }
 
-Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene, float linkDistance) {
+Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene) {
+    const float linkDistance = LevelManager::LinkDistance;
     const std::vector<Candidate> balls = LinkableBalls(scene);
     const size_t count = balls.size();
     std::vector<std::vector<size_t>> next(count);

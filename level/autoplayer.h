@@ -35,12 +35,13 @@ class Autoplayer : public eng::Component {
     /// Makes the persistent node "Autoplayer" with this component (or gives the existing one).
     static Autoplayer* Attach();
 
-    /// The best link on the board: a path of balls of one number, each within `linkDistance`
-    /// (world units) of the one before; the longest, then the highest number. Empty when no two
-    /// equal balls touch. At least two balls when not empty.
-    static BallList FindBestLink(CCScene& scene, float linkDistance = 1.2f);
-    /// True when some two balls of one number lie within `linkDistance`: a link is possible.
-    static bool HasLink(CCScene& scene, float linkDistance = 1.2f);
+    /// The best link on the board: a path of balls of one number, each within
+    /// LevelManager::LinkDistance of the one before; the longest, then the highest number. Empty
+    /// when no two equal balls touch. At least two balls when not empty.
+    static BallList FindBestLink(CCScene& scene);
+    /// True when some two balls of one number lie within LevelManager::LinkDistance: a link is
+    /// possible.
+    static bool HasLink(CCScene& scene);
     /// True when some two balls of the board carry one number, touching or not.
     static bool HasPair(CCScene& scene);
 

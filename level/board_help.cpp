@@ -25,11 +25,10 @@
 namespace {
 
 constexpr const char* kHintPref = "hint";
-constexpr float kLinkDistance = 1.2f;  // world units between the centres of two linked balls
-constexpr float kStuckLook = 0.5f;     // a board without a link this long, lying still, is stuck
-constexpr float kStuckMoving = 3.0f;   // ... and this long whatever still rolls
-constexpr float kStuckStep = 0.1f;     // seconds between two looks
-constexpr float kMarkSize = 150;       // a ring's side, in the FORE layer's units (ball: 116)
+constexpr float kStuckLook = 0.5f;    // a board without a link this long, lying still, is stuck
+constexpr float kStuckMoving = 3.0f;  // ... and this long whatever still rolls
+constexpr float kStuckStep = 0.1f;    // seconds between two looks
+constexpr float kMarkSize = 150;      // a ring's side, in the FORE layer's units (ball: 116)
 
 // The hinted link still holds: every ball on the board, each touching the one before, one number.
 bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
@@ -41,7 +40,8 @@ bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
         if (!n || !n->activeInHierarchy() || ball->number != link.front()->number) return false;
         if (i > 0) {
             eng::Node* before = link[i - 1]->GetNode();
-            if (!before || !(eng::Distance(before->position(), n->position()) < kLinkDistance)) return false;
+            if (!before || !(eng::Distance(before->position(), n->position()) < LevelManager::LinkDistance))
+                return false;
         }
     }
     return true;
@@ -108,7 +108,7 @@ void LevelManager::WatchDeadEnd(bool open) {
     // Steps out ends the level on its own; an item in stock is the player's way out; a board with
     // no two balls of one number anywhere could not be helped by a shake (the refills see to it
     // that a played board always has some).
-    const bool linkable = Autoplayer::HasLink(*ccScene, kLinkDistance);
+    const bool linkable = Autoplayer::HasLink(*ccScene);
     if (linkable) stuckSpell_ = false;
     if (linkable || CheckStepOut() || HasBoardItem() || !Autoplayer::HasPair(*ccScene)) {
         stuckTime_ = 0;
@@ -138,7 +138,7 @@ void LevelManager::WatchHint(bool open) {
     // The same link pulses while it holds; once it breaks (a ball rolled away), the next best.
     if (hintLook_ <= 0 && !StillALink(*ccScene, hintBalls)) {
         hintLook_ = 0.25f;
-        BallList best = Autoplayer::FindBestLink(*ccScene, kLinkDistance);
+        BallList best = Autoplayer::FindBestLink(*ccScene);
         if (best != hintBalls) hintClock_ = 0;
         hintBalls = std::move(best);
     }

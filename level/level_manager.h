@@ -126,6 +126,8 @@ class LevelManager : public eng::Component, public ITouchListener {
     void AfterPour(Callback then);
     eng::Routine WaitForPour(Callback then);
     static constexpr float PourSettleTime = 1.2f;
+    /// World units between the centres of two balls that may be linked.
+    static constexpr float LinkDistance = 1.2f;
 
     // --- link gesture ---
     void RegisterTouchEvents() override;

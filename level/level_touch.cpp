@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr float kLinkDistance = 1.2f;   // world units between the centres of two linked balls
 constexpr float kBoardViewSize = 6.4f;  // half height of the board's view
 
 const TouchDispathInfo* TouchInfo(const Args& args) {
@@ -88,7 +87,7 @@ void LevelManager::OnTouchMove(const Args& args) {
     if (!ball) return;
     const BallPtr& last = selectBalls.back();
     if (ball->number != last->number || !ball->GetNode() || !last->GetNode()) return;
-    if (!(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < kLinkDistance)) return;
+    if (!(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) return;
 
     // The previews follow the link's length before this move.
     const size_t count = selectBalls.size();
