@@ -11,11 +11,9 @@
 #include "data/data_tables.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/prefs.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/main_loop.h"
-#include "engine/platform/storage.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
@@ -96,13 +94,6 @@ struct LevelEndWatch {
     }
 };
 
-// Where saves cannot last (a browser that refused its storage), saving is refused like an
-// unreadable store: the data system tells the player once and the game plays on.
-void WatchStorage() {
-    eng::platform::OnStorageLost(
-        [] { eng::Prefs::RefuseSaving("this device does not keep saved data (browser storage refused)"); });
-}
-
 bool EndScreenOpen() {
     for (auto& n : GuiSystem::activeUi())
         if (n == "SuccessUI" || n == "DefeatUI") return true;
@@ -158,7 +149,6 @@ int GameRun::Start() {
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();
     InstallGameServices();
-    WatchStorage();
 
     int level = o.level > 0 ? o.level : (o.demo ? 1 : 0);
     bool autoplay = o.autoplay || o.demo;

@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/platform/java_bridge.h"
 
 // --- the page's side (engine/platform/web/fizzlebrook_pre.js defines Module.fizz) -------------
@@ -88,13 +89,14 @@ class WebSystem : public EngineSystem {
             JavaBridge::DeliverMessage(m[0].get<std::string>(), m[1].get<std::string>(),
                                        m[2].get<std::string>());
         }
+        // Saves that cannot last are refused like an unreadable store: the game tells the
+        // player once and plays on with what it has.
         if (!lostSeen && fizz_js_storage_ok() == 0) {
             lostSeen = true;
-            if (onLost) onLost();
+            Prefs::RefuseSaving("this device does not keep saved data (browser storage refused)");
         }
     }
     bool lostSeen = false;
-    std::function<void()> onLost;
 };
 
 WebSystem& System() {
@@ -114,17 +116,8 @@ bool ShareImage(const std::string& title, const std::string& text, const std::st
     return fizz_js_share(title.c_str(), text.c_str(), url.c_str(), imagePath.c_str()) != 0;
 }
 
-bool StorageAvailable() {
-    return fizz_js_storage_ok() != 0;
-}
-
 void SavedToDisk() {
     fizz_js_storage_flush();
-}
-
-void OnStorageLost(std::function<void()> fn) {
-    System().onLost = std::move(fn);
-    if (System().lostSeen && System().onLost) System().onLost();
 }
 
 }  // namespace eng::platform
@@ -132,12 +125,6 @@ void OnStorageLost(std::function<void()> fn) {
 #else  // natively: a real folder, no page
 
 namespace eng::platform {
-namespace {
-std::function<void()>& LostFn() {
-    static std::function<void()> fn;
-    return fn;
-}
-}  // namespace
 
 void StartPlatform() {}
 
@@ -145,15 +132,7 @@ bool ShareImage(const std::string&, const std::string&, const std::string&, cons
     return false;
 }
 
-bool StorageAvailable() {
-    return true;
-}
-
 void SavedToDisk() {}
-
-void OnStorageLost(std::function<void()> fn) {
-    LostFn() = std::move(fn);
-}
 
 }  // namespace eng::platform
 #endif
