@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/held_opening.h"
 #include "engine/render/sprites.h"
 
 namespace eng::render {
@@ -225,12 +226,30 @@ struct RowBlend {
             const __m128i zero = _mm_setzero_si128();
             const int iv = v >> 16, iu = u >> 16;
             if (du == 65536 && dv == 0 && iv >= 0 && iv <= maxV && iu >= 0 && iu + (xb - x) - 1 <= maxU) {
-                // Unscaled and upright (a tinted picture at its size): the texels lie in a row.
+                // Unscaled and upright (a picture at its size): the texels lie in a row. Untinted,
+                // four opaque texels are the pixels themselves (the blend of an opaque texel is
+                // the texel), red and blue swapped where the layouts differ.
                 const Uint32* texels = Row(iv) + iu;
                 const int x0 = x;
+                const bool white = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+                const bool swap = src.rs != to.r;
+                const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+                const __m128i keep = to.hasAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
                 for (; x + 4 <= xb; x += 4, u += 4 * du) {
-                    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + (x - x0)));
-                    if (AllClear(t)) continue;
+                    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + (x - x0)));
+                    const __m128i a = _mm_and_si128(t, alpha);
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF) continue;
+                    if (white && _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+                        if (swap) {
+                            const __m128i rb = _mm_set1_epi32(0x00FF00FF);
+                            const __m128i ga = _mm_andnot_si128(rb, t);
+                            const __m128i both = _mm_and_si128(t, rb);
+                            t = _mm_or_si128(ga, _mm_or_si128(_mm_srli_epi32(both, 16),
+                                                              _mm_and_si128(_mm_slli_epi32(both, 16), rb)));
+                        }
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(t, keep));
+                        continue;
+                    }
                     Blend4(row + x, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
                 }
             }
@@ -528,6 +547,7 @@ long long DrawCalls() {
     return g_drawCalls;
 }
 void NoteDrawCall() {
+    held::Break();
     ++g_drawCalls;
 }
 void SetFastPaths(bool on) {
@@ -536,12 +556,38 @@ void SetFastPaths(bool on) {
 void SetTargetSurface(SDL_Surface* s) {
     g_targetSurface = s;
 }
+SDL_Surface* TargetSurface() {
+    return g_targetSurface;
+}
+SDL_Surface* DirectSurface() {
+    SDL_Surface* s = g_targetSurface;
+    return g_software && g_fastPaths && s && s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s) ? s : nullptr;
+}
+long long DrawFrame() {
+    return g_drawFrame;
+}
+
+bool FillDirect(SDL_Color c, const SDL_Rect* area) {
+    SDL_Surface* dst = DirectSurface();
+    if (!dst) return false;
+    const SDL_Rect whole{0, 0, dst->w, dst->h};
+    SDL_Rect r = whole;
+    if (area && !SDL_IntersectRect(&whole, area, &r)) return true;
+    SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
+    const Uint32 px = SDL_MapRGBA(dst->format, c.r, c.g, c.b, c.a);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + r.x;
+        std::fill_n(row, r.w, px);
+    }
+    return true;
+}
 
 void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy), the scaled
     // copies too: forget them without touching them.
     g_scaled.clear();
     g_scaledPixels = 0;
+    held::Reset();
     ++g_generation;
     g_renderer = r;
     SDL_RendererInfo info{};
@@ -706,20 +752,25 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
             return true;  // a size with no copy (yet): stretched and blended in one pass
         }
     }
-    if (g_software && g_fastPaths && flip == SDL_FLIP_NONE && std::fabs(angle) < 1e-3 && !plain &&
-        (a.color.r != 255 || a.color.g != 255 || a.color.b != 255 || a.color.a != 255)) {
-        // A tinted or faded picture at its size: SDL's blitter sets itself up again for every
-        // colour change, which costs more than the few pixels of a sparkle; blend it directly.
+    if (g_software && g_fastPaths && flip == SDL_FLIP_NONE && std::fabs(angle) < 1e-3) {
+        // An upright picture at its size (or a copy at the drawn size): blended straight into the
+        // screen's pixels. SDL's blitter costs about three times as much a pixel, sets itself up
+        // again for every colour change and copies even an opaque picture pixel by pixel. At its
+        // size it lands where SDL's copy puts it: the corner's coordinates cut to whole pixels.
         int dw = 0, dh = 0;
         SDL_QueryTexture(drawn, nullptr, nullptr, &dw, &dh);
-        const float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        const bool scaled = std::lround(dst.w) != from.w || std::lround(dst.h) != from.h;
+        float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        if (!scaled) {
+            x0 = float(int(dst.x)), y0 = float(int(dst.y));
+            x1 = x0 + float(from.w), y1 = y0 + float(from.h);
+        }
         const float u0 = float(from.x) / dw, v0 = float(from.y) / dh, u1 = float(from.x + from.w) / dw,
                     v1 = float(from.y + from.h) / dh;
         const SDL_Vertex quad[4] = {{{x0, y0}, a.color, {u0, v0}},
                                     {{x1, y0}, a.color, {u1, v0}},
                                     {{x1, y1}, a.color, {u1, v1}},
                                     {{x0, y1}, a.color, {u0, v1}}};
-        const bool scaled = std::lround(dst.w) != from.w || std::lround(dst.h) != from.h;
         if (BlitDirect(quad, drawn, a.color, scaled)) return true;
     }
     SDL_SetTextureColorMod(drawn, a.color.r, a.color.g, a.color.b);
@@ -743,31 +794,35 @@ void Mesh::Flush(SDL_Texture* tex) {
         return;
     }
     ++g_drawCalls;
-    if (!std::all_of(verts_.begin(), verts_.end(), Drawable)) {
+    if (!held::Hold(tex, verts_, idx_)) DrawTriangles(tex, verts_, idx_);
+    Clear();
+}
+
+void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector<int>& idx) {
+    if (!std::all_of(verts.begin(), verts.end(), Drawable)) {
         size_t kept = 0;
-        for (size_t t = 0; t + 2 < idx_.size(); t += 3) {
-            if (!Drawable(verts_[idx_[t]]) || !Drawable(verts_[idx_[t + 1]]) ||
-                !Drawable(verts_[idx_[t + 2]]))
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            if (!Drawable(verts[idx[t]]) || !Drawable(verts[idx[t + 1]]) || !Drawable(verts[idx[t + 2]]))
                 continue;
-            for (size_t j = 0; j < 3; ++j) idx_[kept++] = idx_[t + j];
+            for (size_t j = 0; j < 3; ++j) idx[kept++] = idx[t + j];
         }
-        idx_.resize(kept);
+        idx.resize(kept);
     }
     // Rectangles go through the copy path, everything else as triangles, in their order.
     size_t runStart = 0;
     auto flushRun = [&](size_t end) {
         if (end > runStart)
-            SDL_RenderGeometry(g_renderer, tex, verts_.data(), (int)verts_.size(), idx_.data() + runStart,
+            SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
                                (int)(end - runStart));
     };
     size_t i = 0;
-    while (i < idx_.size()) {
-        if (i + 6 <= idx_.size()) {
-            int p = idx_[i];
-            if (idx_[i + 1] == p + 1 && idx_[i + 2] == p + 2 && idx_[i + 3] == p && idx_[i + 4] == p + 2 &&
-                idx_[i + 5] == p + 3 && p + 3 < (int)verts_.size()) {
+    while (i < idx.size()) {
+        if (i + 6 <= idx.size()) {
+            int p = idx[i];
+            if (idx[i + 1] == p + 1 && idx[i + 2] == p + 2 && idx[i + 3] == p && idx[i + 4] == p + 2 &&
+                idx[i + 5] == p + 3 && p + 3 < (int)verts.size()) {
                 flushRun(i);
-                if (CopyRectQuad(tex, &verts_[p])) {
+                if (CopyRectQuad(tex, &verts[p])) {
                     i += 6;
                     runStart = i;
                     continue;
@@ -777,8 +832,7 @@ void Mesh::Flush(SDL_Texture* tex) {
         }
         i += 3;
     }
-    flushRun(idx_.size());
-    Clear();
+    flushRun(idx.size());
 }
 
 Mesh& ScratchMesh() {

@@ -29,6 +29,16 @@ void SetFastPaths(bool on);
 /// The pixels of the target drawn into now, when the renderer draws into a surface we can reach
 /// (the software renderer's screen); null otherwise. Set by the render system.
 void SetTargetSurface(SDL_Surface* s);
+/// Fills `area` of the target surface (SetTargetSurface; the whole of it when null) with `c`,
+/// writing its pixels: SDL's software fill goes a pixel at a time. False, and nothing drawn, when
+/// there is no such surface or the fast paths are off; the caller fills it through SDL.
+bool FillDirect(SDL_Color c, const SDL_Rect* area);
+SDL_Surface* TargetSurface();
+/// The target surface when the fast paths may write its pixels (the software renderer, fast
+/// paths on, 32-bit pixels), else null.
+SDL_Surface* DirectSurface();
+/// The number of the frame being drawn (BeginFrame moves it).
+long long DrawFrame();
 /// Size in pixels of the target being drawn into now (screen or render texture).
 Vec2 TargetSize();
 void SetTargetSize(Vec2 size);
@@ -108,5 +118,8 @@ void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
 
 // --- engine internals ---
 void SetRenderer(SDL_Renderer* r);
+/// Draws a triangle list now, as Mesh::Flush does when it is not held back (held_opening.h);
+/// triangles too far off the target to draw are taken out of `idx`.
+void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector<int>& idx);
 
 }  // namespace eng::render

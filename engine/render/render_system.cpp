@@ -19,6 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/held_opening.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/text_cache.h"
 
@@ -53,7 +54,7 @@ class RenderSystem : public EngineSystem {
     void DrawCamera(Camera* cam);
     void PostRender(Camera* cam);
     void SetScreenTarget();
-    void ClearTarget(bool texture);
+    bool ClearTarget(bool texture, const void* holder = nullptr);
     bool DrawBackdrop();
     DrawList list_;
     std::vector<Node*> roots_;
@@ -102,7 +103,7 @@ void RenderSystem::DrawCamera(Camera* cam) {
     SetTargetSize(size);
     SetTargetSurface(target ? nullptr : ScreenSurface());
     const long long calls = DrawCalls();
-    bool clearedBlank = false;
+    bool clearedBlank = false, holding = false;
     unsigned clearColour = 0;
     if (cam->clearFlags == CameraClear::SolidColor) {
         SDL_Color c = ToSDL(cam->backgroundColor);
@@ -112,12 +113,13 @@ void RenderSystem::DrawCamera(Camera* cam) {
         // between links): clearing a screenful of pixels again would change none of them.
         if (!(target && clearedBlank && cam->targetTexture->HoldsOnly(clearColour))) {
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-            ClearTarget(target != nullptr);
+            holding = ClearTarget(target != nullptr, cam);
         }
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
     PostRender(cam);
+    if (holding) held::End();
     if (cam->targetTexture) {
         if (DrawCalls() != calls)
             cam->targetTexture->SetBlank(false);
@@ -127,16 +129,29 @@ void RenderSystem::DrawCamera(Camera* cam) {
 }
 
 // Clears the current target in the draw colour: a texture whole, the window only inside the view
-// (SDL_RenderClear would wipe the backdrop beside it).
-void RenderSystem::ClearTarget(bool texture) {
-    if (texture || Screen::viewRect().size.x >= Screen::windowWidth()) {
+// (SDL_RenderClear would wipe the backdrop beside it). With `holder`, the camera clearing the
+// window, the clear may be held back with the draws that repeat the last frame's
+// (held_opening.h): true then, and held::End closes the camera's frame.
+bool RenderSystem::ClearTarget(bool texture, const void* holder) {
+    const Rect v = Screen::viewRect();
+    const bool whole = texture || v.size.x >= Screen::windowWidth();
+    if (!texture) {
+        SDL_Color c{};
+        SDL_GetRenderDrawColor(renderer, &c.r, &c.g, &c.b, &c.a);
+        const SDL_Rect view{int(v.min.x), int(v.min.y), int(v.size.x), int(v.size.y)};
+        SetTargetSurface(ScreenSurface());
+        if (holder && held::Begin(holder, c, whole ? nullptr : &view)) return true;
+        if (FillDirect(c, whole ? nullptr : &view)) return false;
+    }
+    if (whole) {
         SDL_RenderClear(renderer);
-        return;
+        return false;
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    return false;
 }
 
 // The window, drawn through the view (SDL keeps the window's viewport across texture targets,
@@ -219,7 +234,8 @@ void RenderSystem::Draw() {
         SDL_RenderSetViewport(renderer, nullptr);
         SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        SetTargetSurface(ScreenSurface());
+        if (!FillDirect({0, 0, 0, 255}, nullptr)) SDL_RenderClear(renderer);
     };
     const Rect view = Screen::viewRect();
     if (view.size.x < Screen::windowWidth() || view.size.y < Screen::windowHeight()) {

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/draw.h"
 #include "engine/render/render_texture.h"
+#include "engine/ui/image.h"
 #include "render_fixture.h"
 
 using namespace eng;
@@ -42,6 +44,25 @@ std::vector<Uint8> ReadFrame() {
     SDL_RenderSetViewport(r, nullptr);
     EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4), 0);
     return px;
+}
+
+// Frames drawn two ways: on average within one level of 255, and visibly off nowhere but a
+// pixel's edge.
+void ExpectSameFrame(const std::vector<Uint8>& fast, const std::vector<Uint8>& plain) {
+    ASSERT_EQ(fast.size(), plain.size());
+    double sum = 0;
+    size_t off = 0, pixels = fast.size() / 4;
+    for (size_t p = 0; p < pixels; ++p) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(int(fast[p * 4 + c]) - int(plain[p * 4 + c]));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        off += worst > 24;
+    }
+    EXPECT_LT(sum / (pixels * 3.0), 1.0);
+    EXPECT_LT(double(off) / pixels, 0.005);
 }
 
 // Portrait, or a landscape window whose portrait view is centred in it (drawn through an offset
@@ -105,19 +126,56 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i) {
         SCOPED_TRACE("compared frame " + std::to_string(i));
-        double sum = 0;
-        size_t off = 0, pixels = fast[i].size() / 4;
-        for (size_t p = 0; p < pixels; ++p) {
-            int worst = 0;
-            for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(int(fast[i][p * 4 + c]) - int(plain[i][p * 4 + c]));
-                sum += d;
-                worst = std::max(worst, d);
-            }
-            off += worst > 24;
+        ExpectSameFrame(fast[i], plain[i]);
+    }
+    render::SetFastPaths(true);
+}
+
+// A camera's opening that repeats the last frame's is held back and its remembered pixels copied
+// in: every frame must still show what it draws, while the opening holds, grows (nothing moves),
+// shrinks (a move, a tint changing inside it), goes (its first picture hidden) and comes back; a
+// render texture's picture, whose pixels change under it, is never taken for a repeat.
+TEST_P(SoftwarePathsTest, HeldOpeningShowsWhatEveryFrameDraws) {
+    WritePng("Atlas/fx/back", 72, 128, {40, 20, 90, 255}, {10, 20, 40, 60}, {200, 120, 60, 255});
+    WriteGlow(dir_ / "res/Atlas/fx/glow.png", 128);
+    Node* feed = Build(
+        R"({ "name": "FeedCam", "components": [ { "type": "Camera", "orthographicSize": 1, "culling": ["Water"],
+               "background": [0, 0, 0, 1], "target": { "name": "Feed", "size": [64, 64] } } ] })");
+    Node* cam = Build(R"({ "name": "Cam", "components": [ { "type": "Camera", "orthographicSize": 5,
+        "background": [0.1, 0.2, 0.3, 1], "culling": ["Default"] } ] })");
+    Node* board = Build(R"({ "name": "Board", "children": [
+          { "name": "Back", "rect": { "size": [5.625, 10] }, "components": [ { "type": "Image", "sprite": "Atlas/fx/back" } ] },
+          { "name": "Jar", "rect": { "size": [4, 4] }, "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
+          { "name": "Ball", "rect": { "size": [1, 1] }, "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
+          { "name": "Feed", "position": [0, 3, 0], "rect": { "size": [1, 1] },
+            "components": [ { "type": "RawImage", "renderTexture": "Feed" } ] } ] })");
+    ASSERT_NE(cam, nullptr);
+    Node* back = board->Find("Back");
+    auto* jar = board->Find("Jar")->GetComponent<Image>();
+    Node* ball = board->Find("Ball");
+    auto* feedCam = feed->GetComponent<Camera>();
+
+    auto play = [&](bool fast) {
+        render::SetFastPaths(fast);
+        std::vector<std::vector<Uint8>> frames;
+        for (int f = 0; f < 40; ++f) {
+            const bool moving = f < 10 || f >= 25;
+            ball->SetPosition({moving ? -2 + 0.1f * f : 0.5f, -1, 0});
+            jar->color = f >= 20 ? Color{1, 0.5f, 0.5f, 0.8f} : Color{1, 1, 1, 0.8f};
+            back->SetActive(f < 30 || f > 32);
+            feedCam->backgroundColor = {0.02f * f, 0.5f, 1 - 0.02f * f, 1};
+            Frames();
+            render::RenderFrame();
+            frames.push_back(ReadFrame());
         }
-        EXPECT_LT(sum / (pixels * 3.0), 1.0);    // on average within one level of 255
-        EXPECT_LT(double(off) / pixels, 0.005);  // and visibly off nowhere but a pixel's edge
+        return frames;
+    };
+    const auto fast = play(true);
+    const auto plain = play(false);
+    ASSERT_EQ(fast.size(), plain.size());
+    for (size_t i = 0; i < fast.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ExpectSameFrame(fast[i], plain[i]);
     }
     render::SetFastPaths(true);
 }

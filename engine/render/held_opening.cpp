@@ -1,0 +1,235 @@
+#include "engine/render/held_opening.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/render/draw.h"
+
+namespace eng::render::held {
+
+namespace {
+
+// One triangle list as it was drawn.
+struct Item {
+    SDL_Texture* tex = nullptr;
+    uintptr_t serial = 0;  // of the texture: one made later at the same address differs
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    bool clipped = false;
+    SDL_Rect clip{};
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+};
+
+// What the remembered pixels belong to: the camera, the surface and its layout, the area its
+// clear fills, the clear's colour and the renderer's generation.
+struct Key {
+    const void* owner = nullptr;
+    SDL_Surface* surface = nullptr;
+    int w = 0, h = 0, pitch = 0;
+    Uint32 format = 0;
+    SDL_Rect area{};
+    Uint32 clear = 0;
+    unsigned generation = 0;
+    bool operator==(const Key& o) const {
+        return owner == o.owner && surface == o.surface && w == o.w && h == o.h && pitch == o.pitch &&
+               format == o.format && SDL_RectEquals(&area, &o.area) && clear == o.clear &&
+               generation == o.generation;
+    }
+};
+
+// Holding: the draws so far repeat the remembered opening and are held back. Following: brought
+// in, still repeating the last frame beyond what the pixels hold. Recording: past the first
+// difference, each draw is remembered for the next frame. Off: nothing more is remembered.
+enum class Phase { Holding, Following, Recording, Off };
+
+constexpr size_t kMaxItems = 512;
+constexpr size_t kMaxVertices = 1 << 16;
+
+// The pixels of the area after the clear and the first `kept` remembered draws.
+struct Level {
+    size_t kept = 0;
+    std::vector<Uint32> pixels;
+};
+
+struct State {
+    Key key;
+    SDL_Color clear{};
+    std::vector<Item> items;  // the last frame's draws from its clear on, as far as remembered
+    size_t vertices = 0;      // in items
+    // At most two, by `kept`: the opening that holds most frames (the backdrop) under a longer one
+    // that holds while nothing moves, so that the first move costs no drawing again.
+    std::vector<Level> levels;
+    long long frame = -1;  // the last frame a camera began holding
+    bool active = false;
+    Phase phase = Phase::Off;
+    size_t at = 0;  // draws into the screen seen this frame
+};
+State g;
+
+bool OnScreen() {
+    return SDL_GetRenderTarget(CurrentRenderer()) == nullptr && TargetSurface() == g.key.surface;
+}
+
+uintptr_t SerialOf(SDL_Texture* tex) {
+    return tex ? reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex)) : 0;
+}
+
+bool Repeats(const Item& it, SDL_Texture* tex, SDL_BlendMode mode, bool clipped, const SDL_Rect& clip,
+             const std::vector<SDL_Vertex>& verts, const std::vector<int>& idx) {
+    return it.tex == tex && it.serial == SerialOf(tex) && it.mode == mode && it.clipped == clipped &&
+           (!clipped || SDL_RectEquals(&it.clip, &clip)) && it.verts.size() == verts.size() &&
+           it.idx.size() == idx.size() &&
+           std::memcmp(it.verts.data(), verts.data(), verts.size() * sizeof(SDL_Vertex)) == 0 &&
+           std::memcmp(it.idx.data(), idx.data(), idx.size() * sizeof(int)) == 0;
+}
+
+// The rows of the area, as pixels of the surface.
+Uint32* Row(int y) {
+    SDL_Surface* s = g.key.surface;
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (g.key.area.y + y) * s->pitch) +
+           g.key.area.x;
+}
+
+// Puts on the screen what the held draws would have drawn: the remembered pixels of the longest
+// part of them, then the rest of them again (the clear first when nothing is remembered).
+void BringIn() {
+    SDL_Renderer* r = CurrentRenderer();
+    SDL_RenderFlush(r);
+    const SDL_Rect& a = g.key.area;
+    const Level* from = nullptr;
+    for (const Level& l : g.levels)
+        if (l.kept <= g.at) from = &l;
+    if (from) {
+        for (int y = 0; y < a.h; ++y) std::memcpy(Row(y), &from->pixels[size_t(y) * a.w], size_t(a.w) * 4);
+    } else {
+        FillDirect(g.clear, &a);
+    }
+    if (const size_t first = from ? from->kept : 0; first < g.at) {
+        SDL_Rect current{};
+        const bool clipped = SDL_RenderIsClipEnabled(r);
+        if (clipped) SDL_RenderGetClipRect(r, &current);
+        for (size_t i = first; i < g.at; ++i) {
+            const Item& it = g.items[i];
+            SDL_RenderSetClipRect(r, it.clipped ? &it.clip : nullptr);
+            std::vector<SDL_Vertex> verts = it.verts;
+            std::vector<int> idx = it.idx;
+            DrawTriangles(it.tex, verts, idx);
+        }
+        SDL_RenderSetClipRect(r, clipped ? &current : nullptr);
+    }
+    g.phase = Phase::Following;
+}
+
+// The screen holds the clear and items[0, n), and the items past n are about to change: levels
+// beyond n go, and the pixels at n are remembered, unless a level holds them already.
+void Remember(size_t n) {
+    std::erase_if(g.levels, [n](const Level& l) { return l.kept > n; });
+    if (n == 0 || (!g.levels.empty() && g.levels.back().kept == n)) return;
+    if (g.levels.size() == 2) g.levels.pop_back();
+    Level& l = g.levels.emplace_back();
+    l.kept = n;
+    SDL_RenderFlush(CurrentRenderer());
+    const SDL_Rect& a = g.key.area;
+    l.pixels.resize(size_t(a.w) * a.h);
+    for (int y = 0; y < a.h; ++y) std::memcpy(&l.pixels[size_t(y) * a.w], Row(y), size_t(a.w) * 4);
+}
+
+// The draws of this frame repeated the last one's up to here: that much is what the next frame
+// can find again.
+void StopFollowing() {
+    Remember(g.at);
+    g.items.resize(g.at);
+    g.vertices = 0;
+    for (const Item& it : g.items) g.vertices += it.verts.size();
+}
+
+}  // namespace
+
+bool Begin(const void* owner, SDL_Color clear, const SDL_Rect* area) {
+    SDL_Surface* s = DirectSurface();
+    if (!s || g.frame == DrawFrame()) return false;
+    const SDL_Rect whole{0, 0, s->w, s->h};
+    SDL_Rect filled = whole;
+    if (area && !SDL_IntersectRect(&whole, area, &filled)) return false;
+    const Key key{owner,       s,
+                  s->w,        s->h,
+                  s->pitch,    s->format->format,
+                  filled,      SDL_MapRGBA(s->format, clear.r, clear.g, clear.b, clear.a),
+                  Generation()};
+    if (!(key == g.key)) {
+        Reset();
+        g.key = key;
+    }
+    g.clear = clear;
+    g.frame = DrawFrame();
+    g.active = true;
+    g.phase = Phase::Holding;
+    g.at = 0;
+    return true;
+}
+
+bool Hold(SDL_Texture* tex, const std::vector<SDL_Vertex>& verts, const std::vector<int>& idx) {
+    if (!g.active || g.phase == Phase::Off || !OnScreen()) return false;
+    SDL_Renderer* r = CurrentRenderer();
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    int access = SDL_TEXTUREACCESS_STATIC;
+    if (tex && (SDL_GetTextureBlendMode(tex, &mode) != 0 ||
+                SDL_QueryTexture(tex, nullptr, &access, nullptr, nullptr) != 0))
+        access = SDL_TEXTUREACCESS_TARGET;  // unknown: not remembered
+    const bool clipped = SDL_RenderIsClipEnabled(r);
+    SDL_Rect clip{};
+    if (clipped) SDL_RenderGetClipRect(r, &clip);
+    // A render texture's pixels change under it: a draw of one is never the same as before.
+    const bool stable = access != SDL_TEXTUREACCESS_TARGET;
+    const bool repeats =
+        stable && g.at < g.items.size() && Repeats(g.items[g.at], tex, mode, clipped, clip, verts, idx);
+    if (g.phase == Phase::Holding) {
+        if (repeats && !g.levels.empty() && g.at < g.levels.back().kept) {
+            ++g.at;
+            return true;
+        }
+        BringIn();
+    }
+    if (g.phase == Phase::Following) {
+        if (repeats) {
+            ++g.at;
+            return false;
+        }
+        StopFollowing();
+        g.phase = Phase::Recording;
+    }
+    if (!stable || g.items.size() >= kMaxItems || g.vertices + verts.size() > kMaxVertices) {
+        g.phase = Phase::Off;
+        return false;
+    }
+    g.items.push_back({tex, SerialOf(tex), mode, clipped, clip, verts, idx});
+    g.vertices += verts.size();
+    ++g.at;
+    return false;
+}
+
+void Break() {
+    if (!g.active || g.phase == Phase::Off || !OnScreen()) return;
+    if (g.phase == Phase::Holding) BringIn();
+    if (g.phase == Phase::Following) StopFollowing();
+    g.phase = Phase::Off;
+}
+
+void End() {
+    if (!g.active) return;
+    if (g.phase == Phase::Holding) BringIn();
+    if (g.phase == Phase::Following) StopFollowing();
+    g.active = false;
+    g.phase = Phase::Off;
+}
+
+void Reset() {
+    g.items.clear();
+    g.vertices = 0;
+    g.levels.clear();
+    g.key = {};
+    g.active = false;
+    g.phase = Phase::Off;
+}
+
+}  // namespace eng::render::held
