@@ -220,45 +220,61 @@ struct RowBlend {
     }
 #endif
 
+#if defined(__SSE2__)
+    // Four texels over four pixels: clear ones leave the pixels as they are; untinted, four
+    // opaque ones are the pixels themselves (the blend of an opaque texel is the texel), red and
+    // blue swapped where the layouts differ; anything else is blended.
+    void Put4(Uint32* dp, __m128i t) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        const __m128i a = _mm_and_si128(t, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) return;
+        if (mr == 255 && mg == 255 && mb == 255 && ma == 255 &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+            if (src.rs != to.r) {
+                const __m128i rb = _mm_set1_epi32(0x00FF00FF);
+                const __m128i both = _mm_and_si128(t, rb);
+                t = _mm_or_si128(
+                    _mm_andnot_si128(rb, t),
+                    _mm_or_si128(_mm_srli_epi32(both, 16), _mm_and_si128(_mm_slli_epi32(both, 16), rb)));
+            }
+            if (!to.hasAlpha) t = _mm_and_si128(t, _mm_set1_epi32(0x00FFFFFF));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), t);
+            return;
+        }
+        Blend4(dp, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
+    }
+#endif
+
     void Nearest(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
 #if defined(__SSE2__)
-        if (Vectorised()) {
-            const __m128i zero = _mm_setzero_si128();
-            const int iv = v >> 16, iu = u >> 16;
-            if (du == 65536 && dv == 0 && iv >= 0 && iv <= maxV && iu >= 0 && iu + (xb - x) - 1 <= maxU) {
-                // Unscaled and upright (a picture at its size): the texels lie in a row. Untinted,
-                // four opaque texels are the pixels themselves (the blend of an opaque texel is
-                // the texel), red and blue swapped where the layouts differ.
-                const Uint32* texels = Row(iv) + iu;
+        if (Vectorised() && xb > x) {
+            // Texel positions of the row's first and last pixels: where both lie in the picture,
+            // every one between does, and the texels are read without clamping.
+            const long long ul = u + (long long)(xb - x - 1) * du, vl = v + (long long)(xb - x - 1) * dv;
+            auto in = [](long long p, int max) { return p >= 0 && (p >> 16) <= max; };
+            const bool inside = in(u, maxU) && in(ul, maxU) && in(v, maxV) && in(vl, maxV);
+            if (inside && du == 65536 && dv == 0) {
+                // Unscaled and upright (a picture at its size): the texels lie in a row.
+                const Uint32* texels = Row(v >> 16) + (u >> 16) - x;
                 const int x0 = x;
-                const bool white = mr == 255 && mg == 255 && mb == 255 && ma == 255;
-                const bool swap = src.rs != to.r;
-                const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-                const __m128i keep = to.hasAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
-                for (; x + 4 <= xb; x += 4, u += 4 * du) {
-                    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + (x - x0)));
-                    const __m128i a = _mm_and_si128(t, alpha);
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF) continue;
-                    if (white && _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
-                        if (swap) {
-                            const __m128i rb = _mm_set1_epi32(0x00FF00FF);
-                            const __m128i ga = _mm_andnot_si128(rb, t);
-                            const __m128i both = _mm_and_si128(t, rb);
-                            t = _mm_or_si128(ga, _mm_or_si128(_mm_srli_epi32(both, 16),
-                                                              _mm_and_si128(_mm_slli_epi32(both, 16), rb)));
-                        }
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(t, keep));
-                        continue;
-                    }
-                    Blend4(row + x, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
-                }
-            }
-            for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv) {
-                const __m128i t = _mm_setr_epi32(int(Nearest(u, v)), int(Nearest(u + du, v + dv)),
+                for (; x + 4 <= xb; x += 4)
+                    Put4(row + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + x)));
+                u += (x - x0) * du;
+            } else if (inside) {
+                const Uint8* px = src.px;
+                const int pitch = src.pitch;
+                auto at = [&](int uu, int vv) {
+                    return int(*reinterpret_cast<const Uint32*>(px + (vv >> 16) * pitch + (uu >> 16) * 4));
+                };
+                for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv)
+                    Put4(row + x, _mm_setr_epi32(at(u, v), at(u + du, v + dv), at(u + 2 * du, v + 2 * dv),
+                                                 at(u + 3 * du, v + 3 * dv)));
+            } else {
+                for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv)
+                    Put4(row + x, _mm_setr_epi32(int(Nearest(u, v)), int(Nearest(u + du, v + dv)),
                                                  int(Nearest(u + 2 * du, v + 2 * dv)),
-                                                 int(Nearest(u + 3 * du, v + 3 * dv)));
-                if (AllClear(t)) continue;
-                Blend4(row + x, _mm_unpacklo_epi8(t, zero), _mm_unpackhi_epi8(t, zero));
+                                                 int(Nearest(u + 3 * du, v + 3 * dv))));
             }
         }
 #endif
@@ -352,7 +368,9 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     const double tw = src.w, th = src.h;
     const double tux = (B.tex_coord.x - A.tex_coord.x) * tw, tuy = (B.tex_coord.y - A.tex_coord.y) * th;
     const double tvx = (E.tex_coord.x - A.tex_coord.x) * tw, tvy = (E.tex_coord.y - A.tex_coord.y) * th;
-    const double dsx = vy / det, dtx = -uy / det;  // per pixel to the right
+    const double invDet = 1 / det;
+    const double dsx = vy * invDet, dtx = -uy * invDet;  // per pixel to the right
+    const double dsy = -vx * invDet, dty = ux * invDet;  // per row down
     float minX = A.position.x, maxX = minX, minY = A.position.y, maxY = minY;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, q[i].position.x), maxX = std::max(maxX, q[i].position.x);
@@ -365,23 +383,34 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     const TargetFormat to{dst->format->Rshift, dst->format->Gshift, dst->format->Bshift, dst->format->Ashift,
                           dst->format->Amask != 0};
     const RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
-    for (int y = y0; y < y1; ++y) {
-        const double py = y + 0.5 - A.position.y, px0 = 0.5 - A.position.x;
-        const double s0 = (px0 * vy - py * vx) / det, t0 = (ux * py - uy * px0) / det;
+    // 16.16 fixed point, rounded half away from zero as lround does (without the call: this runs
+    // for every row, and a small picture's rows are short).
+    auto fixed = [](double x) {
+        x *= 65536;
+        return x >= 0 ? int(x + 0.5) : -int(0.5 - x);
+    };
+    const int du = fixed(dsx * tux + dtx * tvx), dv = fixed(dsx * tuy + dtx * tvy);
+    // Where a row's s (or t) crosses 0 and 1, as the pixel's x: (edge - s0) / ds.
+    const bool sFlat = std::fabs(dsx) < 1e-12, tFlat = std::fabs(dtx) < 1e-12;
+    const double invS = sFlat ? 0 : 1 / dsx, invT = tFlat ? 0 : 1 / dtx;
+    const double px0 = 0.5 - A.position.x;
+    double s0 = (px0 * vy - (y0 + 0.5 - A.position.y) * vx) * invDet,
+           t0 = (ux * (y0 + 0.5 - A.position.y) - uy * px0) * invDet;
+    for (int y = y0; y < y1; ++y, s0 += dsy, t0 += dty) {
         // The pixels of this row whose s and t both lie in [0, 1).
         double lo = cx0, hi = cx1;
-        auto keep = [&](double v0, double dv) {
-            if (std::fabs(dv) < 1e-12) {
+        auto keep = [&](double v0, bool flat, double inv) {
+            if (flat) {
                 if (v0 < 0 || v0 >= 1) hi = lo - 1;
                 return;
             }
-            double from = (0 - v0) / dv, to = (1 - v0) / dv;
+            double from = -v0 * inv, to = (1 - v0) * inv;
             if (from > to) std::swap(from, to);
             lo = std::max(lo, from);
             hi = std::min(hi, to);
         };
-        keep(s0, dsx);
-        keep(t0, dtx);
+        keep(s0, sFlat, invS);
+        keep(t0, tFlat, invT);
         const int xa = std::max(cx0, (int)std::ceil(lo - 1e-9)),
                   xb = std::min(cx1, (int)std::ceil(hi - 1e-9));
         if (xa >= xb) continue;
@@ -390,9 +419,7 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         // Texel coordinates of the pixel's centre, less half a texel for the bilinear corners, 16.16.
         const double tu = A.tex_coord.x * tw + s * tux + t * tvx - 0.5,
                      tv = A.tex_coord.y * th + s * tuy + t * tvy - 0.5;
-        int u = (int)std::lround(tu * 65536), v = (int)std::lround(tv * 65536);
-        const int du = (int)std::lround((dsx * tux + dtx * tvx) * 65536),
-                  dv = (int)std::lround((dsx * tuy + dtx * tvy) * 65536);
+        const int u = fixed(tu), v = fixed(tv);
         if (!filter) {
             // The nearest texel: the pixel's centre, back by the half texel taken off above.
             rows.Nearest(row, xa, xb, u + 32768, v + 32768, du, dv);
@@ -404,9 +431,53 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     return true;
 }
 
+// Whether every texel of `px` (w x h, `pitch` bytes a row) is opaque under alpha mask `am`.
+bool AllOpaque(const void* px, int pitch, int w, int h, Uint32 am) {
+    if (!am) return true;
+    for (int y = 0; y < h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px) + y * pitch);
+        if (!std::all_of(row, row + w, [am](Uint32 p) { return (p & am) == am; })) return false;
+    }
+    return true;
+}
+
+// A copy of a streaming texture's `src` at w x h, stretched by SDL's own linear stretch straight
+// from its texels into the copy's: what the software renderer's scaled copy does, without a
+// render target, a read back and an upload. Null where the texels are not at hand.
+SDL_Texture* StretchStreaming(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
+    SourcePixels from;
+    if (!LockSource(tex, from)) return nullptr;
+    Uint32 format = 0;
+    SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* copy = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* px = nullptr;
+    int pitch = 0;
+    bool ok = copy && SDL_LockTexture(copy, nullptr, &px, &pitch) == 0;
+    if (ok) {
+        SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(from.px), from.w, from.h, 32,
+                                                            from.pitch, format);
+        SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, pitch, format);
+        ok = a && b && SDL_SoftStretchLinear(a, &src, b, nullptr) == 0;
+        if (ok) opaque = AllOpaque(px, pitch, w, h, Uint32(0xFF) << from.as);
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        SDL_UnlockTexture(copy);
+    }
+    SDL_UnlockTexture(tex);
+    if (!ok && copy) {
+        SDL_DestroyTexture(copy);
+        copy = nullptr;
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    if (copy) SDL_SetTextureBlendMode(copy, mode);
+    return copy;
+}
+
 // A copy of `src` of `tex` at w x h, made with the renderer's own scaling; `opaque` tells whether
 // it has no transparent texel (then it is drawn as a plain copy).
 SDL_Texture* MakeScaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
+    if (SDL_Texture* copy = StretchStreaming(tex, src, w, h, opaque)) return copy;
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);  // the source's: the same blitters
     int bpp = 0;
@@ -433,7 +504,7 @@ SDL_Texture* MakeScaledCopy(SDL_Texture* tex, const SDL_Rect& src, int w, int h,
     SDL_SetTextureBlendMode(tex, mode);
     SDL_DestroyTexture(target);
     if (!ok) return nullptr;
-    opaque = !am || std::all_of(pixels.begin(), pixels.end(), [am](Uint32 p) { return (p & am) == am; });
+    opaque = AllOpaque(pixels.data(), w * 4, w, h, am);
     // Kept as a streaming texture, so that BlitDirect can read it as it reads a picture.
     SDL_Texture* copy = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (copy && SDL_UpdateTexture(copy, nullptr, pixels.data(), w * 4) != 0) {
@@ -510,8 +581,9 @@ SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, 
     const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
     SweepScaledCopies(g_drawFrame);
     ScaledCopy* e = FindOrMakeCopy(tex, serial, src, w, h, true);
-    if (!e->copy && e->firstFrame == g_drawFrame) {
-        // A size not seen on the frame before: the picture is changing size.
+    if (!e->copy) {
+        // No copy at this size (yet): the picture is changing size, or has just stopped (its exact
+        // copy is made on the next frame that asks for it again).
         const int qw = QuantisedSide(w), qh = QuantisedSide(h);
         if (qw != w || qh != h) {
             ScaledCopy* q = FindOrMakeCopy(tex, serial, src, qw, qh, false);
@@ -614,13 +686,8 @@ std::shared_ptr<GpuTexture> WrapTexture(SDL_Texture* t) {
     return g;
 }
 
-SDL_Texture* TextureOf(const Sprite& s) {
-    if (s.texture) {
-        if (SDL_Texture* t = std::static_pointer_cast<GpuTexture>(s.texture)->get()) return t;
-    }
-    if (!g_renderer) return nullptr;
-    SDL_Surface* pixels = PixelsOf(s);
-    if (!pixels) return nullptr;
+SDL_Texture* MakeTexture(SDL_Surface* pixels) {
+    if (!g_renderer || !pixels) return nullptr;
     SDL_Texture* t = nullptr;
     if (g_software) {
         // Streaming, so that BlitDirect can read the texels the renderer keeps (no second copy).
@@ -631,7 +698,17 @@ SDL_Texture* TextureOf(const Sprite& s) {
             t = nullptr;
         }
     }
-    if (!t) t = SDL_CreateTextureFromSurface(g_renderer, pixels);
+    return t ? t : SDL_CreateTextureFromSurface(g_renderer, pixels);
+}
+
+SDL_Texture* TextureOf(const Sprite& s) {
+    if (s.texture) {
+        if (SDL_Texture* t = std::static_pointer_cast<GpuTexture>(s.texture)->get()) return t;
+    }
+    if (!g_renderer) return nullptr;
+    SDL_Surface* pixels = PixelsOf(s);
+    if (!pixels) return nullptr;
+    SDL_Texture* t = MakeTexture(pixels);
     if (!t) return nullptr;
     s.texture = WrapTexture(t);
     if (!s.file.empty()) s.surface.reset();  // the texture holds the picture; the file has it again

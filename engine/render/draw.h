@@ -59,6 +59,9 @@ struct GpuTexture {
 
 /// Wraps a freshly created texture (blend mode set to alpha blending).
 std::shared_ptr<GpuTexture> WrapTexture(SDL_Texture* t);
+/// A texture of `pixels` for the current renderer (not wrapped); with the software renderer one
+/// whose texels BlitDirect can read. Null without a renderer.
+SDL_Texture* MakeTexture(SDL_Surface* pixels);
 /// The texture of a sprite for the current renderer, made on first use and kept in
 /// Sprite::texture. Null without a renderer or pixels.
 SDL_Texture* TextureOf(const Sprite& s);

@@ -152,7 +152,7 @@ std::shared_ptr<TextTexture> GetText(const TextKey& k) {
         s = cut;
         if (!s) return nullptr;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(CurrentRenderer(), s);
+    SDL_Texture* t = MakeTexture(s);
     SDL_FreeSurface(s);
     if (!t) return nullptr;
     auto tt = std::make_shared<TextTexture>();
