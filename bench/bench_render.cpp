@@ -52,6 +52,7 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kLevel = 20, kFirstFrame = 300, kLastFrame = 900;
+constexpr int kRuns = 3;  // fresh runs of a played row
 std::string g_saveFrame, g_saveDir;
 int g_saveEvery = 0;
 bool g_built = false;
@@ -266,18 +267,29 @@ std::string RunChild(const std::string& args) {
 void PlayedRow(const char* renderer, const std::string& args, bool goal) {
     const std::string name = std::string("render: level ") + std::to_string(kLevel) + " as played, frames " +
                              std::to_string(kFirstFrame) + "-" + std::to_string(kLastFrame) + ", 540x960, " +
-                             renderer + ", median / 95th percentile of 16.7 ms";
-    const std::string out = RunChild(args);
-    double median = 0, p95 = 0;
-    size_t n = 0;
-    if (out.rfind("none", 0) == 0) {
-        fizzbench::Figure(name, "no GL context on this machine");
-        return;
+                             renderer + ", median / 95th percentile of 16.7 ms (middle of " +
+                             std::to_string(kRuns) + " runs)";
+    // A shared machine's neighbours move single runs by a fifth either way: the figures are the
+    // middle ones of three fresh runs, each run's median and 95th percentile taken on their own.
+    std::vector<double> medians, p95s;
+    for (int r = 0; r < kRuns; ++r) {
+        const std::string out = RunChild(args);
+        if (out.rfind("none", 0) == 0) {
+            fizzbench::Figure(name, "no GL context on this machine");
+            return;
+        }
+        double m = 0, p = 0;
+        size_t n = 0;
+        if (std::sscanf(out.c_str(), "%lf %lf %zu", &m, &p, &n) != 3) {
+            fizzbench::Metric(name, "FAILED (the level did not play)", "<= 25% / <= 50%", false);
+            return;
+        }
+        medians.push_back(m);
+        p95s.push_back(p);
     }
-    if (std::sscanf(out.c_str(), "%lf %lf %zu", &median, &p95, &n) != 3) {
-        fizzbench::Metric(name, "FAILED (the level did not play)", "<= 25% / <= 50%", false);
-        return;
-    }
+    std::sort(medians.begin(), medians.end());
+    std::sort(p95s.begin(), p95s.end());
+    const double median = medians[kRuns / 2], p95 = p95s[kRuns / 2];
     const double m = median / kFrameMs * 100, p = p95 / kFrameMs * 100;
     const std::string value = fizzbench::Fixed(m, 1, "% / ") + fizzbench::Fixed(p, 1, "% (") +
                               fizzbench::Fixed(median, 2, " / ") + fizzbench::Fixed(p95, 2, " ms)");
