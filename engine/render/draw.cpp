@@ -59,6 +59,7 @@ struct ScaledCopy {
 };
 std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> g_scaled;
 long long g_scaledPixels = 0;
+long long g_heldPixels = 0;  // remembered by the held opening, out of the same budget
 long long g_lastSweep = 0;
 long long g_drawFrame = 0;
 long long g_drawCalls = 0;
@@ -67,7 +68,6 @@ bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
 constexpr long long kUnusedFrames = 120;
 constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
-                                         // // the copies' pixels, in screens
 
 // Frees the copy of an entry about to be erased.
 void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
@@ -75,12 +75,22 @@ void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
     g_scaledPixels -= e.copy ? static_cast<long long>(k.w) * k.h : 0;
 }
 
+// The size each picture was last drawn at with scaling (by the texture and its serial): one
+// drawn again at that size is holding it (its exact copy comes on the next frame), one drawn at
+// another is changing size (a tween, or particles of one picture at many sizes).
+struct LastSize {
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+};
+std::unordered_map<SDL_Texture*, LastSize> g_lastSize;
+
 void ForgetScaledCopies(SDL_Texture* source) {
     std::erase_if(g_scaled, [source](const auto& kv) {
         if (kv.first.source != source) return false;
         DropCopy(kv.first, kv.second);
         return true;
     });
+    g_lastSize.erase(source);
 }
 
 void SweepScaledCopies(long long frame) {
@@ -522,12 +532,13 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
-// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the
-// last one drew are given up for it, the longest unused first: what plays now gets its copies,
-// where the effects played a while ago would hold the budget until their copies expire.
+// Whether a copy of `pixels` fits the budget (which the held opening's remembered pixels share),
+// once the copies that neither this frame nor the last one drew are given up for it, the longest unused
+// first: what plays now gets its copies, where the effects played a while ago would hold the budget until
+// their copies expire.
 bool MakeRoom(long long pixels, long long budget, long long frame) {
     if (pixels > budget) return false;
-    if (g_scaledPixels + pixels <= budget) return true;
+    if (g_scaledPixels + g_heldPixels + pixels <= budget) return true;
     std::vector<std::pair<long long, ScaledCopy*>> idle;
     long long idlePixels = 0;
     for (auto& [k, e] : g_scaled)
@@ -535,10 +546,11 @@ bool MakeRoom(long long pixels, long long budget, long long frame) {
             idle.emplace_back(e.lastFrame, &e);
             idlePixels += static_cast<long long>(k.w) * k.h;
         }
-    if (g_scaledPixels - idlePixels + pixels > budget) return false;  // what is drawn now fills it
+    if (g_scaledPixels + g_heldPixels - idlePixels + pixels > budget)
+        return false;  // what is drawn now fills it
     std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [last, e] : idle) {
-        if (g_scaledPixels + pixels <= budget) break;
+        if (g_scaledPixels + g_heldPixels + pixels <= budget) break;
         int w = 0, h = 0;
         SDL_QueryTexture(e->copy, nullptr, nullptr, &w, &h);
         SDL_DestroyTexture(e->copy);
@@ -581,9 +593,13 @@ SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, 
     const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
     SweepScaledCopies(g_drawFrame);
     ScaledCopy* e = FindOrMakeCopy(tex, serial, src, w, h, true);
-    if (!e->copy) {
-        // No copy at this size (yet): the picture is changing size, or has just stopped (its exact
-        // copy is made on the next frame that asks for it again).
+    LastSize& last = g_lastSize[tex];
+    const bool holding = last.serial == serial && last.w == w && last.h == h;
+    last = {serial, w, h};
+    // No copy at this size: a quantised one stands in, unless a large picture is holding its size
+    // (a backdrop shown again): that waits a frame for its exact copy rather than show edges a
+    // pixel or two off and cost a copy of its own.
+    if (!e->copy && (!holding || static_cast<long long>(w) * h * 2 <= screen)) {
         const int qw = QuantisedSide(w), qh = QuantisedSide(h);
         if (qw != w || qh != h) {
             ScaledCopy* q = FindOrMakeCopy(tex, serial, src, qw, qh, false);
@@ -600,6 +616,15 @@ SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, 
 
 SDL_Renderer* CurrentRenderer() {
     return g_renderer;
+}
+bool ReserveHeldPixels(long long pixels) {
+    const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
+    if (!MakeRoom(pixels, kBudgetScreens * screen, g_drawFrame)) return false;
+    g_heldPixels += pixels;
+    return true;
+}
+void ReleaseHeldPixels(long long pixels) {
+    g_heldPixels = std::max(0LL, g_heldPixels - pixels);
 }
 unsigned Generation() {
     return g_generation;
@@ -658,8 +683,10 @@ void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy), the scaled
     // copies too: forget them without touching them.
     g_scaled.clear();
+    g_lastSize.clear();
     g_scaledPixels = 0;
     held::Reset();
+    g_heldPixels = 0;
     ++g_generation;
     g_renderer = r;
     SDL_RendererInfo info{};

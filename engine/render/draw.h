@@ -121,6 +121,11 @@ void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
 
 // --- engine internals ---
 void SetRenderer(SDL_Renderer* r);
+/// Pixels the held opening (held_opening.h) remembers, out of the budget the scaled copies keep
+/// to: true when they fit, once copies that neither this frame nor the last one drew make room.
+/// ReleaseHeldPixels gives them back.
+bool ReserveHeldPixels(long long pixels);
+void ReleaseHeldPixels(long long pixels);
 /// Draws a triangle list now, as Mesh::Flush does when it is not held back (held_opening.h);
 /// triangles too far off the target to draw are taken out of `idx`.
 void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector<int>& idx);

@@ -120,16 +120,26 @@ void BringIn() {
     g.phase = Phase::Following;
 }
 
+// Forgets the longest remembered opening.
+void DropLast() {
+    ReleaseHeldPixels((long long)g.levels.back().pixels.size());
+    g.levels.pop_back();
+}
+
 // The screen holds the clear and items[0, n), and the items past n are about to change: levels
 // beyond n go, and the pixels at n are remembered, unless a level holds them already.
 void Remember(size_t n) {
-    std::erase_if(g.levels, [n](const Level& l) { return l.kept > n; });
+    while (!g.levels.empty() &&
+           (g.levels.back().kept > n || (g.levels.size() == 2 && g.levels.back().kept != n)))
+        DropLast();
     if (n == 0 || (!g.levels.empty() && g.levels.back().kept == n)) return;
-    if (g.levels.size() == 2) g.levels.pop_back();
+    // Out of the budget the scaled copies keep to: where the copies drawn now fill it, nothing is
+    // remembered this frame.
+    const SDL_Rect& a = g.key.area;
+    if (!ReserveHeldPixels((long long)a.w * a.h)) return;
     Level& l = g.levels.emplace_back();
     l.kept = n;
     SDL_RenderFlush(CurrentRenderer());
-    const SDL_Rect& a = g.key.area;
     l.pixels.resize(size_t(a.w) * a.h);
     for (int y = 0; y < a.h; ++y) std::memcpy(&l.pixels[size_t(y) * a.w], Row(y), size_t(a.w) * 4);
 }
@@ -226,7 +236,7 @@ void End() {
 void Reset() {
     g.items.clear();
     g.vertices = 0;
-    g.levels.clear();
+    while (!g.levels.empty()) DropLast();
     g.key = {};
     g.active = false;
     g.phase = Phase::Off;
