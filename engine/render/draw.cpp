@@ -167,8 +167,16 @@ struct RowBlend {
     struct Corners {
         Uint32 p00, p01, p10, p11, fx, fy;
     };
+    // Unclamped: the caller knows all four lie in the picture.
+    template <bool Clamped = true>
     Corners Around(int u, int v) const {
         const int x0 = u >> 16, y0 = v >> 16;
+        if constexpr (!Clamped) {
+            const Uint32* r0 = Row(y0);
+            const Uint32* r1 =
+                reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + src.pitch);
+            return {r0[x0], r0[x0 + 1], r1[x0], r1[x0 + 1], Uint32(u >> 8) & 0xFF, Uint32(v >> 8) & 0xFF};
+        }
         const int ua = std::clamp(x0, 0, maxU), ub = std::clamp(x0 + 1, 0, maxU);
         const Uint32 *r0 = Row(std::clamp(y0, 0, maxV)), *r1 = Row(std::clamp(y0 + 1, 0, maxV));
         return {r0[ua], r0[ub], r1[ua], r1[ub], Uint32(u >> 8) & 0xFF, Uint32(v >> 8) & 0xFF};
@@ -291,7 +299,9 @@ struct RowBlend {
         for (; x < xb; ++x, u += du, v += dv) Blend(row[x], Nearest(u, v));
     }
 
-    void Filtered(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
+    // Pixels [x, xe) of a filtered row, four at a time where they can be, advancing u and v.
+    template <bool Clamped>
+    void FilteredSpan(Uint32* row, int& x, int xe, int& u, int& v, int du, int dv) const {
 #if defined(__SSE2__)
         if (Vectorised()) {
             const __m128i zero = _mm_setzero_si128();
@@ -301,9 +311,9 @@ struct RowBlend {
                 return _mm_srli_epi16(
                     _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, f)), _mm_mullo_epi16(r, f)), 8);
             };
-            for (; x + 4 <= xb; x += 4, u += 4 * du, v += 4 * dv) {
+            for (; x + 4 <= xe; x += 4, u += 4 * du, v += 4 * dv) {
                 Corners c[4];
-                for (int k = 0; k < 4; ++k) c[k] = Around(u + k * du, v + k * dv);
+                for (int k = 0; k < 4; ++k) c[k] = Around<Clamped>(u + k * du, v + k * dv);
                 const __m128i p00 =
                     _mm_setr_epi32(int(c[0].p00), int(c[1].p00), int(c[2].p00), int(c[3].p00));
                 const __m128i p01 =
@@ -328,7 +338,38 @@ struct RowBlend {
             }
         }
 #endif
-        for (; x < xb; ++x, u += du, v += dv) Blend(row[x], Bilinear(Around(u, v)));
+        for (; x < xe; ++x, u += du, v += dv) Blend(row[x], Bilinear(Around(u, v)));
+    }
+
+    void Filtered(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
+        // The pixels whose four texels all lie in the picture (corner position p with
+        // 0 <= p >> 16 < max along both axes) are read without clamping: the middle of the row,
+        // its ends being where the picture's edge pixels sample half a texel past it.
+        const int n = xb - x;
+        auto ok = [&](int k) {
+            const long long pu = u + (long long)k * du, pv = v + (long long)k * dv;
+            return pu >= 0 && (pu >> 16) < maxU && pv >= 0 && (pv >> 16) < maxV;
+        };
+        int ia = 0, ib = n;
+        auto narrow = [&](double p0, double dp, double limit) {  // keep 0 <= p0 + k dp < limit
+            if (dp == 0) {
+                if (p0 < 0 || p0 >= limit) ib = ia;
+                return;
+            }
+            double lo = -p0 / dp, hi = (limit - p0) / dp;
+            if (lo > hi) std::swap(lo, hi);
+            ia = std::max(ia, (int)std::clamp(std::ceil(lo), -1.0, double(n) + 1));
+            ib = std::min(ib, (int)std::clamp(std::ceil(hi), -1.0, double(n) + 1));
+        };
+        narrow(u, du, double(maxU) * 65536);
+        narrow(v, dv, double(maxV) * 65536);
+        ia = std::clamp(ia, 0, n);
+        ib = std::clamp(ib, ia, n);
+        while (ia < ib && !ok(ia)) ++ia;  // the set is an interval: its ends tell
+        while (ib > ia && !ok(ib - 1)) --ib;
+        FilteredSpan<true>(row, x, x + ia, u, v, du, dv);
+        FilteredSpan<false>(row, x, xb - (n - ib), u, v, du, dv);
+        FilteredSpan<true>(row, x, xb, u, v, du, dv);
     }
 };
 
