@@ -159,9 +159,7 @@ size_t Input::pending() {
 }
 
 void Input::Reset() {
-    auto& p = P();
-    p.queue.clear();
-    p.down = p.wasDown = p.back = p.scriptDown = p.pressOutside = false;
+    P() = {};  // the OS pointer again, released, with nothing queued
 }
 
 }  // namespace eng

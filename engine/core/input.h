@@ -49,7 +49,7 @@ class Input {
     static void BeginFrame();
     /// Events still waiting in the queue.
     static size_t pending();
-    /// Empties the queue and lets the pointer go (the engine's Init).
+    /// Empties the queue, lets the pointer go and goes back to the OS pointer (the engine's Init).
     static void Reset();
 };
 
