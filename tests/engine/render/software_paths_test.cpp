@@ -46,10 +46,15 @@ std::vector<Uint8> ReadFrame() {
     return px;
 }
 
-// Frames drawn two ways: on average within one level of 255, and visibly off nowhere but a
-// pixel's edge.
-void ExpectSameFrame(const std::vector<Uint8>& fast, const std::vector<Uint8>& plain) {
+// Frames drawn two ways (`width` pixels a row): on average within one level of 255, and visibly
+// off only along pictures' edges: few pixels in all, and no more than a quarter of any 16x16
+// tile, so that one small picture drawn wrong shows even where the rest of the frame is right.
+void ExpectSameFrame(const std::vector<Uint8>& fast, const std::vector<Uint8>& plain, int width) {
     ASSERT_EQ(fast.size(), plain.size());
+    constexpr int kTile = 16;
+    const int height = int(fast.size() / 4) / width;
+    const int tilesX = (width + kTile - 1) / kTile;
+    std::vector<int> offInTile(size_t(tilesX) * ((height + kTile - 1) / kTile));
     double sum = 0;
     size_t off = 0, pixels = fast.size() / 4;
     for (size_t p = 0; p < pixels; ++p) {
@@ -59,10 +64,17 @@ void ExpectSameFrame(const std::vector<Uint8>& fast, const std::vector<Uint8>& p
             sum += d;
             worst = std::max(worst, d);
         }
-        off += worst > 24;
+        if (worst > 24) {
+            ++off;
+            ++offInTile[size_t(int(p) / width / kTile) * tilesX + int(p) % width / kTile];
+        }
     }
     EXPECT_LT(sum / (pixels * 3.0), 1.0);
     EXPECT_LT(double(off) / pixels, 0.005);
+    const auto most = std::max_element(offInTile.begin(), offInTile.end());
+    const int tile = int(most - offInTile.begin());
+    EXPECT_LE(*most, kTile * kTile / 4)
+        << "in the tile at (" << tile % tilesX * kTile << ", " << tile / tilesX * kTile << ")";
 }
 
 // Portrait, or a landscape window whose portrait view is centred in it (drawn through an offset
@@ -126,7 +138,7 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i) {
         SCOPED_TRACE("compared frame " + std::to_string(i));
-        ExpectSameFrame(fast[i], plain[i]);
+        ExpectSameFrame(fast[i], plain[i], Screen::windowWidth());
     }
     render::SetFastPaths(true);
 }
@@ -175,7 +187,7 @@ TEST_P(SoftwarePathsTest, HeldOpeningShowsWhatEveryFrameDraws) {
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        ExpectSameFrame(fast[i], plain[i]);
+        ExpectSameFrame(fast[i], plain[i], Screen::windowWidth());
     }
     render::SetFastPaths(true);
 }
