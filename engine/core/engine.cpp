@@ -50,6 +50,7 @@ struct EngineState {
     std::shared_ptr<const std::map<int, std::function<void()>>> hooks =
         std::make_shared<std::map<int, std::function<void()>>>();
     int nextHook = 1;
+    std::vector<std::function<void()>> shutdownResets;
     std::function<bool(const std::filesystem::path&)> capture;
     std::vector<Handle<Node>> destroyNodes;
     std::vector<Handle<Component>> destroyComponents;
@@ -359,11 +360,22 @@ void Engine::Shutdown() {
     EachSystem([&](EngineSystem* s) { s->OnShutdown(); });
     e.systems = std::make_shared<std::vector<EngineSystem*>>();
     e.hooks = std::make_shared<std::map<int, std::function<void()>>>();
+    e.capture = {};
     audio::Shutdown();
     render::Shutdown();
     if (e.sdl) SDL_Quit();
     e.sdl = false;
+    Prefs::Close();
+    // By index and by copy: a reset may be the first use of another service, which registers its own.
+    for (size_t i = 0; i < e.shutdownResets.size(); ++i) {
+        const auto reset = e.shutdownResets[i];
+        reset();
+    }
     e.initialized = false;
+}
+
+void Engine::AddShutdownReset(std::function<void()> reset) {
+    E().shutdownResets.push_back(std::move(reset));
 }
 
 bool Engine::initialized() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ class Engine {
     /// Init without video/audio and without loading a scene: for unit tests.
     static void InitForTests(const EngineOptions& options = {});
     static void Shutdown();
+    /// Runs `reset` at every Shutdown from now on, once the scene and the systems are gone. A
+    /// service whose state belongs to one run of the engine registers it once (see RunState), so
+    /// that the next Init starts it as the first one did.
+    static void AddShutdownReset(std::function<void()> reset);
     static bool initialized();
     static const EngineOptions& options();
 
@@ -89,5 +94,16 @@ class Engine {
     /// Tells the systems that the scene's roots are about to go (called by scene loads).
     static void NotifySceneUnload();
 };
+
+/// The state of a service for one run of the engine: made on first use, dropped at Shutdown, and
+/// made afresh by the first use after the next Init.
+template <class T>
+T& RunState() {
+    static std::optional<T> state;
+    static const bool registered = (Engine::AddShutdownReset([] { state.reset(); }), true);
+    (void)registered;
+    if (!state) state.emplace();
+    return *state;
+}
 
 }  // namespace eng

@@ -295,6 +295,12 @@ void Prefs::Reload() {
     P().loaded = false;
 }
 
+void Prefs::Close() {
+    Reload();
+    P().platformRefusal.clear();
+    P().refusalListener = {};
+}
+
 void Prefs::RefuseSaving(const std::string& reason) {
     P().platformRefusal = reason.empty() ? "saving is not possible here" : reason;
     Log::Error("engine: preferences will not be saved: " + P().platformRefusal);

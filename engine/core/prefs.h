@@ -46,6 +46,9 @@ class Prefs {
     /// Forgets the in-memory copy (and a refusal that came from reading the file); the next read
     /// loads the file again.
     static void Reload();
+    /// Reload, and also forgets the platform's refusal and the refusal listener: the engine's
+    /// Shutdown calls it, so that the next Init's platform decides about saving anew.
+    static void Close();
 
     /// From now on Save() writes nothing and returns false; `reason` says why (logged). The
     /// refusal listener hears of it at once.

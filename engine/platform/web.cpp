@@ -108,6 +108,7 @@ WebSystem& System() {
 void StartPlatform() {
     static WebJavaBridge* bridge = new WebJavaBridge;
     JavaBridge::SetCurrent(bridge);
+    System().lostSeen = false;  // this run tells the store again (Shutdown forgot the refusal)
     Engine::AddSystem(&System());
 }
 

@@ -34,7 +34,10 @@ class PrefsDamage : public ::testing::Test {
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&log);
     }
-    void TearDown() override { eng::Log::StopCapture(); }
+    void TearDown() override {
+        eng::Engine::Shutdown();
+        eng::Log::StopCapture();
+    }
     bool Logged(const std::string& part) const {
         for (const auto& l : log)
             if (l.find(part) != std::string::npos) return true;
