@@ -156,13 +156,12 @@ int GameRun::Start() {
         // Open the level as level selection would, as soon as the main menu is up.
         // The start waits for the frame after "GameBegin", when the main menu is open, as a
         // player's pick from level selection would.
-        MsgSystem::Add("GameBegin", Callback([level](const Args&) {
-                           static bool started = false;
-                           if (started) return;
-                           started = true;
-                           static int hook = 0;
-                           hook = eng::Engine::AddFrameHook([level] {
-                               eng::Engine::RemoveFrameHook(hook);
+        // Only the run's first "GameBegin" starts it (the flag is this run's, not the process's).
+        auto hook = std::make_shared<int>(0);
+        MsgSystem::Add("GameBegin", Callback([level, hook](const Args&) {
+                           if (*hook) return;
+                           *hook = eng::Engine::AddFrameHook([level, hook] {
+                               eng::Engine::RemoveFrameHook(*hook);
                                DataSystem::SetRuntimeData("selectLevel", level);
                                CCGame::Start();
                            });

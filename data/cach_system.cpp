@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "framework/cc_log.h"
 
 namespace {
@@ -15,8 +16,7 @@ struct CachState {
 };
 
 CachState& State() {
-    static CachState state;
-    return state;
+    return eng::RunState<CachState>();
 }
 
 int GenerateUid() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/data_tables.h"
+#include "engine/core/engine.h"
 #include "engine/core/prefs.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
@@ -17,11 +18,11 @@ struct State {
     std::unique_ptr<CCScene> scene;
     std::shared_ptr<CCMap> sceneData;
     std::unique_ptr<CCMap> runtimeData;
+    bool toldCannotSave = false;
 };
 
 State& S() {
-    static State s;
-    return s;
+    return eng::RunState<State>();
 }
 
 // Keeps a stored text that is set aside as a new file in the backups folder. When even that is
@@ -111,7 +112,7 @@ std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::str
 }
 
 void DataSystem::NoticeCannotSave() {
-    static bool told = false;
+    bool& told = S().toldCannotSave;
     const std::string why = eng::Prefs::SavingRefused();
     if (why.empty() || told) return;
     told = true;

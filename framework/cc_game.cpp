@@ -1,5 +1,6 @@
 #include "framework/cc_game.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "framework/cc_config.h"
@@ -16,8 +17,7 @@ struct GameStateData {
 };
 
 GameStateData& Data() {
-    static GameStateData data;
-    return data;
+    return eng::RunState<GameStateData>();
 }
 
 // First use: frame rate, screen sleep, then the OFFLINE announcement.

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "framework/cc_log.h"
 
 namespace {
+
+struct MoveState;
+MoveState* g_state = nullptr;
 
 struct MoveState {
     std::vector<IMove*> moveTable;
@@ -16,14 +20,12 @@ struct MoveState {
         helper->AddComponent<MoveHelper>();
         helper->DontDestroyOnLoad();
     }
+    ~MoveState() { g_state = nullptr; }
 };
 
-MoveState* g_state = nullptr;
-
 MoveState& State() {
-    static MoveState state;
-    g_state = &state;
-    return state;
+    g_state = &eng::RunState<MoveState>();
+    return *g_state;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/core/engine.h"
 #include "framework/cc_log.h"
 
 namespace {
@@ -23,8 +24,7 @@ struct BusState {
 };
 
 BusState& Bus() {
-    static BusState state;
-    return state;
+    return eng::RunState<BusState>();
 }
 
 std::string Quoted(const std::string& key) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "framework/cc_log.h"
 
@@ -39,8 +40,7 @@ struct TimerState {
 };
 
 TimerState& State() {
-    static TimerState state;
-    return state;
+    return eng::RunState<TimerState>();
 }
 
 std::string GenerateUid() {

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/template.h"
 #include "framework/cc_config.h"
@@ -31,7 +32,7 @@ void MakeLoader(AssetState& s) {
 }
 
 AssetState& S() {
-    static AssetState s;
+    AssetState& s = eng::RunState<AssetState>();
     if (!s.ready) {
         s.ready = true;
         CCLog::I("AssetLib Awake");

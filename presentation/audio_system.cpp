@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/prefs.h"
 #include "framework/cc_config.h"
@@ -20,8 +21,7 @@ struct AudioState {
 };
 
 AudioState& Raw() {
-    static AudioState s;
-    return s;
+    return eng::RunState<AudioState>();
 }
 
 // Set up on first use, and again when the engine was restarted under us (the helper is gone).

@@ -1,5 +1,6 @@
 #include "presentation/graphic_system.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
@@ -19,8 +20,7 @@ struct GraphicState {
 };
 
 GraphicState& S() {
-    static GraphicState s;
-    return s;
+    return eng::RunState<GraphicState>();
 }
 
 template <class T>

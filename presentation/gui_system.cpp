@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
@@ -124,7 +125,7 @@ void SetUp(GuiState& s) {
 
 // Made on first use, and again when the engine was restarted under us (the canvas is gone).
 GuiState& S() {
-    static GuiState s;
+    GuiState& s = eng::RunState<GuiState>();
     if (!s.ready || !s.canvasNode) SetUp(s);
     return s;
 }

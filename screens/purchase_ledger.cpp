@@ -5,6 +5,7 @@
 
 #include "data/data_system.h"
 #include "data/data_tables.h"
+#include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
@@ -14,7 +15,10 @@
 #include "sdk/sdk_bridger.h"
 
 namespace {
-bool gInstalled = false;
+// The crediting listener belongs to the bus of one run of the engine.
+struct LedgerRun {
+    bool installed = false;
+};
 
 // A JSON whole number as an int, clamped to the int range.
 int ClampedInt(const eng::Json& n) {
@@ -68,15 +72,16 @@ void Remember(CCUser& user, const std::string& key) {
 }  // namespace
 
 void PurchaseLedger::Install() {
-    if (gInstalled) return;
-    gInstalled = true;
+    bool& installed = eng::RunState<LedgerRun>().installed;
+    if (installed) return;
+    installed = true;
     const std::string key = CSExtensions::EnumToString(ProductType::PRODUCT_IGNORE);
     MsgSystem::Add(key, Callback::Of<&PurchaseLedger::OnPurchaseAnswer>());
     MsgSystem::MarkAsPersistent(key);
 }
 
 bool PurchaseLedger::installed() {
-    return gInstalled;
+    return eng::RunState<LedgerRun>().installed;
 }
 
 int PurchaseLedger::PackIndexOf(const std::string& productId) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/cach_system.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "framework/cc_object.h"
 
@@ -20,13 +21,16 @@ size_t Size(const CCPool& p) {
 
 class CachSystemTest : public ::testing::Test {
   protected:
+    // The registry lasts one run of the engine: each test gets a fresh one.
     void SetUp() override {
+        eng::Engine::InitForTests();
         eng::Log::SetQuiet(true);
         eng::Log::Capture(&lines);
     }
     void TearDown() override {
         eng::Log::StopCapture();
         eng::Log::SetQuiet(false);
+        eng::Engine::Shutdown();
     }
     std::vector<std::string> lines;
 };

@@ -23,3 +23,17 @@ TEST_F(LaunchTest, FirstLaunchWritesTheSignInResetToTheStore) {
     EXPECT_NE(saved.find("\"signDate0\":0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("refreshDateOfSign"), std::string::npos) << saved;
 }
+
+// Shut down and started again in one process (as tools and tests do), the game launches as it
+// did the first time: the launch chain runs once more and the main menu opens.
+TEST_F(LaunchTest, ASecondStartInTheSameProcessLaunchesAsTheFirst) {
+    StartGame();
+    ASSERT_TRUE(RunUntil([] { return ScreenOpen("MainUI"); }, 10));
+    eng::Engine::Shutdown();
+
+    StartGame();
+    Listen({"GameLaunch", "GameReady", "GameBegin"});
+    ASSERT_TRUE(RunUntil([] { return ScreenOpen("MainUI"); }, 10)) << "the preload launches the game again";
+    EXPECT_EQ(heard, (std::vector<std::string>{"GameLaunch", "GameReady", "GameBegin"}));
+    EXPECT_EQ(CCGame::gameState(), GameState::BEGIN);
+}

@@ -46,6 +46,12 @@ class CCSceneTest : public EngineTest {
             });
         }
     }
+    void TearDown() override {
+        // The factories are the process's, and these ones point into this test.
+        for (SceneObjType t : {SceneObjType::BALL, SceneObjType::CHOCOLATE, SceneObjType::FRUIT})
+            CCScene::RegisterObjectFactory(t, nullptr);
+        EngineTest::TearDown();
+    }
     std::unique_ptr<CCScene> MakeScene() {
         auto scene =
             std::make_unique<CCScene>(std::make_shared<CCMap>(CCMap::Parse(R"({"step":20})")), level);

@@ -8,7 +8,10 @@
 
 namespace {
 
-TEST(MsgSystemTest, FirstUseLogsAwakeAndAKeyNobodyListensToIsSilent) {
+// The bus lasts one run of the engine: each test starts with an empty one.
+using MsgSystemTest = EngineTest;
+
+TEST_F(MsgSystemTest, FirstUseLogsAwakeAndAKeyNobodyListensToIsSilent) {
     LogCapture log;
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_COIN);
     EXPECT_EQ(log.lines, std::vector<std::string>{InfoLine("MsgSystem Awake")});
@@ -16,7 +19,7 @@ TEST(MsgSystemTest, FirstUseLogsAwakeAndAKeyNobodyListensToIsSilent) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-TEST(MsgSystemTest, HandlersRunInOrderWithTheSenderArgs) {
+TEST_F(MsgSystemTest, HandlersRunInOrderWithTheSenderArgs) {
     std::vector<std::string> seen;
     const Args* delivered = nullptr;
     MsgSystem::Add("UPDATE_ITEM_COUNT", Callback([&](const Args& a) {
@@ -32,7 +35,7 @@ TEST(MsgSystemTest, HandlersRunInOrderWithTheSenderArgs) {
     EXPECT_EQ(delivered, &args);
 }
 
-TEST(MsgSystemTest, AddingTwiceRunsTwiceAndOneRemovalLeavesOne) {
+TEST_F(MsgSystemTest, AddingTwiceRunsTwiceAndOneRemovalLeavesOne) {
     int hits = 0;
     Callback h([&](const Args&) { ++hits; });
     MsgSystem::Add("UPDATE_GOLD", h);
@@ -45,7 +48,7 @@ TEST(MsgSystemTest, AddingTwiceRunsTwiceAndOneRemovalLeavesOne) {
     EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_GOLD"), 1u);
 }
 
-TEST(MsgSystemTest, ChangesDuringADispatchCountFromTheNextOne) {
+TEST_F(MsgSystemTest, ChangesDuringADispatchCountFromTheNextOne) {
     std::string order;
     Callback late([&](const Args&) { order += 'L'; });
     Callback self;
@@ -65,7 +68,7 @@ TEST(MsgSystemTest, ChangesDuringADispatchCountFromTheNextOne) {
     EXPECT_EQ(order, "OL");
 }
 
-TEST(MsgSystemTest, RemovingTheLastHandlerDropsTheKeyAndASecondRemovalIsLogged) {
+TEST_F(MsgSystemTest, RemovingTheLastHandlerDropsTheKeyAndASecondRemovalIsLogged) {
     Callback h([](const Args&) {});
     MsgSystem::Add("UPDATE_COIN", h);
     MsgSystem::Remove("UPDATE_COIN", h);
@@ -86,7 +89,7 @@ TEST(MsgSystemTest, RemovingTheLastHandlerDropsTheKeyAndASecondRemovalIsLogged) 
     EXPECT_EQ(MsgSystem::ListenerCount("UPDATE_COIN"), 1u);
 }
 
-TEST(MsgSystemTest, KeysAreCaseSensitive) {
+TEST_F(MsgSystemTest, KeysAreCaseSensitive) {
     int hits = 0;
     MsgSystem::Add(CCConfig::MsgKey::UPDATE_COIN, Callback([&](const Args&) { ++hits; }));
     MsgSystem::Dispatch("update_coin");
@@ -96,7 +99,7 @@ TEST(MsgSystemTest, KeysAreCaseSensitive) {
     EXPECT_EQ(hits, 1);
 }
 
-TEST(MsgSystemTest, AFailingHandlerEndsTheDispatchAndReachesTheSender) {
+TEST_F(MsgSystemTest, AFailingHandlerEndsTheDispatchAndReachesTheSender) {
     int after = 0;
     MsgSystem::Add("K", Callback([](const Args&) { throw std::runtime_error("handler failed"); }));
     MsgSystem::Add("K", Callback([&](const Args&) { ++after; }));
@@ -104,7 +107,7 @@ TEST(MsgSystemTest, AFailingHandlerEndsTheDispatchAndReachesTheSender) {
     EXPECT_EQ(after, 0);
 }
 
-TEST(MsgSystemTest, ClearKeepsOnlyPersistentKeys) {
+TEST_F(MsgSystemTest, ClearKeepsOnlyPersistentKeys) {
     Callback h([](const Args&) {});
     MsgSystem::Add("KEEP", h);
     MsgSystem::Add("DROP", h);
