@@ -52,7 +52,7 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kLevel = 20, kFirstFrame = 300, kLastFrame = 900;
-constexpr int kRuns = 3;  // fresh runs of a played row
+constexpr int kRuns = 5;  // fresh runs of a played row
 std::string g_saveFrame, g_saveDir;
 int g_saveEvery = 0;
 bool g_built = false;
@@ -269,8 +269,9 @@ void PlayedRow(const char* renderer, const std::string& args, bool goal) {
                              std::to_string(kFirstFrame) + "-" + std::to_string(kLastFrame) + ", 540x960, " +
                              renderer + ", median / 95th percentile of 16.7 ms (middle of " +
                              std::to_string(kRuns) + " runs)";
-    // A shared machine's neighbours move single runs by a fifth either way: the figures are the
-    // middle ones of three fresh runs, each run's median and 95th percentile taken on their own.
+    // A shared machine's neighbours move single runs by a fifth either way, and a run that lands on
+    // a busy core by half: the figures are the middle ones of five fresh runs, each run's median
+    // and 95th percentile taken on their own.
     std::vector<double> medians, p95s;
     for (int r = 0; r < kRuns; ++r) {
         const std::string out = RunChild(args);
