@@ -150,8 +150,18 @@ struct RowBlend {
     const TargetFormat& to;
     int mr, mg, mb, ma;
     int maxU, maxV;
+    bool untinted = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+#if defined(__SSE2__)
+    // What stays the same for every pixel of a draw, set up once for it.
+    bool vectorised = Vectorised();
+    __m128i tint =
+        _mm_setr_epi16(short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma),
+                       short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma));
+#endif
 
-    const Uint32* Row(int v) const { return reinterpret_cast<const Uint32*>(src.px + v * src.pitch); }
+    const Uint32* Row(int v) const {
+        return reinterpret_cast<const Uint32*>(src.px + v * src.pitch);
+    }
     void Blend(Uint32& dp, Uint32 texel) const {
         const int sa = Div255(int((texel >> src.as) & 0xFF) * ma);
         if (sa != 0)
@@ -222,9 +232,6 @@ struct RowBlend {
         return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
     }
     void Blend4(Uint32* dp, __m128i lo, __m128i hi) const {
-        const __m128i tint =
-            _mm_setr_epi16(short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma),
-                           short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma));
         const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
         const __m128i zero = _mm_setzero_si128();
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp));
@@ -247,8 +254,7 @@ struct RowBlend {
         const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
         const __m128i a = _mm_and_si128(t, alpha);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) return;
-        if (mr == 255 && mg == 255 && mb == 255 && ma == 255 &&
-            _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+        if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
             if (src.rs != to.r) {
                 const __m128i rb = _mm_set1_epi32(0x00FF00FF);
                 const __m128i both = _mm_and_si128(t, rb);
@@ -266,7 +272,7 @@ struct RowBlend {
 
     void Nearest(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
 #if defined(__SSE2__)
-        if (Vectorised() && xb > x) {
+        if (vectorised && xb > x) {
             // Texel positions of the row's first and last pixels: where both lie in the picture,
             // every one between does, and the texels are read without clamping.
             const long long ul = u + (long long)(xb - x - 1) * du, vl = v + (long long)(xb - x - 1) * dv;
@@ -303,7 +309,7 @@ struct RowBlend {
     template <bool Clamped>
     void FilteredSpan(Uint32* row, int& x, int xe, int& u, int& v, int du, int dv) const {
 #if defined(__SSE2__)
-        if (Vectorised()) {
+        if (vectorised) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i full = _mm_set1_epi16(256);
             // Weighted sum of two texel pairs in 16-bit lanes: (p (256 - f) + r f) >> 8.
