@@ -1,6 +1,7 @@
 #include "data/data_system.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "data/data_tables.h"
 #include "engine/core/engine.h"
@@ -27,8 +28,18 @@ State& S() {
 
 // Keeps a stored text that is set aside as a new file in the backups folder. When even that is
 // impossible nothing may be saved over the original, so saving is refused.
+// A backup that still loads as a record: rotation keeps the newest of those.
+bool LoadsAsRecord(std::string_view text) {
+    try {
+        (void)CCMap::Parse(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::string KeepAside(const std::string& key, const std::string& text) {
-    const std::filesystem::path file = eng::Prefs::SetAside(key, text);
+    const std::filesystem::path file = eng::Prefs::SetAside(key, text, LoadsAsRecord);
     if (file.empty()) {
         eng::Prefs::RefuseSaving("the damaged saved record \"" + key + "\" could not be backed up");
         return "nowhere (saving is off so the original stays in the store)";
@@ -40,11 +51,40 @@ bool Store(std::string_view key, const CCMap* data) {
     if (!data) return false;
     eng::Prefs::SetString(std::string(key), CCMap::Stringify(*data));
     if (!eng::Prefs::Save()) {
-        CCLog::E("DataSystem: \"" + std::string(key) + "\" could not be written to disk");
+        CCLog::E("DataSystem: \"" + std::string(key) + "\" could not be written to disk; kept in memory");
         DataSystem::NoticeCannotSave();
         return false;
     }
     return true;
+}
+
+// The stored text of a record, and whether it was stored as that text (not as the object).
+struct StoredRecord {
+    std::string text;
+    bool asText = true;
+};
+
+StoredRecord ReadStored(const std::string& stored) {
+    const eng::OrderedJson value = eng::ParseJson<eng::OrderedJson>(stored, false);
+    if (value.is_string()) return {value.get<std::string>(), true};
+    return {stored, false};
+}
+
+// Of several copies of a record in the store (a key written twice), the last that loads without
+// a fault, else the last that loads at all, else the last.
+size_t PickCopy(const std::vector<std::string>& copies, std::vector<RecordFault> (*repair)(CCMap&)) {
+    std::optional<size_t> loads;
+    for (size_t i = copies.size(); i-- > 0;) {
+        const eng::OrderedJson value = eng::ParseJson<eng::OrderedJson>(copies[i], false);
+        if (!value.is_string() && !value.is_object()) continue;
+        try {
+            CCMap record = CCMap::Parse(ReadStored(copies[i]).text);
+            if (repair(record).empty()) return i;
+            if (!loads) loads = i;
+        } catch (const std::exception&) {
+        }
+    }
+    return loads.value_or(copies.size() - 1);
 }
 
 }  // namespace
@@ -82,8 +122,17 @@ std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::str
     const std::string key(prefKey);
     if (!eng::Prefs::HasKey(key)) return std::make_shared<CCMap>(CCMap::Parse(defaultText));
     // The record is stored as its JSON text. A record stored as the object itself (a hand edit)
-    // is read as it is; any other value cannot be a record.
-    const std::string stored = eng::Prefs::GetJsonText(key);
+    // is read as it is; any other value cannot be a record. Stored more than once, the copy that
+    // loads is taken (the store kept the whole file as a backup).
+    const std::vector<std::string> copies = eng::Prefs::GetJsonCopies(key);
+    const size_t pick = PickCopy(copies, repair);
+    const std::string stored = copies[pick];
+    if (copies.size() > 1) {
+        CCLog::W("DataSystem: the saved record \"" + key + "\" is stored " + std::to_string(copies.size()) +
+                 " times; copy " + std::to_string(pick + 1) + " is taken");
+        const StoredRecord chosen = ReadStored(stored);
+        if (chosen.asText) eng::Prefs::SetString(key, chosen.text);
+    }
     const eng::OrderedJson value = eng::ParseJson<eng::OrderedJson>(stored, false);
     const std::string text = value.is_string() ? value.get<std::string>() : stored;
     std::shared_ptr<CCMap> record;
@@ -113,7 +162,8 @@ std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::str
 
 void DataSystem::NoticeCannotSave() {
     bool& told = S().toldCannotSave;
-    const std::string why = eng::Prefs::SavingRefused();
+    std::string why = eng::Prefs::SavingRefused();
+    if (why.empty()) why = eng::Prefs::SaveFailure();
     if (why.empty() || told) return;
     told = true;
     CCLog::W("DataSystem: progress cannot be saved: " + why);

@@ -19,8 +19,10 @@
 // (eng::Prefs::SetAside). A record that cannot be read at all is kept there too and the record
 // starts from the default text. After loading, no read of a known key can fail.
 //
-// When the store refuses saving (an unreadable preferences file, a platform without storage),
-// the player is told once with the tip CannotSaveTip.
+// A record stored more than once in the store (a duplicated key) is read from the copy that loads.
+// When the store refuses saving (an unreadable preferences file, a platform without storage) or
+// a save fails (a read-only or full disk, a failed rename), the player is told once a run with the
+// tip CannotSaveTip; the progress stays in memory and the next save tries again.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,8 +84,9 @@ class DataSystem {
 
     /// The tip shown once when progress cannot be saved.
     static constexpr std::string_view CannotSaveTip = "Progress cannot be saved";
-    /// Shows CannotSaveTip once per run when the store refuses saving (Init and every failed save
-    /// call it; another platform's refusal, eng::Prefs::RefuseSaving, is told the same way).
+    /// Shows CannotSaveTip once per run when the store refuses saving or a save failed (Init and
+    /// every failed save call it; a platform's refusal, eng::Prefs::RefuseSaving, and its failed
+    /// flush, eng::Prefs::ReportSaveFailure, are told the same way).
     static void NoticeCannotSave();
 
     /// The data table `name` (see data_tables.h).

@@ -1,5 +1,6 @@
 #include "engine/core/prefs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <vector>
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/storage.h"
 
 namespace eng {
@@ -25,7 +28,11 @@ struct PrefState {
     OrderedJson data = OrderedJson::object();
     std::string readRefusal;      // the file could not be read: never save over it
     std::string platformRefusal;  // RefuseSaving
+    std::string saveFailure;      // the last save failed (the next one tries again)
     std::function<void()> refusalListener;
+    // Top-level keys the file held more than once: every copy as JSON text, in file order.
+    std::map<std::string, std::vector<std::string>> copies;
+    bool toldBackupDir = false;  // a backups path that is not a real folder is logged once a run
 };
 PrefState& P() {
     static PrefState p;
@@ -38,38 +45,6 @@ std::filesystem::path DefaultDir() {
     if (const char* h = std::getenv("HOME"); h && *h)
         return std::filesystem::path(h) / ".local/share/fizzlebrook";
     return std::filesystem::current_path() / "fizzlebrook-data";
-}
-
-enum class ReadResult { ok, absent, failed };
-
-// The whole of a regular file. `error` says why it could not be read.
-ReadResult ReadFile(const std::filesystem::path& file, std::string& text, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::absent;
-        error = std::strerror(errno);
-        return ReadResult::failed;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-        ::close(fd);
-        return ReadResult::failed;
-    }
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::failed;
-        }
-        text.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return ReadResult::ok;
 }
 
 bool WriteAll(int fd, std::string_view s) {
@@ -93,8 +68,8 @@ void SyncDir(const std::filesystem::path& dir) {
 
 // Creates `file` (which must not exist yet, and is never a link followed), writes and syncs it.
 // errno tells why it failed.
-bool WriteNewFile(const std::filesystem::path& file, std::string_view text) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+bool WriteNewFile(const std::filesystem::path& file, std::string_view text, int dirFd = AT_FDCWD) {
+    int fd = ::openat(dirFd, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     int saved = errno;
@@ -103,13 +78,25 @@ bool WriteNewFile(const std::filesystem::path& file, std::string_view text) {
     return ok;
 }
 
-// A store file nested past the depth limit somewhere: parsed with every top-level key whose value
-// is too deep left out (named in `dropped`), so one bad value does not cost the rest. The parser
-// skips a too-deep element without building it, and keeps only a flag per level while it does.
-OrderedJson ParseKeepingShallowKeys(std::string_view text, std::vector<std::string>& dropped) {
+// The store's text parsed with every top-level key whose value nests deeper than the limit left
+// out (named in `dropped`), so one bad value does not cost the rest; the parser skips a too-deep
+// element without building it, and keeps only a flag per level while it does. Keys the text holds
+// more than once are named in `duplicated`; with `only` set, just copy number `only->second`
+// (from 1) of key `only->first` is read and the others are skipped.
+OrderedJson ParseStore(std::string_view text, std::vector<std::string>& dropped,
+                       std::vector<std::string>& duplicated,
+                       const std::pair<std::string, int>* only = nullptr,
+                       std::map<std::string, int>* counts = nullptr) {
     std::string topKey;
+    std::map<std::string, int> own;
+    std::map<std::string, int>& seen = counts ? *counts : own;
     auto callback = [&](int depth, OrderedJson::parse_event_t event, OrderedJson& parsed) {
-        if (depth == 1 && event == OrderedJson::parse_event_t::key) topKey = parsed.get<std::string>();
+        if (depth == 1 && event == OrderedJson::parse_event_t::key) {
+            topKey = parsed.get<std::string>();
+            const int n = ++seen[topKey];
+            if (n == 2) duplicated.push_back(topKey);
+            if (only && topKey == only->first && n != only->second) return false;
+        }
         const bool opens = event == OrderedJson::parse_event_t::object_start ||
                            event == OrderedJson::parse_event_t::array_start;
         if (opens && depth >= MaxJsonDepth) {
@@ -124,44 +111,91 @@ OrderedJson ParseKeepingShallowKeys(std::string_view text, std::vector<std::stri
     return j;
 }
 
+// A store text that loads: a JSON object within the depth limit (a key too deep dropped).
+bool IsGoodStore(std::string_view text) {
+    try {
+        std::vector<std::string> dropped, duplicated;
+        return ParseStore(text, dropped, duplicated).is_object();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string Quoted(const std::vector<std::string>& keys) {
+    std::string names;
+    for (const auto& k : keys) names += (names.empty() ? "\"" : ", \"") + k + "\"";
+    return names;
+}
+
+// Every copy of each duplicated key, in file order, as JSON text (a copy nested too deep is left
+// out). At most MaxCopies of one key are looked at, the last ones; `counts` says how many there are.
+void CollectCopies(std::string_view text, const std::vector<std::string>& duplicated,
+                   const std::map<std::string, int>& counts,
+                   std::map<std::string, std::vector<std::string>>& copies) {
+    constexpr int MaxCopies = 16;
+    for (const auto& key : duplicated) {
+        std::vector<std::string>& out = copies[key];
+        const int occurrences = counts.at(key);
+        for (int n = std::max(1, occurrences - MaxCopies + 1); n <= occurrences; ++n) {
+            std::vector<std::string> dropped, dup;
+            const std::pair<std::string, int> only{key, n};
+            OrderedJson j = ParseStore(text, dropped, dup, &only);
+            if (auto it = j.find(key); it != j.end())
+                out.push_back(it->dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+        }
+    }
+}
+
 void EnsureLoaded() {
     auto& p = P();
     if (p.loaded) return;
     p.loaded = true;
     p.data = OrderedJson::object();
     p.readRefusal.clear();
+    p.copies.clear();
     const std::filesystem::path file = Prefs::FilePath();
     std::string text, error;
-    switch (ReadFile(file, text, error)) {
-        case ReadResult::absent:
+    switch (platform::ReadBoundedFile(file, Prefs::MaxFileBytes, platform::FollowLinks::no, text, error)) {
+        case platform::ReadStatus::absent:
             return;
-        case ReadResult::failed:
+        case platform::ReadStatus::failed:
+        case platform::ReadStatus::tooLarge:
             p.readRefusal = "the preferences file " + file.string() + " cannot be read (" + error + ")";
             Log::Error("engine: " + p.readRefusal +
                        "; running on defaults, and it is not saved over so nothing in it is lost");
             return;
-        case ReadResult::ok:
+        case platform::ReadStatus::ok:
             break;
     }
     try {
-        std::vector<std::string> dropped;
-        auto j = JsonDepth(text) > MaxJsonDepth ? ParseKeepingShallowKeys(text, dropped)
-                                                : ParseJson<OrderedJson>(text);
+        std::vector<std::string> dropped, duplicated;
+        std::map<std::string, int> counts;
+        auto j = ParseStore(text, dropped, duplicated, nullptr, &counts);
         if (!j.is_object()) throw std::runtime_error("the top level is not an object");
         p.data = std::move(j);
-        if (!dropped.empty()) {
-            // The rest of the store is kept; the whole file is backed up first.
-            std::string names;
-            for (const auto& k : dropped) names += (names.empty() ? "\"" : ", \"") + k + "\"";
-            const std::filesystem::path aside = Prefs::SetAside("prefs.json", text);
+        if (!dropped.empty() || !duplicated.empty()) {
+            // The whole file is backed up first; then the rest of the store is kept.
+            const std::filesystem::path aside = Prefs::SetAside("prefs.json", text, IsGoodStore);
             if (aside.empty())
                 p.readRefusal = "the preferences file " + file.string() + " could not be backed up";
-            Log::Error("engine: preferences file " + file.string() + ": " + names + " nested deeper than " +
-                       std::to_string(MaxJsonDepth) + " levels, dropped; the file is kept as " +
-                       (aside.empty() ? std::string("nothing (not saving over it)") : aside.string()));
+            const std::string kept =
+                aside.empty() ? std::string("nothing (not saving over it)") : aside.string();
+            if (!dropped.empty())
+                Log::Error("engine: preferences file " + file.string() + ": " + Quoted(dropped) +
+                           " nested deeper than " + std::to_string(MaxJsonDepth) +
+                           " levels, dropped; the file is kept as " + kept);
+            if (!duplicated.empty()) {
+                CollectCopies(text, duplicated, counts, p.copies);
+                for (const auto& key : duplicated) {
+                    // The plain read keeps the last copy that is there at all.
+                    if (!p.copies[key].empty()) p.data[key] = OrderedJson::parse(p.copies[key].back());
+                }
+                Log::Error("engine: preferences file " + file.string() + ": " + Quoted(duplicated) +
+                           " stored more than once; the file is kept as " + kept);
+            }
         }
     } catch (const std::exception& e) {
-        const std::filesystem::path aside = Prefs::SetAside("prefs.json", text);
+        const std::filesystem::path aside = Prefs::SetAside("prefs.json", text, IsGoodStore);
         if (aside.empty()) {
             p.readRefusal = "the unreadable preferences file " + file.string() + " could not be backed up";
             Log::Error("engine: preferences file " + file.string() + " is unreadable (" + e.what() +
@@ -184,33 +218,101 @@ std::string StampNow() {
 }
 
 struct Backup {
-    std::string stamp;
+    long seq;           // the order backups were made in; 0 for a name of an older version
+    std::string stamp;  // older names only: their order is their stamp, then n
     long n;
-    std::filesystem::path path;
+    std::string file;
 };
 
-// The backups of `name` ("<name>.<stamp>[-n].bak"), oldest first: by stamp, then n.
-std::vector<Backup> ListBackups(const std::filesystem::path& dir, const std::string& name) {
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.size() < 18 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The backups of `name` in the folder open as `dirFd`, oldest first. Today's names are
+// "<name>.<stamp>.<seq>.bak", ordered by seq whatever the clock said; older ones,
+// "<name>.<stamp>[-n].bak", all count as made before those, by their stamp and n.
+std::vector<Backup> ListBackups(int dirFd, const std::string& name) {
     std::vector<Backup> found;
-    std::error_code ec;
+    const int fd = ::dup(dirFd);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        return found;
+    }
+    ::rewinddir(d);
     const std::string prefix = name + ".", suffix = ".bak";
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string f = e.path().filename().string();
+    while (dirent* e = ::readdir(d)) {
+        const std::string f = e->d_name;
         if (f.size() <= prefix.size() + suffix.size() || !f.starts_with(prefix) || !f.ends_with(suffix))
             continue;
         std::string mid = f.substr(prefix.size(), f.size() - prefix.size() - suffix.size());
-        if (mid.find('.') != std::string::npos) continue;  // another name's backup
+        if (size_t dot = mid.rfind('.'); dot != std::string::npos) {
+            const std::string head = mid.substr(0, dot), seq = mid.substr(dot + 1);
+            if (head.find('.') != std::string::npos || !AllDigits(seq)) continue;  // another name's
+            found.push_back({std::strtol(seq.c_str(), nullptr, 10), head, 0, f});
+            continue;
+        }
         long n = 1;
         if (size_t dash = mid.find('-', mid.find('-') + 1); dash != std::string::npos) {
             n = std::strtol(mid.c_str() + dash + 1, nullptr, 10);
             mid.resize(dash);
         }
-        found.push_back({mid, n, e.path()});
+        found.push_back({0, mid, n, f});
     }
+    ::closedir(d);
     std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
+        if (a.seq != b.seq) return a.seq < b.seq;
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.n < b.n;
     });
     return found;
+}
+
+// The backups folder of the data folder, open; -1 (and `error`) when it cannot be made or what is
+// at its name is not a real folder (a link is never followed).
+int OpenBackupDir(std::string& error) {
+    const std::filesystem::path data = Prefs::DataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    const int dataFd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dataFd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (::mkdirat(dataFd, "backups", 0700) != 0 && errno != EEXIST) {
+        error = std::strerror(errno);
+        ::close(dataFd);
+        return -1;
+    }
+    const int fd = ::openat(dataFd, "backups", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(dataFd);
+    if (fd < 0)
+        error = err == ELOOP || err == ENOTDIR ? "it is not a real folder (a link or a file is there)"
+                                               : std::strerror(err);
+    return fd;
+}
+
+void Rotate(int dirFd, const std::string& name, const std::string& justWritten,
+            const Prefs::BackupCheck& loads) {
+    const std::vector<Backup> all = ListBackups(dirFd, name);
+    std::vector<bool> keep(all.size(), false);
+    for (size_t i = all.size() > size_t(Prefs::MaxBackups) ? all.size() - Prefs::MaxBackups : 0;
+         i < all.size(); ++i)
+        keep[i] = true;
+    // Besides the newest ones: the newest backup that still loads, whatever rotates.
+    if (loads)
+        for (size_t i = all.size(); i-- > 0;) {
+            std::string text, error;
+            if (platform::ReadBoundedFileAt(dirFd, all[i].file.c_str(), Prefs::MaxFileBytes, text, error) ==
+                    platform::ReadStatus::ok &&
+                loads(text)) {
+                keep[i] = true;
+                break;
+            }
+        }
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!keep[i] && all[i].file != justWritten) ::unlinkat(dirFd, all[i].file.c_str(), 0);
 }
 }  // namespace
 
@@ -298,6 +400,8 @@ void Prefs::Reload() {
 void Prefs::Close() {
     Reload();
     P().platformRefusal.clear();
+    P().saveFailure.clear();
+    P().toldBackupDir = false;
     P().refusalListener = {};
 }
 
@@ -314,6 +418,23 @@ void Prefs::SetRefusalListener(std::function<void()> listener) {
 std::string Prefs::SavingRefused() {
     EnsureLoaded();
     return !P().readRefusal.empty() ? P().readRefusal : P().platformRefusal;
+}
+
+void Prefs::ReportSaveFailure(const std::string& reason) {
+    P().saveFailure = reason.empty() ? "the save failed" : reason;
+    Log::Error("engine: progress not saved: " + P().saveFailure);
+    if (P().refusalListener) P().refusalListener();
+}
+
+std::string Prefs::SaveFailure() {
+    return P().saveFailure;
+}
+
+std::vector<std::string> Prefs::GetJsonCopies(const std::string& key) {
+    EnsureLoaded();
+    if (auto it = P().copies.find(key); it != P().copies.end()) return it->second;
+    if (!HasKey(key)) return {};
+    return {GetJsonText(key)};
 }
 
 bool Prefs::Save() {
@@ -338,56 +459,69 @@ bool Prefs::Save() {
                    "); saving it with replacement characters");
         text = P().data.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
     }
+    // A store the next launch would refuse to read is not written.
+    if (text.size() > MaxFileBytes) {
+        ReportSaveFailure("the preferences would be " + std::to_string(text.size()) + " bytes, more than " +
+                          std::to_string(MaxFileBytes));
+        return false;
+    }
     // A temp file left by a crash, or anything else at that name (a link), is removed first: the
     // new one is created afresh and never through a link.
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        Log::Error("engine: cannot replace the stale " + tmp.string() + " (" + std::strerror(errno) + ")");
+        ReportSaveFailure("cannot replace the stale " + tmp.string() + " (" + std::strerror(errno) + ")");
         return false;
     }
     if (!WriteNewFile(tmp, text)) {
-        Log::Error("engine: cannot write preferences to " + tmp.string() + " (" + std::strerror(errno) + ")");
+        ReportSaveFailure("cannot write preferences to " + tmp.string() + " (" + std::strerror(errno) + ")");
         ::unlink(tmp.c_str());
         return false;
     }
     if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        Log::Error("engine: saving preferences to " + file.string() + " failed (" + std::strerror(errno) +
-                   ")");
+        ReportSaveFailure("saving preferences to " + file.string() + " failed (" + std::strerror(errno) +
+                          ")");
         ::unlink(tmp.c_str());
         return false;
     }
     SyncDir(dir);
+    P().saveFailure.clear();
     platform::SavedToDisk();
     return true;
 }
 
-std::filesystem::path Prefs::SetAside(std::string_view name, std::string_view content) {
+std::filesystem::path Prefs::SetAside(std::string_view name, std::string_view content,
+                                      const BackupCheck& loads) {
+    std::string error;
+    const int dirFd = OpenBackupDir(error);
     const std::filesystem::path dir = BackupDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    const std::string stamp = StampNow(), base = std::string(name) + "." + stamp;
-    // Within one second the counter goes on from the newest backup, so names never repeat.
-    std::vector<Backup> existing = ListBackups(dir, std::string(name));
-    long first = 1;
-    for (const auto& b : existing)
-        if (b.stamp == stamp) first = std::max(first, b.n + 1);
-    for (long n = first; n < first + 1000; ++n) {
-        std::filesystem::path file = dir / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".bak");
-        if (WriteNewFile(file, content)) {
-            SyncDir(dir);
-            existing = ListBackups(dir, std::string(name));
-            for (size_t i = 0; i + size_t(MaxBackups) < existing.size(); ++i)
-                std::filesystem::remove(existing[i].path, ec);
+    if (dirFd < 0) {
+        if (!P().toldBackupDir)
+            Log::Error("engine: cannot keep backups in " + dir.string() + " (" + error + ")");
+        P().toldBackupDir = true;
+        return {};
+    }
+    const std::string key(name), stamp = StampNow();
+    const std::vector<Backup> existing = ListBackups(dirFd, key);
+    long seq = 1;
+    for (const auto& b : existing) seq = std::max(seq, b.seq + 1);
+    for (long n = seq; n < seq + 1000; ++n) {
+        const std::string f = key + "." + stamp + "." + std::to_string(n) + ".bak";
+        if (WriteNewFile(f, content, dirFd)) {
+            ::fsync(dirFd);
+            Rotate(dirFd, key, f, loads);
+            ::close(dirFd);
             platform::SavedToDisk();
-            return file;
+            return dir / f;
         }
         if (errno != EEXIST) {
-            Log::Error("engine: cannot keep a backup at " + file.string() + " (" + std::strerror(errno) +
+            Log::Error("engine: cannot keep a backup at " + (dir / f).string() + " (" + std::strerror(errno) +
                        ")");
-            ::unlink(file.c_str());
+            ::unlinkat(dirFd, f.c_str(), 0);
+            ::close(dirFd);
             return {};
         }
     }
-    Log::Error("engine: cannot keep a backup of " + std::string(name) + " in " + dir.string());
+    ::close(dirFd);
+    Log::Error("engine: cannot keep a backup of " + key + " in " + dir.string());
     return {};
 }
 

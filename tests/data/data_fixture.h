@@ -66,17 +66,20 @@ class DataFixture : public ::testing::Test {
 
     /// The contents of the backups kept for `name` ("curUser", "prefs.json"), oldest first.
     std::vector<std::string> Backups(const std::string& name) const {
-        std::vector<std::filesystem::path> files;
+        // "<name>.<stamp>.<n>.bak", oldest (smallest n) first
+        std::vector<std::pair<long, std::filesystem::path>> files;
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(eng::Prefs::BackupDir(), ec)) {
             const std::string f = e.path().filename().string();
-            if (f.starts_with(name + ".") && f.ends_with(".bak") &&
-                f.find('.', name.size() + 1) == f.size() - 4)
-                files.push_back(e.path());
+            if (!f.starts_with(name + ".") || !f.ends_with(".bak")) continue;
+            const std::string mid = f.substr(name.size() + 1, f.size() - name.size() - 5);
+            const size_t dot = mid.find('.');
+            if (dot == std::string::npos || mid.find('.', dot + 1) != std::string::npos) continue;
+            files.emplace_back(std::stol(mid.substr(dot + 1)), e.path());
         }
         std::sort(files.begin(), files.end());
         std::vector<std::string> out;
-        for (const auto& f : files) {
+        for (const auto& [n, f] : files) {
             std::ifstream in(f, std::ios::binary);
             out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
