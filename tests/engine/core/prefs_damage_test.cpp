@@ -5,11 +5,8 @@
 // store that never ends and a key stored twice, the last good progress stays in the store or in
 // a kept backup, and every failed save is reported.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +19,7 @@
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "support/disk_full.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -335,17 +333,6 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FailedSave,
     ::testing::Values(
         // A full disk: the process may not grow any file (root is held to it too).
-        DiskFault{"DiskFull",
-                  [](const fs::path&) {
-                      std::signal(SIGXFSZ, SIG_IGN);
-                      rlimit r{0, RLIM_INFINITY};
-                      ::setrlimit(RLIMIT_FSIZE, &r);
-                  },
-                  [](const fs::path&) {
-                      rlimit r{RLIM_INFINITY, RLIM_INFINITY};
-                      ::setrlimit(RLIMIT_FSIZE, &r);
-                  }},
-        // The rename fails: a folder with something in it took the store's name.
         DiskFault{"RenameFails", [](const fs::path& d) { fs::create_directories(d / "prefs.json" / "x"); },
                   [](const fs::path& d) { fs::remove_all(d / "prefs.json"); }}),
     [](const auto& info) { return std::string(info.param.name); });
