@@ -31,3 +31,16 @@ std::string ParseWindowSize(const std::string& text, int& width, int& height) {
     height = h;
     return "";
 }
+
+std::string CheckNoEmptyValues(const std::vector<std::string>& args) {
+    static constexpr const char* valued[] = {
+        "--frames",         "--seconds",          "--seed",   "--data-dir",   "--resources", "--window",
+        "--screenshot-dir", "--screenshot-every", "--script", "--dump-state", "--level"};
+    for (size_t i = 0; i < args.size(); ++i)
+        for (const char* opt : valued) {
+            const std::string o = opt;
+            if ((args[i] == o && i + 1 < args.size() && args[i + 1].empty()) || args[i] == o + "=")
+                return o + " needs a value, and was given an empty one";
+        }
+    return "";
+}

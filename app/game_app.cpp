@@ -11,8 +11,10 @@
 #include "data/data_tables.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/data_lock.h"
 #include "engine/platform/main_loop.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
@@ -129,7 +131,31 @@ struct GameRun {
     int Finish();
 };
 
+// One copy of the game per data folder. A folder where no lock can be made (read-only) is used
+// anyway: its saves fail and the player is told so.
+int LockData(const std::string& dataDir) {
+    if (!dataDir.empty()) eng::Prefs::SetDataDir(dataDir);
+    const std::filesystem::path dir = eng::Prefs::DataDir();
+    std::string error;
+    switch (eng::platform::LockDataFolder(dir, error)) {
+        case eng::platform::LockResult::locked:
+            return -1;
+        case eng::platform::LockResult::heldElsewhere:
+            std::fprintf(
+                stderr,
+                "fizzlebrook: another copy of the game is using the data folder %s; close it, or give "
+                "this one its own --data-dir\n",
+                dir.c_str());
+            return DataFolderInUseExit;
+        case eng::platform::LockResult::failed:
+            std::fprintf(stderr, "fizzlebrook: the data folder is not locked: %s\n", error.c_str());
+            return -1;
+    }
+    return -1;
+}
+
 int GameRun::Start() {
+    if (int code = LockData(o.dataDir); code >= 0) return code;
     eng::EngineOptions eo;
     eo.headless = o.headless;
     eo.fixedStep = o.fixedStep;

@@ -35,5 +35,11 @@ void ApplyGameLayout(eng::EngineOptions& options);
 void RegisterGameComponents();
 /// Fills CCGame::Services with the steps of the GUI, data, SDK and asset services.
 void InstallGameServices();
-/// Runs the game until quit or the frame/time limit. Returns the process exit code.
+/// The exit code of a game started on a data folder another copy of the game holds (it says so
+/// in one line and writes nothing). Saves need one copy per folder: two would overwrite each
+/// other's progress.
+inline constexpr int DataFolderInUseExit = 5;
+/// Runs the game until quit or the frame/time limit. Returns the process exit code: 0, 1 when
+/// the engine or the first scene cannot start, 2 for a script refused at load, 3 when a script
+/// step failed, 4 when the state dump could not be written, DataFolderInUseExit.
 int RunGame(const GameOptions& options);

@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", o.demo, "Autoplay level 1 (used by play.sh without a display)");
     cli.add_flag(
         "--no-audio", [&](int64_t) { o.audio = false; }, "Run silent");
+    if (std::string empty = CheckNoEmptyValues({argv + (argc > 0 ? 1 : 0), argv + argc}); !empty.empty()) {
+        std::fprintf(stderr, "fizzlebrook: %s\n", empty.c_str());
+        return 2;
+    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

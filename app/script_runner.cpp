@@ -12,6 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/file_read.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "presentation/gui_system.h"
@@ -81,15 +82,18 @@ eng::Node* FindScriptNode(const std::string& path) {
 }  // namespace
 
 bool ScriptRunner::Load(const std::string& file, const std::string& screenshotDir) {
-    std::ifstream in(file);
-    if (!in) {
-        eng::Log::Error("script: cannot read " + file);
+    // A FIFO or a device (/dev/zero) is refused before it is read, and so is a file past the bound.
+    std::string text, error;
+    const auto read = eng::platform::ReadBoundedFile(file, eng::platform::MaxInputFileBytes,
+                                                     eng::platform::FollowLinks::yes, text, error);
+    if (read != eng::platform::ReadStatus::ok) {
+        eng::Log::Error("script: cannot read " + file + " (" +
+                        (read == eng::platform::ReadStatus::absent ? std::string("no such file") : error) +
+                        ")");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     try {
-        return LoadJson(eng::ParseJson(ss.str()), screenshotDir);
+        return LoadJson(eng::ParseJson(text), screenshotDir);
     } catch (const std::exception& e) {
         eng::Log::Error("script: " + file + " is not valid JSON: " + e.what());
         return false;

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 #include "engine/render/sprites.h"
 
 namespace eng {
@@ -43,11 +44,14 @@ std::optional<std::filesystem::path> Resources::Resolve(const std::string& path,
 std::optional<std::string> Resources::LoadText(const std::string& path) {
     auto file = Resolve(path, {".json", ".txt", ""});
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text, error;
+    if (platform::ReadBoundedFile(*file, platform::MaxInputFileBytes, platform::FollowLinks::yes, text,
+                                  error) != platform::ReadStatus::ok) {
+        Log::Error("engine: cannot read " + file->string() + " (" + (error.empty() ? "no such file" : error) +
+                   ")");
+        return std::nullopt;
+    }
+    return text;
 }
 
 TemplatePtr Resources::LoadTemplate(const std::string& path) {
