@@ -1,17 +1,15 @@
 #include "screens/purchase_ledger.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "data/data_system.h"
 #include "data/data_tables.h"
+#include "data/paid_ids.h"
 #include "engine/core/engine.h"
-#include "engine/core/json.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
 #include "framework/cs_extensions.h"
 #include "framework/msg_system.h"
-#include "framework/unix_utility.h"
 #include "sdk/sdk_bridger.h"
 
 namespace {
@@ -20,54 +18,8 @@ struct LedgerRun {
     bool installed = false;
 };
 
-// A JSON whole number as an int, clamped to the int range.
-int ClampedInt(const eng::Json& n) {
-    if (n.is_number_unsigned()) return static_cast<int>(std::min<uint64_t>(n.get<uint64_t>(), INT32_MAX));
-    return static_cast<int>(std::clamp<int64_t>(n.get<int64_t>(), INT32_MIN, INT32_MAX));
-}
-
-struct Note {
-    std::string id;
-    int at = 0;  // Unix seconds when credited
-};
-
-// The transactions credited so far, oldest first, as the record keeps them. Notes of an older
-// version (plain "id@date" texts) count as credited now.
-std::vector<Note> Remembered(const CCUser& user) {
-    std::vector<Note> out;
-    const std::string text = user.GetInfo<std::string>(PurchaseLedger::RecordKey);
-    if (text.empty()) return out;
-    eng::Json list = eng::ParseJson(text, false);
-    if (!list.is_array()) {  // the record's check at load resets such a note list
-        CCLog::E(std::string("PurchaseLedger: unreadable ") + PurchaseLedger::RecordKey + ": " +
-                 text.substr(0, 200));
-        return out;
-    }
-    const int now = UnixUtility::GetCurrentStamp();
-    for (const auto& v : list) {
-        if (v.is_string()) {
-            out.push_back({v.get<std::string>(), now});
-        } else if (v.is_object() && v.contains("id") && v["id"].is_string()) {
-            const auto at = v.value("at", eng::Json(now));
-            out.push_back({v["id"].get<std::string>(), at.is_number_integer() ? ClampedInt(at) : now});
-        }
-    }
-    return out;
-}
-
-void Remember(CCUser& user, const std::string& key) {
-    std::vector<Note> notes = Remembered(user);
-    const int now = UnixUtility::GetCurrentStamp();
-    notes.push_back({key, now});
-    // Old notes go once the store can no longer redeliver them; a note dated after now (the
-    // clock was set back) stays.
-    const int64_t oldest = int64_t(now) - int64_t(PurchaseLedger::RememberDays) * 86400;
-    std::erase_if(notes, [&](const Note& n) { return n.at < oldest; });
-    if (notes.size() > PurchaseLedger::MaxRemembered)
-        notes.erase(notes.begin(), notes.end() - static_cast<long>(PurchaseLedger::MaxRemembered));
-    eng::Json list = eng::Json::array();
-    for (const auto& n : notes) list.push_back({{"id", n.id}, {"at", n.at}});
-    user.SetInfo(PurchaseLedger::RecordKey, list.dump());
+PaidIds Paid(const CCUser& user) {
+    return PaidIds(user.GetInfo<std::string>(PurchaseLedger::RecordKey));
 }
 }  // namespace
 
@@ -96,8 +48,7 @@ std::string PurchaseLedger::TransactionKey(const std::string& productId, int pur
 }
 
 bool PurchaseLedger::AlreadyCredited(const std::string& key) {
-    auto notes = Remembered(DataSystem::GetUser());
-    return std::any_of(notes.begin(), notes.end(), [&](const Note& n) { return n.id == key; });
+    return Paid(DataSystem::GetUser()).Contains(key);
 }
 
 void PurchaseLedger::OnPurchaseAnswer(const Args& args) {
@@ -125,7 +76,9 @@ void PurchaseLedger::OnPurchaseAnswer(const Args& args) {
     CCUser& user = DataSystem::GetUser();
     // The gold and the note of this answer go into the record together, in one save.
     user.Cost(CostType::gold, -gold);
-    Remember(user, key);
+    PaidIds paid = Paid(user);
+    paid.Add(key);
+    user.SetInfo(RecordKey, paid.Text());
     if (!DataSystem::SaveUser())
         CCLog::E("PurchaseLedger: the record could not be saved after crediting " + productId);
     CCLog::I("PurchaseLedger: " + productId + " credited " + std::to_string(gold) + " gold");

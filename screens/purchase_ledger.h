@@ -13,11 +13,11 @@
 //
 // A transaction is known by the id the store gives it; the clock plays no part, so two purchases
 // in the same second both pay. An answer without an id (an older store bridge) is known by its
-// product id and purchase date. Each note is kept RememberDays after it was credited (a store
-// redelivers an unfinished purchase within days), at most MaxRemembered notes, newest kept.
+// product id and purchase date. Every transaction paid is kept for good, as a fixed-size digest
+// (data/paid_ids.h): one paid id never pays again, whatever the clock and however many purchases
+// came after.
 //
 //   InstallPurchaseCrediting();   // once at start-up (later calls do nothing)
-#include <cstdint>
 #include <string>
 
 #include "framework/callback.h"
@@ -27,11 +27,8 @@ class PurchaseLedger {
     /// Sent after a credit: [product id (text), purchase date (int), gold credited (int)].
     static constexpr const char* CreditedKey = "PURCHASE_CREDITED";
     /// The record key holding the transactions already credited: the JSON text of a list of
-    /// {"id": transaction, "at": Unix seconds when credited}.
+    /// their digests (PaidIds).
     static constexpr const char* RecordKey = "creditedPurchases";
-    /// How long a credited transaction is remembered, and how many are at most.
-    static constexpr int RememberDays = 400;
-    static constexpr size_t MaxRemembered = 2000;
 
     /// Adds the ledger's listener (once per run) and keeps it through a clear of the bus.
     static void Install();

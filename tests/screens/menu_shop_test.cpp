@@ -144,18 +144,35 @@ TEST_F(ShopTest, EachTransactionPaysOnce) {
     EXPECT_EQ(Saved("gold"), gold);
 }
 
-TEST_F(ShopTest, NotesOfAnOlderVersionAndOldNotesAreKeptOrForgotten) {
-    User().SetInfo(PurchaseLedger::RecordKey, std::string(R"(["INGOT0003@1718000000"])"));
+// Notes of older versions still count, and a paid transaction is never paid again: not after
+// the clock moved on years, not after thousands of newer purchases, not after a restart; a huge
+// id is kept in no more room than a short one.
+TEST_F(ShopTest, APaidTransactionNeverPaysAgain) {
+    User().SetInfo(PurchaseLedger::RecordKey,
+                   std::string(R"(["INGOT0003@1718000000",{"id":"GPA.older","at":1718000000}])"));
     PurchaseAnswer("INGOT0003", 1718000000, true);
-    EXPECT_EQ(User().GetInfo("gold"), 0) << "an old note still counts";
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.older");
+    EXPECT_EQ(User().GetInfo("gold"), 0) << "notes of an older version still count";
 
-    // A note is forgotten only once the store can no longer redeliver it.
-    PurchaseAnswer("INGOT0001", kWed, true, "GPA.old");
-    UnixUtility::SetNowForTests(kWed + (PurchaseLedger::RememberDays + 1) * 86400);
-    PurchaseAnswer("INGOT0001", kWed, true, "GPA.new");
-    const std::string notes = User().GetInfo<std::string>(PurchaseLedger::RecordKey);
-    EXPECT_EQ(notes.find("GPA.old"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("GPA.new"), std::string::npos) << notes;
+    const std::string huge(1 << 20, 'x');
+    PurchaseAnswer("INGOT0001", kWed, true, "GPA.first");
+    PurchaseAnswer("INGOT0001", kWed, true, huge);
+    for (int i = 0; i < 2100; ++i) PurchaseAnswer("INGOT0001", kWed, true, "GPA.after." + std::to_string(i));
+    const int gold = User().GetInfo("gold");
+    ASSERT_EQ(gold, 2102 * GoldReward(1));
+    EXPECT_LT(User().GetInfo<std::string>(PurchaseLedger::RecordKey).size(), size_t(2110 * 40))
+        << "a fixed size a transaction, however long its id";
+    for (int64_t later :
+         {int64_t(kWed) + 401 * 86400, int64_t(kWed) + 20 * 365 * 86400, int64_t(kWed) - 86400}) {
+        UnixUtility::SetNowForTests(later);
+        User().Info() = CCMap::Parse(SavedUser().dump());  // a restart
+        PurchaseAnswer("INGOT0001", kWed, true, "GPA.first");
+        PurchaseAnswer("INGOT0001", kWed, true, huge);
+        PurchaseAnswer("INGOT0001", kWed, true, "GPA.after.0");
+        PurchaseAnswer("INGOT0003", 1718000000, true);
+    }
+    EXPECT_EQ(User().GetInfo("gold"), gold);
+    EXPECT_EQ(Saved("gold"), gold);
 }
 
 TEST_F(ShopTest, AnswerAfterTheShopClosedIsStillCredited) {
