@@ -22,12 +22,8 @@ std::string SignKey(int day) {
 // The device's local date and time of a Unix stamp: the stamp of the last reset is compared with
 // now in the same clock, so a reset late on a Saturday or early on a Sunday is not taken for
 // another week at the next launch.
-DateTime LocalDateOf(int stamp) {
-    std::time_t tt = static_cast<std::time_t>(stamp);
-    std::tm local{};
-    localtime_r(&tt, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                    local.tm_hour,        local.tm_min,     local.tm_sec};
+DateTime LocalDateOf(int64_t stamp) {
+    return UnixUtility::LocalDate(stamp);
 }
 
 // Seconds of one regeneration interval (the interval counts timer ticks).
@@ -43,6 +39,9 @@ CCUser::CCUser(std::shared_ptr<CCMap> data) : CCDynamicObject(std::move(data)) {
 CCUser::~CCUser() = default;
 
 void CCUser::OnFirstUse() {
+    // A sign-in dated after now (the clock was set back): today counts as signed, tomorrow is free.
+    if (const int64_t now = UnixUtility::GetCurrentStamp(); GetStamp("lastSignIn") > now)
+        SetStamp("lastSignIn", now);
     if (NeedRefreshSignInData()) RefreshSignInData();
 }
 
@@ -69,6 +68,14 @@ bool CCUser::HasSignInDay(int day) const {
     return GetSignInfo()[day] == 1;
 }
 
+int64_t CCUser::GetStamp(std::string_view key) const {
+    return Info().GetInt64(key);
+}
+
+int64_t CCUser::SetStamp(std::string_view key, int64_t unixSeconds) {
+    return SetInfo<int64_t>(key, unixSeconds);
+}
+
 bool CCUser::SignIn(int day) {
     if (day < 0 || day >= SignInDays) {
         CCLog::E("签到参数有误");
@@ -78,20 +85,26 @@ bool CCUser::SignIn(int day) {
         CCLog::I("重复，已经签到了:" + std::to_string(day + 1));
         return false;
     }
+    const int64_t now = UnixUtility::GetCurrentStamp(), last = GetStamp("lastSignIn");
+    if (last > 0 && (last > now || LocalDateOf(last).Date() == LocalDateOf(now).Date())) {
+        CCLog::I("CCUser: signed in today already; day " + std::to_string(day + 1) + " is not signed");
+        return false;
+    }
     SetInfo<int>(SignKey(day), 1);
+    SetStamp("lastSignIn", now);
     DataSystem::SaveUser();
     return true;
 }
 
 bool CCUser::NeedRefreshSignInData() const {
-    const int last = GetInfo("refreshDateOfSign");
+    const int64_t last = GetStamp("refreshDateOfSign");
     if (last == 0) return true;
     return !UnixUtility::IsSameWeek(LocalDateOf(last), UnixUtility::Now());
 }
 
 void CCUser::RefreshSignInData() {
     for (int d = 0; d < SignInDays; ++d) SetInfo<int>(SignKey(d), 0);
-    SetInfo<int>("refreshDateOfSign", UnixUtility::GetCurrentStamp());
+    SetStamp("refreshDateOfSign", UnixUtility::GetCurrentStamp());
     DataSystem::SaveUser();
 }
 
@@ -126,20 +139,20 @@ void CCUser::StopAutoHeal() {
     TimerSystem::Remove(TimerType::COMMON, AutoHealCallback());
 }
 
-int CCUser::GetLastHealTime() {
-    int last = GetInfo("lastHealTime");
-    if (last == 0) last = SetInfo<int>("lastHealTime", UnixUtility::GetCurrentStamp());
+int64_t CCUser::GetLastHealTime() {
+    int64_t last = GetStamp("lastHealTime");
+    if (last == 0) last = SetStamp("lastHealTime", UnixUtility::GetCurrentStamp());
     return last;
 }
 
 void CCUser::InitHp() {
-    const int now = UnixUtility::GetCurrentStamp();
-    int last = GetLastHealTime();
-    if (last > now) last = SetInfo<int>("lastHealTime", now);  // the clock went back
-    const int interval = HealIntervalSeconds();
-    const int steps = (now - last) / interval;
+    const int64_t now = UnixUtility::GetCurrentStamp();
+    int64_t last = GetLastHealTime();
+    if (last > now) last = SetStamp("lastHealTime", now);  // the clock went back
+    const int64_t interval = HealIntervalSeconds();
+    const int64_t steps = (now - last) / interval;
     if (steps > 0) {
-        SetInfo<int>("lastHealTime", last + steps * interval);
+        SetStamp("lastHealTime", last + steps * interval);
         const int64_t heal = int64_t(steps) * CCConfig::AutoHealNum;
         Heal(LifeType::hp, static_cast<int>(std::min<int64_t>(heal, INT32_MAX)), CCConfig::MaxHp);
     }

@@ -7,10 +7,15 @@
 // - spending: Cost(CostType::coin, 120) takes 120 coins if there are enough; a negative amount
 //   pays a reward. Cost does not save; its callers call DataSystem::SaveUser.
 // - the weekly sign-in: seven day flags "signDate0" (Monday) ... "signDate6" (Sunday), cleared
-//   when a new week (Sunday to Saturday) has begun since "refreshDateOfSign".
+//   when a new week (Sunday to Saturday) has begun since "refreshDateOfSign"; one sign-in a local
+//   day at most ("lastSignIn"), whatever the flags say.
+// Clock values ("refreshDateOfSign", "lastHealTime", "interInternalTime", "lastSignIn") are
+// 64-bit Unix seconds (GetStamp / SetStamp), so they go on past 2038.
 // - life regeneration: Heal / AutoHeal with a one-shot timer in the "Common" group. Nothing in
 //   the game starts it yet.
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 #include "engine/core/handle.h"
 #include "framework/callback.h"
@@ -50,13 +55,18 @@ class CCUser : public CCDynamicObject {
     /// below 0. A negative amount is a gain. Dispatches UPDATE_COIN / UPDATE_GOLD on a change.
     bool Cost(CostType costType, int costNum);
 
+    /// A clock value of the record, in Unix seconds.
+    int64_t GetStamp(std::string_view key) const;
+    int64_t SetStamp(std::string_view key, int64_t unixSeconds);
+
     // --- weekly sign-in ---
     /// "signDate0" ... "signDate6" in order (1 = signed in that day).
     std::array<int, SignInDays> GetSignInfo() const;
     /// Whether day `day` (0 Monday ... 6 Sunday) is signed; false for a day outside the week.
     bool HasSignInDay(int day) const;
-    /// Signs day `day` in and saves. False, with a log line, for a day outside 0..6 or one
-    /// already signed.
+    /// Signs day `day` in and saves. False, with a log line, for a day outside 0..6, one already
+    /// signed, or when a sign-in was made today already ("lastSignIn" is today, or later than now
+    /// as a clock set back leaves it): the sign-in pays at most once a day.
     bool SignIn(int day);
     /// True when the week was never set up or a new week (Sunday to Saturday, device time) has
     /// begun since the last reset.
@@ -77,7 +87,7 @@ class CCUser : public CCDynamicObject {
     /// Disarms that timer (found again by its callback).
     void StopAutoHeal();
     /// "lastHealTime"; set to now first when it is 0.
-    int GetLastHealTime();
+    int64_t GetLastHealTime();
     /// Catches up on the time spent away: one heal step per full interval since "lastHealTime"
     /// (which moves forward by those intervals), then keeps regenerating while below the maximum.
     void InitHp();

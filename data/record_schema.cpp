@@ -1,5 +1,6 @@
 #include "data/record_schema.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@ enum class Kind { Int, Text, ListText };
 struct Field {
     Kind kind = Kind::Int;
     int64_t min = 0, max = INT32_MAX;
+    bool stamp = false;  // a clock value: 64-bit, and a negative 32-bit one is an old wrapped one
 };
 
 bool IsLevelScoreKey(std::string_view key) {
@@ -32,24 +34,19 @@ bool IsLevelScoreKey(std::string_view key) {
 }
 
 std::optional<Field> UserField(std::string_view key) {
-    static constexpr std::string_view counts[] = {"coin",
-                                                  "gold",
-                                                  "score",
-                                                  "bomb",
-                                                  "wind",
-                                                  "scoreUp",
-                                                  "hp",
-                                                  "mp",
-                                                  "ph",
-                                                  "hasPlayedLevel",
-                                                  "interInternalTime",
-                                                  "refreshDateOfSign",
-                                                  "lastHealTime"};
+    static constexpr std::string_view counts[] = {
+        "coin", "gold", "score", "bomb", "wind", "scoreUp", "hp", "mp", "ph",
+    };
+    static constexpr std::string_view stamps[] = {"interInternalTime", "refreshDateOfSign", "lastHealTime",
+                                                  "lastSignIn"};
     if (key == "id") return Field{Kind::Int, INT32_MIN, INT32_MAX};
     if (key == "name") return Field{Kind::Text};
     if (key == "creditedPurchases") return Field{Kind::ListText};
     for (auto k : counts)
         if (key == k) return Field{};
+    for (auto k : stamps)
+        if (key == k) return Field{Kind::Int, 0, MaxRecordStamp, true};
+    if (key == "hasPlayedLevel") return Field{Kind::Int, 0, CCConfig::LimitLevel};
     if (key.size() == 9 && key.starts_with("signDate") && key[8] >= '0' && key[8] <= '6')
         return Field{Kind::Int, 0, 1};
     if (IsLevelScoreKey(key)) return Field{};
@@ -78,10 +75,11 @@ const char* Article(const CCMap::Value& v) {
     }
 }
 
-// What is wrong with `v` for `field`; none when it fits. Null (and a missing key) reads as the
-// default and fits.
-std::optional<std::string> Check(const Field& field, const CCMap::Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
+// What is wrong with `v` for `field`; none when it fits (a missing key reads as the default and
+// fits). A whole number out of range is kept as the nearest end of the range (`clamped`); any
+// other fault resets the key to its default.
+std::optional<std::string> Check(const Field& field, const CCMap::Value& v, std::optional<int64_t>& clamped) {
+    if (std::holds_alternative<std::monostate>(v)) return std::string("holds null");
     if (field.kind != Kind::Int) {
         const std::string* text = std::get_if<std::string>(&v);
         if (!text) return std::string("holds ") + Article(v) + ", not a text";
@@ -105,9 +103,11 @@ std::optional<std::string> Check(const Field& field, const CCMap::Value& v) {
                ", not a whole number";
     } else
         return std::string("holds ") + Article(v) + ", not a whole number";
-    if (n < field.min || n > field.max)
+    if (n < field.min || n > field.max) {
+        clamped = std::clamp(n, field.min, field.max);
         return std::to_string(n) + " is outside " + std::to_string(field.min) + " .. " +
-               std::to_string(field.max);
+               std::to_string(field.max) + ", kept as " + std::to_string(*clamped);
+    }
     return std::nullopt;
 }
 
@@ -115,13 +115,35 @@ template <class Schema>
 std::vector<RecordFault> Repair(CCMap& record, Schema schema, std::string_view defaultText) {
     std::vector<RecordFault> faults;
     std::vector<std::pair<std::string, Field>> reset;
+    std::vector<std::pair<std::string, int64_t>> clamp, unwrap;
     for (const auto& [key, value] : record) {
         auto field = schema(key);
         if (!field) continue;
-        if (auto fault = Check(*field, value)) {
-            faults.push_back({key, *fault});
-            reset.emplace_back(key, *field);
+        // A clock value an older version stored as a 32-bit number after 2038 wrapped below 0: it
+        // is read as the moment it meant.
+        if (const auto* n = std::get_if<int64_t>(&value); field->stamp && n && *n < 0 && *n >= INT32_MIN) {
+            unwrap.emplace_back(key, *n + (int64_t(1) << 32));
+            continue;
         }
+        if (const auto* n = std::get_if<int32_t>(&value); field->stamp && n && *n < 0) {
+            unwrap.emplace_back(key, int64_t(*n) + (int64_t(1) << 32));
+            continue;
+        }
+        std::optional<int64_t> clamped;
+        if (auto fault = Check(*field, value, clamped)) {
+            faults.push_back({key, *fault});
+            if (clamped)
+                clamp.emplace_back(key, *clamped);
+            else
+                reset.emplace_back(key, *field);
+        }
+    }
+    for (const auto& [key, n] : unwrap) record.Set(key, n);
+    for (const auto& [key, n] : clamp) {
+        if (n >= INT32_MIN && n <= INT32_MAX)
+            record.Set(key, int32_t(n));
+        else
+            record.Set(key, n);
     }
     // The default of each key: the default record's value, else 0 or "" (what a missing key reads).
     const CCMap defaults = CCMap::Parse(defaultText);

@@ -153,6 +153,14 @@ int CCMap::GetInt(std::string_view key) const {
     Mismatch(key, "int64 or int32", *v);
 }
 
+int64_t CCMap::GetInt64(std::string_view key) const {
+    const Value* v = Find(key);
+    if (!v || std::holds_alternative<std::monostate>(*v)) return 0;
+    if (auto* p = std::get_if<int64_t>(v)) return *p;
+    if (auto* p = std::get_if<int32_t>(v)) return *p;
+    Mismatch(key, "int64 or int32", *v);
+}
+
 int CCMap::Add(std::string_view key, int value) {
     const int sum = ClampedSum(GetInt(key), value);
     Put(key, Value(int32_t(sum)));

@@ -75,6 +75,8 @@ class CCMap {
     }
     /// int64 (clamped to the int range) or int32; 0 when missing or null; anything else throws.
     int GetInt(std::string_view key) const;
+    /// int64 or int32 as it is (for clock values); 0 when missing or null; anything else throws.
+    int64_t GetInt64(std::string_view key) const;
     /// GetInt + value, clamped to the int range, stored as int32.
     int Add(std::string_view key, int value);
     /// The float (or a double loaded from JSON) + value, stored as float; 0 when missing.

@@ -59,17 +59,17 @@ DateTime DateTime::AddDays(int days) const {
     return d;
 }
 
-int UnixUtility::GetCurrentStamp() {
-    return static_cast<int>(NowSeconds());
+int64_t UnixUtility::GetCurrentStamp() {
+    return NowSeconds();
 }
 
-int UnixUtility::ToTimeStamp(const DateTime& t) {
+int64_t UnixUtility::ToTimeStamp(const DateTime& t) {
     const int64_t ms = ((DaysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) * 60000LL +
                        t.second * 1000LL + t.millisecond;
-    return static_cast<int>(ms / 1000);  // integer division truncates toward zero
+    return ms / 1000;  // integer division truncates toward zero
 }
 
-DateTime UnixUtility::UnixToDate(int unixTimeStamp) {
+DateTime UnixUtility::UnixToDate(int64_t unixTimeStamp) {
     const int64_t s = unixTimeStamp;
     const int64_t days = FloorDiv(s, 86400);
     return FromDays(days, s - days * 86400);
@@ -87,14 +87,18 @@ DateTime UnixUtility::Now() {
         t.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
         return t;
     }
-    std::time_t tt = static_cast<std::time_t>(*g_now);
+    return LocalDate(*g_now);
+}
+
+DateTime UnixUtility::LocalDate(int64_t unixSeconds) {
+    std::time_t tt = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
     localtime_r(&tt, &local);
     return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                     local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-bool UnixUtility::IsSameDay(int timeStamp, int anotherStamp) {
+bool UnixUtility::IsSameDay(int64_t timeStamp, int64_t anotherStamp) {
     return UnixToDate(timeStamp).Date() == UnixToDate(anotherStamp).Date();
 }
 
@@ -104,7 +108,7 @@ bool UnixUtility::IsSameWeek(const DateTime& time1, const DateTime& time2) {
     return s1 == s2;
 }
 
-int UnixUtility::GetHourStartOfDate(const DateTime& dateTime, int hour) {
+int64_t UnixUtility::GetHourStartOfDate(const DateTime& dateTime, int hour) {
     DateTime t = dateTime.Date();
     t.hour = hour;
     return ToTimeStamp(t);

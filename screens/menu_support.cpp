@@ -33,10 +33,10 @@ void ReportExchange(const std::string& itemKey) {
 }
 
 bool ShowPacedInter(CCUser& user) {
-    int now = UnixUtility::GetCurrentStamp();
-    if (now - user.GetInfo("interInternalTime") <= CCConfig::InterInternalTime) return false;
+    const int64_t now = UnixUtility::GetCurrentStamp();
+    if (now - user.GetStamp("interInternalTime") <= CCConfig::InterInternalTime) return false;
     if (SdkBridger* bridge = Bridge()) bridge->ShowInter(CCConfig::InterTag::SIGNIN_TO_MAIN);
-    user.SetInfo("interInternalTime", now);
+    user.SetStamp("interInternalTime", now);
     return true;
 }
 

@@ -126,10 +126,10 @@ void SuccessUI::StarAnim(float score, float targetScore) {
 
 void SuccessUI::Next(const Args& /*args*/) {
     CCUser& user = DataSystem::GetUser();
-    const int now = UnixUtility::GetCurrentStamp();
-    if (now - user.GetInfo("interInternalTime") > CCConfig::InterInternalTime) {
+    const int64_t now = UnixUtility::GetCurrentStamp();
+    if (now - user.GetStamp("interInternalTime") > CCConfig::InterInternalTime) {
         if (SdkBridger* sdk = SdkBridger::GetInstance()) sdk->ShowInter(CCConfig::InterTag::SIGNIN_TO_MAIN);
-        user.SetInfo("interInternalTime", now);
+        user.SetStamp("interInternalTime", now);
     }
     AudioSystem::Play("GUI", "click", false, 1.0f);
     Report(CCConfig::EventType::GUI, CCConfig::EventName::CLOSE_GUI, "NextUI");

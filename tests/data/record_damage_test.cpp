@@ -58,7 +58,7 @@ TEST_P(DamagedRecord, FaultyValueIsResetAloneAndTheOriginalIsKept) {
     if (want.is_string()) {
         EXPECT_EQ(user.GetInfo<std::string>(d.key), want.get<std::string>());
     } else {
-        EXPECT_EQ(user.GetInfo(d.key), want.get<int>());
+        EXPECT_EQ(user.Info().GetInt64(d.key), want.get<int64_t>());
     }
     // The rest of the progress is kept.
     for (const char* key : {"coin", "gold", "level3score", "hasPlayedLevel"}) {
@@ -71,20 +71,22 @@ TEST_P(DamagedRecord, FaultyValueIsResetAloneAndTheOriginalIsKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DamagedRecord,
-    ::testing::Values(Damage{"CoinText", "coin", R"("12")", "0"}, Damage{"GoldFraction", "gold", "1.5", "0"},
-                      Damage{"PlayedBool", "hasPlayedLevel", "true", "0"},
-                      Damage{"BombObject", "bomb", R"({"n":1})", "0"},
-                      Damage{"WindHuge", "wind", "1e308", "0"},
-                      Damage{"ScoreUpBeyondInt64", "scoreUp", "99999999999999999999", "0"},
-                      Damage{"LevelScoreBeyondInt", "level1score", "4294967295", "0"},
-                      Damage{"InterTimeBeyondInt", "interInternalTime", "2147483648", "0"},
-                      Damage{"NegativeCoin", "coin", "-5", "0"}, Damage{"SignDayTwo", "signDate3", "2", "0"},
-                      Damage{"LedgerNumber", "creditedPurchases", "5", R"("")"},
-                      Damage{"LedgerNotAList", "creditedPurchases", R"("{\"a\":1}")", R"("")"},
-                      Damage{"NameNumber", "name", "7", R"("zephrin")"},
-                      Damage{"IdText", "id", R"("x")", "1"},
-                      // A text sign-in date: the week is set up again (now), and the launch goes on.
-                      Damage{"SignDateText", "refreshDateOfSign", R"("monday")", "1718193600"}),
+    ::testing::Values(
+        Damage{"CoinText", "coin", R"("12")", "0"}, Damage{"GoldFraction", "gold", "1.5", "0"},
+        Damage{"PlayedBool", "hasPlayedLevel", "true", "0"}, Damage{"BombObject", "bomb", R"({"n":1})", "0"},
+        Damage{"WindHuge", "wind", "1e308", "0"},
+        Damage{"ScoreUpBeyondInt64", "scoreUp", "99999999999999999999", "0"},
+        // Whole numbers out of range are kept as the nearest end of the key's range.
+        Damage{"LevelScoreBeyondInt", "level1score", "4294967295", "2147483647"},
+        Damage{"InterTimeBeyondYear9999", "interInternalTime", "999999999999999", "253402300799"},
+        Damage{"PlayedBeyondTheLevels", "hasPlayedLevel", "1000000", "200"},
+        Damage{"NegativeCoin", "coin", "-5", "0"}, Damage{"SignDayTwo", "signDate3", "2", "1"},
+        Damage{"CoinNull", "coin", "null", "0"}, Damage{"NameNull", "name", "null", R"("zephrin")"},
+        Damage{"LedgerNumber", "creditedPurchases", "5", R"("")"},
+        Damage{"LedgerNotAList", "creditedPurchases", R"("{\"a\":1}")", R"("")"},
+        Damage{"NameNumber", "name", "7", R"("zephrin")"}, Damage{"IdText", "id", R"("x")", "1"},
+        // A text sign-in date: the week is set up again (now), and the launch goes on.
+        Damage{"SignDateText", "refreshDateOfSign", R"("monday")", "1718193600"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFixture, SeveralFaultsAreNamedInOneLine) {

@@ -120,3 +120,74 @@ TEST_F(DataFixture, TheLastRecordThatLoadsOutlivesRotation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored clock values and the clock at launch; the sign-in is tried twice in each of three
+// launches on the same day.
+struct ClockCase {
+    const char* name;
+    int64_t now;
+    std::string extra;  // more keys of the stored record, as JSON members
+    int pays;           // sign-ins that may pay that day
+    bool faults;        // whether the stored values are faults (logged and backed up)
+};
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr int64_t k2038 = int64_t(1) << 31;  // 2038-01-19 03:14:08 UTC, a Tuesday
+constexpr int64_t kAfter2038 = k2038 + 86400;
+
+int Today(int64_t now) {
+    return (UnixUtility::LocalDate(now).DayOfWeek() + 6) % 7;
+}
+
+class SignInClock : public DataFixture, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(SignInClock, PaysAtMostOnceADay) {
+    const ClockCase c = GetParam();
+    UnixUtility::SetNowForTests(c.now);
+    std::string extra = c.extra;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"TODAY", std::to_string(Today(c.now))},
+                            {"NOW", std::to_string(c.now)}})
+        for (size_t at; (at = extra.find(from)) != std::string::npos;) extra.replace(at, from.size(), to);
+    Stored("curUser", R"({"id":1,"coin":0)" + extra + "}");
+    int paid = 0;
+    for (int launch = 0; launch < 3; ++launch) {
+        DataSystem::Unload();
+        eng::Prefs::Reload();
+        DataSystem::Init();
+        for (int tries = 0; tries < 2; ++tries) paid += DataSystem::GetUser().SignIn(Today(c.now));
+    }
+    EXPECT_EQ(paid, c.pays);
+    EXPECT_EQ(Backups("curUser").empty(), !c.faults);
+    const int64_t week = DataSystem::GetUser().GetStamp("refreshDateOfSign");
+    EXPECT_GE(week, c.now - 7 * 86400) << "read as the moment it meant";
+    EXPECT_LE(week, c.now);
+    if (c.pays) {
+        EXPECT_EQ(OnDisk("curUser").GetInt64("refreshDateOfSign"), week) << "saved as a 64-bit number";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, SignInClock,
+    ::testing::Values(
+        ClockCase{"After2038", kAfter2038, "", 1, false},
+        // An older version kept the week's stamp as a 32-bit number, wrapped below 0 after 2038.
+        ClockCase{"WrappedByAnOlderVersion", kAfter2038,
+                  R"(,"refreshDateOfSign":)" + std::to_string(kAfter2038 - 3600 - (int64_t(1) << 32)) +
+                      R"(,"signDateTODAY":1,"lastSignIn":)" +
+                      std::to_string(kAfter2038 - 3600 - (int64_t(1) << 32)),
+                  0, false},
+        ClockCase{"OldPositiveStamps", datatest::kWed, R"(,"refreshDateOfSign":1718150000,"signDateTODAY":1)",
+                  0, false},
+        // A week stamp in the future would start a new week at every launch.
+        ClockCase{"WeekStampInTheFuture", datatest::kWed, R"(,"refreshDateOfSign":1750000000)", 1, false},
+        // Today's sign-in is known even when the day's flag is gone.
+        ClockCase{"FlagsClearedSignedToday", datatest::kWed, R"(,"lastSignIn":1718190000)", 0, false},
+        ClockCase{"LastSignInInTheFuture", datatest::kWed, R"(,"lastSignIn":1750000000)", 0, false},
+        ClockCase{"StampBeyondYear9999", datatest::kWed, R"(,"refreshDateOfSign":99999999999999)", 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -79,8 +79,8 @@ TEST_F(SignInTest, VideoPaysTwiceTheReward) {
 }
 
 TEST_F(SignInTest, ShowsTheDaysAlreadySigned) {
-    User().SignIn(0);
-    User().SignIn(1);
+    User().SetInfo("signDate0", 1);
+    User().SetInfo("signDate1", 1);
     Open("SignInUI");
     EXPECT_TRUE(Ticked(0));
     EXPECT_TRUE(Ticked(1));
