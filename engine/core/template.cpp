@@ -1,5 +1,8 @@
 #include "engine/core/template.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/internal.h"
 #include "engine/core/log.h"
@@ -23,14 +26,31 @@ bool IsNumberArray(const Json& j, size_t minLen, size_t maxLen) {
     return true;
 }
 
-Vec2 V2(const Json& j, Vec2 fallback) {
-    if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>()};
-}
-Vec3 V3(const Json& j, Vec3 fallback) {
-    if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
-}
+// Reads a node's layout numbers (position, z, scale, rotation, rect values). One past
+// MaxLayoutNumber or not finite would turn into infinities and NaN in the layout and then into
+// pixels: it is kept at the bound (NaN as 0), with a warning naming the node.
+struct LayoutReader {
+    const std::string& source;
+    const Node* node;
+
+    float Number(const Json& v, const char* key) const {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= MaxLayoutNumber) return float(d);
+        const double kept = std::isnan(d) ? 0.0 : std::copysign(MaxLayoutNumber, d);
+        Log::Write(LogLevel::Warn, "engine: " + source + ": node " + node->Path() + " \"" + key +
+                                       "\" holds " + v.dump() + ", beyond the layout bound; kept as " +
+                                       std::to_string(int64_t(kept)));
+        return float(kept);
+    }
+    Vec2 V2(const Json& j, Vec2 fallback, const char* key) const {
+        if (!j.is_array() || j.size() < 2) return fallback;
+        return {Number(j[0], key), Number(j[1], key)};
+    }
+    Vec3 V3(const Json& j, Vec3 fallback, const char* key) const {
+        if (!j.is_array() || j.size() < 2) return fallback;
+        return {Number(j[0], key), Number(j[1], key), j.size() > 2 ? Number(j[2], key) : fallback.z};
+    }
+};
 
 // Builds a node (and its subtree) under `parent` without running hooks; `parent` may be a
 // detached node.
@@ -38,6 +58,7 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
     auto n = std::make_unique<Node>(j.value("name", std::string("Node")));
     Node* raw = n.get();
     raw->SetParentRaw(parent);
+    const LayoutReader in{source, raw};
     if (j.contains("layer")) {
         if (j["layer"].is_string())
             raw->SetLayer(j["layer"].get<std::string>());
@@ -49,41 +70,42 @@ std::unique_ptr<Node> Build(const Json& j, Node* parent, const std::string& sour
         const Json& r = j["rect"];
         auto& rt = raw->rect();
         rt.anchoredPosition = {};  // a template's rect is placed by its own keys, not the old position
-        rt.anchorMin = V2(r.value("anchorMin", Json()), rt.anchorMin);
-        rt.anchorMax = V2(r.value("anchorMax", Json()), rt.anchorMax);
-        rt.pivot = V2(r.value("pivot", Json()), rt.pivot);
+        rt.anchorMin = in.V2(r.value("anchorMin", Json()), rt.anchorMin, "anchorMin");
+        rt.anchorMax = in.V2(r.value("anchorMax", Json()), rt.anchorMax, "anchorMax");
+        rt.pivot = in.V2(r.value("pivot", Json()), rt.pivot, "pivot");
         if (r.contains("stretch") && r["stretch"].get<bool>()) {
             rt.anchorMin = {0, 0};
             rt.anchorMax = {1, 1};
             rt.sizeDelta = {0, 0};
         }
-        if (r.contains("size")) rt.sizeDelta = V2(r["size"], rt.sizeDelta);
-        if (r.contains("sizeDelta")) rt.sizeDelta = V2(r["sizeDelta"], rt.sizeDelta);
-        if (r.contains("anchoredPosition")) rt.anchoredPosition = V2(r["anchoredPosition"], {});
+        if (r.contains("size")) rt.sizeDelta = in.V2(r["size"], rt.sizeDelta, "size");
+        if (r.contains("sizeDelta")) rt.sizeDelta = in.V2(r["sizeDelta"], rt.sizeDelta, "sizeDelta");
+        if (r.contains("anchoredPosition"))
+            rt.anchoredPosition = in.V2(r["anchoredPosition"], {}, "anchoredPosition");
         if (r.contains("offsetMin") || r.contains("offsetMax")) {
-            Vec2 omin = V2(r.value("offsetMin", Json()), {});
-            Vec2 omax = V2(r.value("offsetMax", Json()), {});
+            Vec2 omin = in.V2(r.value("offsetMin", Json()), {}, "offsetMin");
+            Vec2 omax = in.V2(r.value("offsetMax", Json()), {}, "offsetMax");
             raw->SetOffsets(omin, omax);
         }
     }
     if (j.contains("position")) {
-        Vec3 p = V3(j["position"], {});
+        Vec3 p = in.V3(j["position"], {}, "position");
         if (raw->hasRect()) raw->rect().anchoredPosition = p.xy();
         raw->SetLocalPosition(raw->hasRect() ? Vec3{raw->localPosition().x, raw->localPosition().y, p.z} : p);
     }
     if (j.contains("z")) {
         Vec3 lp = raw->localPosition();
-        raw->SetLocalPosition({lp.x, lp.y, j["z"].get<float>()});
+        raw->SetLocalPosition({lp.x, lp.y, in.Number(j["z"], "z")});
     }
     if (j.contains("scale")) {
         if (j["scale"].is_number()) {
-            float s = j["scale"].get<float>();
+            float s = in.Number(j["scale"], "scale");
             raw->SetLocalScale({s, s, s});
         } else {
-            raw->SetLocalScale(V3(j["scale"], {1, 1, 1}));
+            raw->SetLocalScale(in.V3(j["scale"], {1, 1, 1}, "scale"));
         }
     }
-    if (j.contains("rotation")) raw->SetLocalRotation(j["rotation"].get<float>());
+    if (j.contains("rotation")) raw->SetLocalRotation(in.Number(j["rotation"], "rotation"));
     if (j.contains("active")) raw->SetActive(j["active"].get<bool>());
     if (j.contains("components")) {
         for (auto& cj : j["components"]) {

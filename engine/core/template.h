@@ -23,6 +23,12 @@ struct Template {
 };
 using TemplatePtr = std::shared_ptr<const Template>;
 
+/// The largest layout number a node keeps (position, z, scale, rotation, rect values); the game's
+/// own go to about 13000. A larger one, or one past the float range, is kept at this bound when
+/// the node is built, with a warning naming the node: float layout past it ends in infinities and
+/// NaN cast to pixels.
+inline constexpr double MaxLayoutNumber = 1e6;
+
 /// Checks the node tree's shape; on failure writes what is wrong (with the JSON path) to error.
 bool ValidateNodeJson(const Json& node, std::string& error, const std::string& where = "");
 

@@ -1,6 +1,7 @@
 // Faults found by fuzzing templates and scenes (fuzz/fuzz_template).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,53 @@ TEST(TemplateRegression, ChildNameThatIsNotTextIsRefusedEverywhere) {
     for (const auto& line : log) named = named || line.find("Scenes/Bad.json") != std::string::npos;
     EXPECT_TRUE(named);
     eng::SceneManager::DestroyAll();
+    eng::Log::StopCapture();
+}
+
+// A RectMask2D whose offset was 2.4e47 (past the float range) turned NaN into an int when the
+// frame was drawn (UBSan, fuzz/crashes/fuzz_template-ubsan-mask-offset-nan.json). Layout numbers
+// past the bound or the float range are kept at the bound when a node is built, naming the node.
+TEST(TemplateRegression, AbsurdLayoutNumbersAreKeptAtTheBoundNamingTheNode) {
+    testsupport::TempDir res, data;
+    eng::EngineOptions o;
+    o.resourcesDir = res.path();
+    o.dataDir = data.path();
+    eng::Engine::InitForTests(o);
+    std::vector<std::string> log;
+    eng::Log::SetQuiet(true);
+    eng::Log::Capture(&log);
+    struct Case {
+        const char* member;  // JSON members of the node "Mask"
+        const char* key;
+    };
+    for (const Case c :
+         {Case{R"("rect": {"offsetMin": [0, 0], "offsetMax": [2.4e47, 0]})", "offsetMax"},
+          Case{R"("rect": {"size": [-1e300, 5]})", "size"}, Case{R"("position": [3e7, 0, 0])", "position"},
+          Case{R"("scale": 1e39)", "scale"}, Case{R"("rotation": -5e20)", "rotation"},
+          Case{R"("rect": {"anchoredPosition": [1, 1e9]})", "anchoredPosition"}}) {
+        SCOPED_TRACE(c.member);
+        log.clear();
+        const std::string node =
+            std::string(R"({"name": "Root", "components": [{"type": "Camera"}], "children": [
+            {"name": "Mask", )") +
+            c.member +
+            R"(, "components": [{"type": "RectMask2D"}],
+             "children": [{"name": "Fill", "rect": {"stretch": true}, "components": [{"type": "RawImage"}]}]}]})";
+        eng::Node* root = eng::InstantiateJson(eng::Json::parse(node), nullptr, "test");
+        ASSERT_NE(root, nullptr);
+        eng::Engine::RunFrame();
+        eng::Node* mask = root->Find("Mask");
+        ASSERT_NE(mask, nullptr);
+        const auto& r = mask->rect();
+        for (float v : {r.anchoredPosition.x, r.anchoredPosition.y, r.sizeDelta.x, r.sizeDelta.y,
+                        mask->localPosition().x, mask->localPosition().y, mask->localScale().x})
+            EXPECT_LE(std::fabs(v), eng::MaxLayoutNumber * 2);
+        int named = 0;
+        for (const auto& line : log)
+            named += line.find("Root/Mask") != std::string::npos && line.find(c.key) != std::string::npos;
+        EXPECT_EQ(named, 1);
+        eng::SceneManager::DestroyAll();
+    }
     eng::Log::StopCapture();
 }
 
