@@ -15,17 +15,28 @@
 
 namespace {
 
+class TemplateRegression : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::EngineOptions o;
+        o.resourcesDir = res.path();
+        o.dataDir = data.path();
+        eng::Engine::InitForTests(o);
+        eng::Log::SetQuiet(true);
+        eng::Log::Capture(&log);
+    }
+    void TearDown() override {
+        eng::SceneManager::DestroyAll();
+        eng::Log::StopCapture();
+        eng::Engine::Shutdown();
+    }
+    testsupport::TempDir res, data;
+    std::vector<std::string> log;
+};
+
 // A child whose "name" was not a text threw out of the validator while it built the child's path
 // for messages, so a scene or template with one ended the game instead of being refused.
-TEST(TemplateRegression, ChildNameThatIsNotTextIsRefusedEverywhere) {
-    testsupport::TempDir res, data;
-    eng::EngineOptions o;
-    o.resourcesDir = res.path();
-    o.dataDir = data.path();
-    eng::Engine::InitForTests(o);
-    std::vector<std::string> log;
-    eng::Log::SetQuiet(true);
-    eng::Log::Capture(&log);
+TEST_F(TemplateRegression, ChildNameThatIsNotTextIsRefusedEverywhere) {
     const char* node = R"({"name": "Root", "children": [{"name": {}}]})";
 
     std::string error;
@@ -41,22 +52,12 @@ TEST(TemplateRegression, ChildNameThatIsNotTextIsRefusedEverywhere) {
     bool named = false;
     for (const auto& line : log) named = named || line.find("Scenes/Bad.json") != std::string::npos;
     EXPECT_TRUE(named);
-    eng::SceneManager::DestroyAll();
-    eng::Log::StopCapture();
 }
 
 // A RectMask2D whose offset was 2.4e47 (past the float range) turned NaN into an int when the
 // frame was drawn (UBSan, fuzz/crashes/fuzz_template-ubsan-mask-offset-nan.json). Layout numbers
 // past the bound or the float range are kept at the bound when a node is built, naming the node.
-TEST(TemplateRegression, AbsurdLayoutNumbersAreKeptAtTheBoundNamingTheNode) {
-    testsupport::TempDir res, data;
-    eng::EngineOptions o;
-    o.resourcesDir = res.path();
-    o.dataDir = data.path();
-    eng::Engine::InitForTests(o);
-    std::vector<std::string> log;
-    eng::Log::SetQuiet(true);
-    eng::Log::Capture(&log);
+TEST_F(TemplateRegression, AbsurdLayoutNumbersAreKeptAtTheBoundNamingTheNode) {
     struct Case {
         const char* member;  // JSON members of the node "Mask"
         const char* key;
@@ -89,7 +90,6 @@ TEST(TemplateRegression, AbsurdLayoutNumbersAreKeptAtTheBoundNamingTheNode) {
         EXPECT_EQ(named, 1);
         eng::SceneManager::DestroyAll();
     }
-    eng::Log::StopCapture();
 }
 
 }  // namespace
