@@ -2,7 +2,9 @@
 // Where the player's data folder lasts. Natively it is a real folder. In the browser it is an
 // IndexedDB-backed folder: the page loads it before the game starts, and every completed save is
 // flushed to IndexedDB (SavedToDisk, called by Prefs::Save after its atomic write). Where the
-// browser refuses its storage the platform calls Prefs::RefuseSaving, as for an unreadable store.
+// browser refuses its storage the platform calls Prefs::RefuseSaving, as for an unreadable store;
+// where one flush fails it calls Prefs::ReportSaveFailure, and the game tells the player as for any
+// failed save (once a run; the next save tries again).
 
 namespace eng::platform {
 
