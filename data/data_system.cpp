@@ -125,6 +125,7 @@ std::shared_ptr<CCMap> DataSystem::LoadRecord(std::string_view prefKey, std::str
     // is read as it is; any other value cannot be a record. Stored more than once, the copy that
     // loads is taken (the store kept the whole file as a backup).
     const std::vector<std::string> copies = eng::Prefs::GetJsonCopies(key);
+    if (copies.empty()) return std::make_shared<CCMap>(CCMap::Parse(defaultText));
     const size_t pick = PickCopy(copies, repair);
     const std::string stored = copies[pick];
     if (copies.size() > 1) {

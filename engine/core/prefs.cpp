@@ -336,6 +336,7 @@ std::filesystem::path Prefs::BackupDir() {
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
     EnsureLoaded();
+    P().copies.erase(key);  // a value set now is the only copy
     P().data[key] = value;
 }
 
@@ -347,6 +348,7 @@ std::string Prefs::GetString(const std::string& key, const std::string& fallback
 
 void Prefs::SetInt(const std::string& key, int value) {
     EnsureLoaded();
+    P().copies.erase(key);
     P().data[key] = value;
 }
 
@@ -360,6 +362,7 @@ int Prefs::GetInt(const std::string& key, int fallback) {
 
 void Prefs::SetFloat(const std::string& key, float value) {
     EnsureLoaded();
+    P().copies.erase(key);
     P().data[key] = double(value);
 }
 
@@ -385,11 +388,13 @@ std::string Prefs::GetJsonText(const std::string& key) {
 
 void Prefs::DeleteKey(const std::string& key) {
     EnsureLoaded();
+    P().copies.erase(key);
     P().data.erase(key);
 }
 
 void Prefs::DeleteAll() {
     EnsureLoaded();
+    P().copies.clear();
     P().data = OrderedJson::object();
 }
 
@@ -432,7 +437,7 @@ std::string Prefs::SaveFailure() {
 
 std::vector<std::string> Prefs::GetJsonCopies(const std::string& key) {
     EnsureLoaded();
-    if (auto it = P().copies.find(key); it != P().copies.end()) return it->second;
+    if (auto it = P().copies.find(key); it != P().copies.end() && !it->second.empty()) return it->second;
     if (!HasKey(key)) return {};
     return {GetJsonText(key)};
 }

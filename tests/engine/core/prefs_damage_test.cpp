@@ -410,6 +410,9 @@ TEST_F(PrefsDamage, DuplicateKeysBackUpTheWholeFileFirst) {
     EXPECT_EQ(Prefs::GetInt("music"), 1);
     EXPECT_EQ(Prefs::GetJsonCopies("music"), std::vector<std::string>{"1"});
     EXPECT_EQ(CountLogged("stored more than once"), 1);
+    Prefs::SetString("curUser", "{}");
+    EXPECT_EQ(Prefs::GetJsonCopies("curUser"), std::vector<std::string>{R"("{}")"})
+        << "a value set is the only copy";
 }
 
 }  // namespace
