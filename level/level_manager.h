@@ -303,6 +303,9 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Handle<eng::Node> marks_;  // rings on the linked or hinted balls (FORE layer)
     std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
+    std::shared_ptr<int> energyPending_ = std::make_shared<int>(0);  // energy bonuses still flying
+    bool pipelineRunning_ = false;  // the event pipeline's routine is running
+    bool stepRunActive_ = false;    // the remaining steps are being turned into 2048s
     bool listening_ = false;
     bool setUpDone_ = false;
 };

@@ -1,6 +1,7 @@
 // LevelManager: the release, the event pipeline of board events and the level's result.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "data/cc_user.h"
 #include "data/data_system.h"
@@ -156,10 +157,15 @@ int LevelManager::GetScoreUpNumber() const {
 
 // --- the event pipeline ---------------------------------------------------------------------------
 
+// One pipeline runs at a time: a board event asked for while it runs (or while the remaining
+// steps are being turned into 2048s) is a further pass of that pipeline, never a second one. Two
+// pipelines would each end in a result, and a won level would count its remaining steps twice.
 void LevelManager::StartEventPipeLine() {
     if (!CCGame::IsPlaying()) return;
-    const int previous = eventPipeLineCount++;
-    if (previous == 0) StartRoutine(EventPipeLine());
+    ++eventPipeLineCount;
+    if (pipelineRunning_ || stepRunActive_) return;
+    pipelineRunning_ = true;
+    StartRoutine(EventPipeLine());
 }
 
 eng::Routine LevelManager::EventPipeLine() {
@@ -167,6 +173,13 @@ eng::Routine LevelManager::EventPipeLine() {
     DisableInput();
     for (;;) {
         if (eventPipeLineCount < 1) {
+            // The energy bonus asks for its pass when its points have landed: wait for it, so
+            // the result is taken once, on the board it leaves.
+            if (*energyPending_ > 0) {
+                co_await eng::WaitForNextFrame();
+                continue;
+            }
+            pipelineRunning_ = false;
             ResultLine();
             co_return;
         }
@@ -226,6 +239,7 @@ bool StillOnBoard(CCScene* scene, const LevelManager::BallPtr& ball) {
 
 eng::Routine LevelManager::TriggerEnergyEffect() {
     BusyToken busy(busy_);
+    std::optional<BusyToken> pending(std::in_place, energyPending_);
     ShowEffect(energyBurstEffectPool.get(), energyPos + eng::Vec3{0, 0, -1}, 0.5f);
     const BallList picks = combineManager ? combineManager->GetBallsUnderCrush(3) : BallList{};
     for (const BallPtr& pick : picks) {
@@ -245,6 +259,7 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
     if (ccScene) ccScene->AddTemp("energy", -CCConfig::MaxEnergy);
     AudioSystem::Play("USER", "gradeUp", false, 1.0f);
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
+    pending.reset();  // the pass asked for now is the one the pipeline waits for
     StartEventPipeLine();
 }
 
@@ -253,6 +268,7 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
 void LevelManager::ResultLine() {
     if (resultStep == ResultStep::STEP) {
         eventPipeLineCount = 0;
+        stepRunActive_ = true;
         StartRoutine(TriggerRemainStepEffect());
     } else if (resultStep == ResultStep::NONE) {
         if (CheckLevelResult()) {
@@ -288,6 +304,7 @@ void LevelManager::TriggerAddBallEffect() {
 
 void LevelManager::TriggerLevelSuccessEffect() {
     resultStep = ResultStep::STEP;
+    stepRunActive_ = true;  // from the banner on, the remaining steps have one run
     TriggerBannerWords("Complete All Tasks!",
                        Callback([this](const Args&) { StartRoutine(TriggerRemainStepEffect()); }));
 }
@@ -299,6 +316,7 @@ void LevelManager::TriggerLevelDefeatEffect() {
 
 eng::Routine LevelManager::TriggerRemainStepEffect() {
     BusyToken busy(busy_);
+    stepRunActive_ = true;
     if (CheckStepOut() && resultStep == ResultStep::STEP) {
         resultStep = ResultStep::SUCCESS;
         LevelSuccess();
@@ -328,6 +346,8 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
             arrive({});
     }
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
+    stepRunActive_ = false;
+    if (resultStep != ResultStep::STEP) co_return;
     StartEventPipeLine();
 }
 
