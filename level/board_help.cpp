@@ -90,7 +90,10 @@ void LevelManager::WatchBoard() {
                       !BoardCovered();
     WatchDeadEnd(open);
     WatchHint(open);
-    if (levelInputState == LevelInputState::TOUCH) DrawLinkLine();  // the balls and the finger move
+    if (levelInputState == LevelInputState::TOUCH) {  // the balls and the finger move
+        DrawLinkLine();
+        FollowLinkWithScore(false);
+    }
     ShowLinkMarks();
     UpdateScreenShake();
 }

@@ -289,7 +289,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     double popWordGoneAt_ = 0;        // game time when the praise word showing has faded out
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
     eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
-    size_t tipSpot_ = 0;              // which spot around the link's end the score tip takes
+    int tipSpot_ = -1;                // which spot around the link the score tip takes
     eng::Vec3 pointer_{};             // the finger on the board (world), while a link is dragged
     bool pointerSeen_ = false;
     float idleTime_ = 0;            // seconds of open input without a touch

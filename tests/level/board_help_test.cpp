@@ -9,6 +9,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/ui/text.h"
 #include "level/autoplayer.h"
+#include "level/link_tip.h"
 #include "level_fixture.h"
 #include "presentation/gui_system.h"
 
@@ -208,7 +209,7 @@ TEST_F(BoardHelpTest, TheScoreTipShowsTheMergedBallAndLiesOverTheLine) {
 }
 
 // The tip keeps off the balls around the link's end: with open space above, there; with the next
-// balls of the link above, beside them; up by the rim, under the HUD; always inside the jar.
+// balls of the link above and no room beside, up in the band under the HUD; always inside the jar.
 TEST_F(BoardHelpTest, TheScoreTipKeepsOffTheBallsByTheLinkEnd) {
     struct Case {
         const char* what;
@@ -231,8 +232,10 @@ TEST_F(BoardHelpTest, TheScoreTipKeepsOffTheBallsByTheLinkEnd) {
         MoveOnto(b);
         Seconds(0.5f);
         const eng::Vec3 at = level->scorePanel->position();
-        EXPECT_LE(at.y, 3.2f + 1e-3f);
+        EXPECT_LE(at.y, kLinkTipBandY + 1e-3f);
         EXPECT_LE(std::abs(at.x), 2.0f + 1e-3f);
+        for (eng::Vec2 p : {c.first, c.last})
+            EXPECT_FALSE(LinkTipMeetsCircle(at.xy(), p, 0.57f)) << "hides a linked ball";
         for (eng::Vec2 p : c.around) {
             const float dx = std::max(std::abs(p.x - at.x) - 1.5f, 0.0f);
             const float dy = std::max(std::abs(p.y - at.y) - 0.5f, 0.0f);
