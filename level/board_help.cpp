@@ -14,6 +14,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
+#include "engine/platform/device_feel.h"
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
 #include "framework/cc_game.h"
@@ -25,10 +26,13 @@
 namespace {
 
 constexpr const char* kHintPref = "hint";
+constexpr const char* kReducedMotionPref = "reducedMotion";
 constexpr float kStuckLook = 0.5f;    // a board without a link this long, lying still, is stuck
 constexpr float kStuckMoving = 3.0f;  // ... and this long whatever still rolls
 constexpr float kStuckStep = 0.1f;    // seconds between two looks
 constexpr float kMarkSize = 150;      // a ring's side, in the FORE layer's units (ball: 116)
+constexpr float kBallSide = 116;      // a ball's side in the same units
+constexpr float kSwell = 1.08f;       // how much larger a linked ball looks
 
 // The hinted link still holds: every ball on the board, each touching the one before, one number.
 bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
@@ -83,6 +87,19 @@ void LevelManager::SetHintEnabled(bool on) {
     eng::Prefs::Save();
 }
 
+bool LevelManager::ReducedMotion() {
+    return eng::Prefs::GetInt(kReducedMotionPref, 0) != 0 || eng::platform::PrefersReducedMotion();
+}
+
+void LevelManager::SetReducedMotion(bool on) {
+    eng::Prefs::SetInt(kReducedMotionPref, on ? 1 : 0);
+    eng::Prefs::Save();
+}
+
+float LevelManager::MotionScale() {
+    return ReducedMotion() ? 0.3f : 1.0f;
+}
+
 // Runs each frame once the level is set up: the stuck board, the hint, the link's rings, the jolt.
 void LevelManager::WatchBoard() {
     const bool open = ccScene && levelInputState == LevelInputState::START &&
@@ -95,6 +112,7 @@ void LevelManager::WatchBoard() {
         FollowLinkWithScore(false);
     }
     ShowLinkMarks();
+    UpdateWobbles();
     UpdateScreenShake();
 }
 
@@ -175,6 +193,12 @@ eng::Node* LevelManager::LinkMark(size_t index) {
         auto* ring = mark->AddComponent<eng::Image>();
         ring->SetSprite("Atlas/fx/ring");
         ring->raycastTarget = false;
+        // A linked ball swells a little: its picture, drawn again a size larger over it.
+        auto* swell = eng::Node::Create("Swell", mark);
+        swell->rect();
+        swell->SetSize({kBallSide * kSwell, kBallSide * kSwell});
+        swell->AddComponent<eng::Image>()->raycastTarget = false;
+        swell->SetActive(false);
         mark->SetActive(false);
     }
     return root->GetChild(index);
@@ -198,6 +222,13 @@ void LevelManager::ShowLinkMarks() {
         auto* ring = mark->GetComponent<eng::Image>();
         eng::Node* glowNode = mark->GetChild(0);
         auto* glow = glowNode ? glowNode->GetComponent<eng::Image>() : nullptr;
+        eng::Node* swell = mark->GetChild(1);
+        auto* own = at->GetComponent<eng::Image>();
+        if (swell) {
+            swell->SetActive(dragging && own && own->sprite);
+            if (auto* picture = swell->GetComponent<eng::Image>(); picture && own)
+                picture->sprite = own->sprite;
+        }
         if (dragging) {
             mark->SetLocalScale({1.04f, 1.04f, 1});
             if (ring) ring->color = {1, 1, 1, 0.95f};

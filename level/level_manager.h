@@ -208,6 +208,26 @@ class LevelManager : public eng::Component, public ITouchListener {
     static void SetHintEnabled(bool on);
     /// The link the idle hint pulses (empty while no hint shows).
     BallList hintBalls;
+    // --- the link's feel (link_feel.cpp) ---
+    /// The note the link played last (1 ... 8, up a scale; 0 before any).
+    int linkNote = 0;
+    /// Balls the link refused (a drag that could not start or go on), each try counted once.
+    int refusals = 0;
+    /// Plays the note of the link's length (and a vibration where allowed, when it grew).
+    void SingLink(bool grew);
+    /// A ball the link cannot take: it wobbles and a soft "no" plays (once while the finger stays).
+    void RefuseBall(const BallPtr& ball);
+    /// True while a refused ball wobbles.
+    bool Wobbling(const BallPtr& ball) const;
+    /// The link line's width for a link of `balls` balls: thicker as it grows.
+    static float LinkLineWidth(size_t balls);
+    /// Less motion: the player's setting "reducedMotion" (the pause screen's switch), or the
+    /// system's wish (the browser's prefers-reduced-motion).
+    static bool ReducedMotion();
+    static void SetReducedMotion(bool on);
+    /// 1, or 0.3 where less motion is asked for: jolts, wobbles and long tweens scale by it.
+    static float MotionScale();
+
     /// Free wind shakes given to boards left without a link.
     int noMoveShakes = 0;
     /// Seconds without a touch before the hint shows.
@@ -256,6 +276,15 @@ class LevelManager : public eng::Component, public ITouchListener {
     void MoveViews(eng::Vec3 offset);  // the board's cameras, `offset` from their fitted place
     void DrawLinkLine();
     void TrackPointer(eng::Vec3 screenPos);
+    void UpdateWobbles();
+    struct Wobble {
+        eng::Handle<eng::Node> copy;        // the wobbling picture
+        eng::Handle<eng::Component> image;  // the ball's own picture, hidden meanwhile
+        eng::Handle<eng::Node> ball;
+        float time;
+    };
+    std::vector<Wobble> wobbles_;
+    std::weak_ptr<Ball> refusedBall_;  // the ball the finger tried last, refused
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
     void OnGameStart(const Args& args);

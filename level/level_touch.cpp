@@ -65,6 +65,7 @@ void LevelManager::OnTouchStart(const Args& args) {
     if (info) TrackPointer(info->lastInputPos);
     if (PressedOnInterface(info)) return;
     BallPtr ball = info ? FindBallAtScreen(info->lastInputPos) : nullptr;
+    refusedBall_.reset();
     if (!ball) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
         return;
@@ -77,6 +78,9 @@ void LevelManager::OnTouchStart(const Args& args) {
         selectBalls.push_back(ball);
         UpDateScoreText();
         levelInputState = LevelInputState::TOUCH;
+        SingLink(true);
+    } else if (levelInputState == LevelInputState::DISABLE && resultStep == ResultStep::NONE) {
+        RefuseBall(ball);  // the board is still busy with the last merge
     }
 }
 
@@ -85,10 +89,19 @@ void LevelManager::OnTouchMove(const Args& args) {
     const TouchDispathInfo* info = TouchInfo(args);
     if (info) TrackPointer(info->curInputPos);
     BallPtr ball = info ? FindBallAtScreen(info->curInputPos) : nullptr;
-    if (!ball) return;
-    const BallPtr& last = selectBalls.back();
-    if (ball->number != last->number || !ball->GetNode() || !last->GetNode()) return;
-    if (!(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) return;
+    if (!ball) {
+        refusedBall_.reset();  // off the balls: the next one tried is a new try
+        return;
+    }
+    const BallPtr last = selectBalls.back();
+    if (ball == last || !ball->GetNode() || !last->GetNode()) return;
+    // A ball of another number, or one a hair too far (balls exactly the link distance apart
+    // look touching), is refused where the player can see it.
+    if (ball->number != last->number ||
+        !(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) {
+        if (!Contains(selectBalls, ball)) RefuseBall(ball);
+        return;
+    }
 
     // The previews follow the link's length before this move.
     const size_t count = selectBalls.size();
@@ -101,14 +114,16 @@ void LevelManager::OnTouchMove(const Args& args) {
     }
 
     auto it = std::find(selectBalls.begin(), selectBalls.end(), ball);
-    if (it != selectBalls.end()) {
-        if (it + 1 == selectBalls.end()) return;       // still on the last ball
+    const bool grew = it == selectBalls.end();
+    if (!grew) {
         selectBalls.erase(it + 1, selectBalls.end());  // stepping back
     } else {
         selectBalls.push_back(ball);
     }
+    refusedBall_.reset();
     UpDateScoreText();
     DrawLinkLine();
+    SingLink(grew);
 }
 
 void LevelManager::TrackPointer(eng::Vec3 screenPos) {
@@ -121,7 +136,7 @@ void LevelManager::TrackPointer(eng::Vec3 screenPos) {
 // The line through the link, and on from its last ball to the finger (cut into five as well), so
 // the line's end is always under the finger while dragging.
 void LevelManager::DrawLinkLine() {
-    DrawLine(0.1f, eng::Color::White(), selectBalls);
+    DrawLine(LinkLineWidth(selectBalls.size()), eng::Color::White(), selectBalls);
     eng::LineRenderer* line = lineHandler.line.get();
     eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
     if (!line || !last || !pointerSeen_) return;
