@@ -172,6 +172,15 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool CheckStepOut() const;
     void LevelSuccess();
     void LevelDefeat();
+    /// A level lost on steps may go on once per attempt with a few steps more (the defeat
+    /// screen's offer, paid by a video or coins): true from the defeat until it is taken.
+    bool CanContinue() const;
+    /// Takes the offer: `steps` more, the defeat screen closed, the board refilled and play
+    /// going on. False (nothing changes) when the offer is not open.
+    bool ContinueWithSteps(int steps);
+    /// Whether defeats make the offer at all (on; the balancer's runs turn it off, so that the
+    /// win rates stay those of plain play).
+    static bool& ContinueOffered();
 
     // --- feedback ---
     void TriggerPopWordsEffect(int count);
@@ -334,6 +343,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
     std::shared_ptr<int> energyPending_ = std::make_shared<int>(0);  // energy bonuses still flying
     bool pipelineRunning_ = false;  // the event pipeline's routine is running
+    bool continued_ = false;        // this attempt has taken its extra steps
     bool stepRunActive_ = false;    // the remaining steps are being turned into 2048s
     bool listening_ = false;
     bool setUpDone_ = false;

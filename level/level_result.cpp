@@ -10,6 +10,7 @@
 #include "engine/tween/tween.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
+#include "framework/cc_log.h"
 #include "framework/cc_scene.h"
 #include "framework/msg_system.h"
 #include "level/level_manager.h"
@@ -390,6 +391,31 @@ void LevelManager::LevelDefeat() {
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD ends where the level did
     CCGame::Defeat();
     GuiSystem::Add("DefeatUI");
+}
+
+bool& LevelManager::ContinueOffered() {
+    static bool offered = true;
+    return offered;
+}
+
+bool LevelManager::CanContinue() const {
+    return ContinueOffered() && !continued_ && ccScene && resultStep == ResultStep::END &&
+           CCGame::gameState() == GameState::DEFEAT && CheckStepOut();
+}
+
+bool LevelManager::ContinueWithSteps(int steps) {
+    if (!CanContinue() || steps <= 0) return false;
+    continued_ = true;
+    ccScene->AddInfo("step", steps);
+    resultStep = ResultStep::NONE;
+    CCLog::I("Continue: +" + std::to_string(steps) + " steps on level " + std::to_string(curLevel));
+    GuiSystem::Remove("DefeatUI");
+    CCGame::Resume();
+    MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD shows the new steps
+    // What the last merge took is poured in again, and play opens as after any merge.
+    TriggerAddBallEffect();
+    levelInputState = LevelInputState::START;
+    return true;
 }
 
 int LevelManager::GetReward(float score, float targetScore) const {
