@@ -33,6 +33,9 @@ constexpr float kStuckStep = 0.1f;    // seconds between two looks
 constexpr float kMarkSize = 150;      // a ring's side, in the FORE layer's units (ball: 116)
 constexpr float kBallSide = 116;      // a ball's side in the same units
 constexpr float kSwell = 1.08f;       // how much larger a linked ball looks
+constexpr float kLightSize = 170;     // the hint's running light, in FORE units
+constexpr float kLightStep = 0.25f;   // seconds from ball to ball
+constexpr float kLightRest = 0.6f;    // seconds on the last ball before it starts again
 
 // The hinted link still holds: every ball on the board, each touching the one before, one number.
 bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
@@ -106,7 +109,8 @@ void LevelManager::WatchBoard() {
                       resultStep == ResultStep::NONE && busyRoutines() == 0 && CCGame::IsPlaying() &&
                       !BoardCovered();
     WatchDeadEnd(open);
-    WatchHint(open);
+    WatchHint(open && !lessonActive_);
+    WatchLesson();
     if (levelInputState == LevelInputState::TOUCH) {  // the balls and the finger move
         DrawLinkLine();
         FollowLinkWithScore(false);
@@ -143,6 +147,10 @@ void LevelManager::WatchDeadEnd(bool open) {
     // The banner comes once; should the shake leave the board stuck, the next follows at once.
     StartRoutine(NoMoves(!stuckSpell_));
     stuckSpell_ = true;
+}
+
+bool LevelManager::StillALinkOnBoard(const BallList& link) const {
+    return ccScene && StillALink(*ccScene, link);
 }
 
 void LevelManager::WatchHint(bool open) {
@@ -225,7 +233,7 @@ void LevelManager::ShowLinkMarks() {
         eng::Node* swell = mark->GetChild(1);
         auto* own = at->GetComponent<eng::Image>();
         if (swell) {
-            swell->SetActive(dragging && own && own->sprite);
+            swell->SetActive((dragging || lessonActive_) && own && own->sprite);
             if (auto* picture = swell->GetComponent<eng::Image>(); picture && own)
                 picture->sprite = own->sprite;
         }
@@ -243,4 +251,52 @@ void LevelManager::ShowLinkMarks() {
     if (eng::Node* root = marks_.get())
         for (size_t i = shown; i < root->childCount(); ++i)
             if (eng::Node* mark = root->GetChild(i); mark->activeSelf()) mark->SetActive(false);
+    ShowHintLight(!dragging && !lessonActive_ ? hintBalls : BallList{});
+}
+
+// The hint also shows the gesture: a light runs along the hinted balls in the order they are to
+// be linked (a quarter second from ball to ball), rests on the last, and starts again.
+void LevelManager::ShowHintLight(const BallList& balls) {
+    eng::Node* light = hintLight_.get();
+    if (balls.size() < 2) {
+        if (light) light->SetActive(false);
+        return;
+    }
+    if (!light) {
+        eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+        if (!fore) return;
+        light = eng::Node::Create("HintLight", fore);
+        light->rect();
+        light->SetSize({kLightSize, kLightSize});
+        auto* glow = light->AddComponent<eng::Image>();
+        glow->SetSprite("Atlas/fx/glow");
+        glow->color = {1.0f, 0.93f, 0.6f, 0.95f};
+        glow->raycastTarget = false;
+        eng::Node* core = eng::Node::Create("Core", light);
+        core->rect();
+        core->SetSize({kLightSize * 0.45f, kLightSize * 0.45f});
+        auto* spark = core->AddComponent<eng::Image>();
+        spark->SetSprite("Atlas/fx/spark");
+        spark->raycastTarget = false;
+        hintLight_ = light->handle();
+    }
+    const size_t n = balls.size();
+    const float run = kLightStep * static_cast<float>(n - 1);
+    const float t = std::fmod(hintClock_, run + kLightRest);
+    const float along = std::min(t / kLightStep, static_cast<float>(n - 1));
+    const size_t from = std::min(static_cast<size_t>(along), n - 1), to = std::min(from + 1, n - 1);
+    eng::Node* a = balls[from] ? balls[from]->GetNode() : nullptr;
+    eng::Node* b = balls[to] ? balls[to]->GetNode() : nullptr;
+    if (!a || !b) {
+        light->SetActive(false);
+        return;
+    }
+    light->SetActive(true);
+    const float k = along - static_cast<float>(from);
+    light->SetPosition(a->position() + (b->position() - a->position()) * k);
+    // It fades in at the first ball and out on the last.
+    const float alpha = std::min({1.0f, t / 0.12f, std::max(0.0f, run + kLightRest - t) / 0.3f});
+    if (auto* glow = light->GetComponent<eng::Image>()) glow->color.a = 0.95f * alpha;
+    if (eng::Node* core = light->GetChild(0))
+        if (auto* spark = core->GetComponent<eng::Image>()) spark->color.a = alpha;
 }

@@ -237,6 +237,18 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// 1, or 0.3 where less motion is asked for: jolts, wobbles and long tweens scale by it.
     static float MotionScale();
 
+    // --- the first lesson (lesson.cpp) ---
+    /// Shows the lesson on the board: a hand traces a real link over and over, the other balls
+    /// dimmed, until the player merges a link. Level 1 shows it once; the pause screen again.
+    void StartLesson();
+    /// Ends it; `learnt` (a merge) remembers that it has been seen.
+    void EndLesson(bool learnt);
+    bool LessonShowing() const { return lessonActive_; }
+    /// The player has merged a link in the lesson once ("lessonSeen").
+    static bool LessonSeen();
+    /// The link the lesson's hand traces (empty while none).
+    BallList lessonBalls;
+
     /// Free wind shakes given to boards left without a link.
     int noMoveShakes = 0;
     /// Seconds without a touch before the hint shows.
@@ -286,6 +298,13 @@ class LevelManager : public eng::Component, public ITouchListener {
     void DrawLinkLine();
     void TrackPointer(eng::Vec3 screenPos);
     void UpdateWobbles();
+    void WatchLesson();
+    void ShowHintLight(const BallList& balls);
+    eng::Handle<eng::Node> hintLight_;  // the light that runs along the hinted link
+    bool StillALinkOnBoard(const BallList& link) const;
+    bool lessonActive_ = false;
+    float lessonClock_ = 0;
+    eng::Handle<eng::Node> lessonDim_, lessonHand_, lessonText_;
     struct Wobble {
         eng::Handle<eng::Node> copy;        // the wobbling picture
         eng::Handle<eng::Component> image;  // the ball's own picture, hidden meanwhile

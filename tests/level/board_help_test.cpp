@@ -208,6 +208,35 @@ TEST_F(BoardHelpTest, TheScoreTipShowsTheMergedBallAndLiesOverTheLine) {
     EXPECT_LT(line, tip);
 }
 
+// The hint shows the gesture, not only the balls: a light runs along the hinted link in its
+// order, from the first ball to the last, and is gone with the hint.
+TEST_F(BoardHelpTest, TheHintsLightRunsAlongTheLinkInOrder) {
+    auto twos = Row(2, 3, {-2, -1});
+    Row(8, 2, {-2, 2});
+    Seconds(4.2f);
+    ASSERT_EQ(level->hintBalls.size(), 3u);
+    eng::Node* fore = level->ccScene->GetRootByLayerName(LayerName::FORE);
+    std::vector<int> visits;  // which ball the light is on, each time it reaches one
+    for (int f = 0; f < 150; ++f) {
+        Frames(1);
+        eng::Node* light = fore->Find("HintLight");
+        ASSERT_NE(light, nullptr);
+        if (!light->activeSelf()) continue;
+        for (int i = 0; i < 3; ++i) {
+            const eng::Vec3 at = level->hintBalls[static_cast<size_t>(i)]->GetNode()->position();
+            if (eng::Distance(light->position(), at) < 0.15f && (visits.empty() || visits.back() != i))
+                visits.push_back(i);
+        }
+    }
+    ASSERT_GE(visits.size(), 4u) << "more than one run";
+    for (size_t i = 1; i < visits.size(); ++i)
+        EXPECT_EQ(visits[i], (visits[i - 1] + 1) % 3)
+            << "each ball after the one before, then from the first";
+    level->OnTouchStart(Touch(ScreenOf(eng::Vec2{2.5f, -4.5f})));
+    Frames(1);
+    EXPECT_FALSE(fore->Find("HintLight")->activeSelf());
+}
+
 // The tip keeps off the balls around the link's end: with open space above, there; with the next
 // balls of the link above and no room beside, up in the band under the HUD; always inside the jar.
 TEST_F(BoardHelpTest, TheScoreTipKeepsOffTheBallsByTheLinkEnd) {
