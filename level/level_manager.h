@@ -188,8 +188,15 @@ class LevelManager : public eng::Component, public ITouchListener {
     void TriggerScorePopEffect(Ball* ball);
     /// The wind item: twenty wind balls from below stir the board for about 2 s.
     eng::Routine Shake();
-    /// A short jolt of the board's view (a few pixels, 0.25 s): a 2048 explodes, a bomb hits.
-    void ShakeScreen();
+    /// The full jolt: a 2048 explodes, a bomb hits.
+    static constexpr float kMaxJoltPixels = 7.0f;
+    /// A short jolt of the board's view (`pixels` at its start, fading over 0.25 s); shorter and
+    /// smaller where less motion is asked for.
+    void ShakeScreen(float pixels = kMaxJoltPixels);
+    /// The jolt of a merge of `linked` balls: none for small ones, growing with long links.
+    static float MergeJolt(int linked);
+    /// The praise word for a link of `linked` balls ("nice", "great", "wonderful"; "" for two).
+    static const char* PraiseWord(int linked);
     /// The colour of the ball of `number` (the art's), for effects that take it on.
     static eng::Color BallColor(int number);
     /// Tints the particles of an effect with `color` (kept a little lighter).
@@ -356,6 +363,8 @@ class LevelManager : public eng::Component, public ITouchListener {
     float hintClock_ = 0;           // time of the hint's pulse
     float hintLook_ = 0;            // seconds until the hinted link is looked for again
     float shakeTime_ = 0;           // seconds left of the view's jolt
+    float shakeLength_ = 0.25f;     // ... of how long
+    float shakeDepth_ = 0;          // ... and its pixels at the start
     eng::Vec3 shakeOffset_{};       // the jolt's offset now applied to the cameras
     eng::Handle<eng::Node> marks_;  // rings on the linked or hinted balls (FORE layer)
     std::string sceneCameraPath_, effectCameraPath_;

@@ -93,6 +93,7 @@ void LevelManager::OnTouchEnd(const Args&) {
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
         TintEffect(ShowEffect(combineEffectPool.get(), target, 0.6f), BallColor(merged));
         TriggerPopWordsEffect(count - 1);
+        ShakeScreen(MergeJolt(count));
         EndLesson(true);  // the first merge: the lesson is learnt
         SetColliderEnabled(survivor, true);
         StartEventPipeLine();
