@@ -225,7 +225,7 @@ eng::Routine LevelManager::NoMoves(bool announce) {
 
 namespace {
 
-constexpr float kJoltTime = 0.25f;   // seconds
+constexpr float kJoltTime = 0.25f;  // seconds
 
 }  // namespace
 

@@ -129,7 +129,8 @@ eng::Routine SuccessUI::StarsOneByOne(eng::Handle<eng::Node> stars, int earned) 
         if (!shine) co_return;
         co_await AnimLib::Move(shine, flight, kStarStart, {0, 0, 0});
         if (!stars) co_return;
-        if (auto* anim = shine->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, "animation", false);
+        if (auto* anim = shine->GetComponent<eng::SkeletonAnimation>())
+            anim->SetAnimation(0, "animation", false);
         AudioSystem::Play("FUI", "star" + std::to_string(i + 1), false, 0.9f);
         ++starsShown;
         co_await eng::WaitForSeconds(0.12f * LevelManager::MotionScale());
