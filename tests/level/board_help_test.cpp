@@ -5,12 +5,14 @@
 
 #include "data/cc_user.h"
 #include "data/data_system.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/ui/text.h"
 #include "level/autoplayer.h"
 #include "level/link_tip.h"
 #include "level_fixture.h"
+#include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
 
 namespace leveltest {
@@ -50,6 +52,8 @@ TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
     Seconds(0.6f);
     EXPECT_EQ(level->noMoveShakes, 1);
     EXPECT_EQ(BannerText(), "No moves!");
+    eng::AudioSource* chime = AudioSystem::GetAudioSource("NPC");
+    EXPECT_TRUE(chime && chime->clip && chime->clip->name == "noMoves") << "with its chime";
     EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
     Seconds(1.0f);
     EXPECT_GT(level->windBallPool->ActiveCount(), 0u);  // the wind's push
