@@ -3,18 +3,12 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+// (No === or !== here: clang-format would split them, and the page's script would not parse.)
 EM_JS(void, fizz_js_vibrate, (int ms), {
-    if (typeof navigator != = "undefined" && navigator.vibrate) {
-        try {
-            navigator.vibrate(ms);
-        } catch (e) {
-        }
-    }
+    if (navigator.vibrate) navigator.vibrate(ms);
 });
-EM_JS(int, fizz_js_reduced_motion, (), {
-    return typeof matchMedia == = "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1
-                                                                                                       : 0;
-});
+EM_JS(int, fizz_js_reduced_motion, (),
+      { return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0; });
 #endif
 
 namespace eng::platform {
