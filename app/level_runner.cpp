@@ -104,6 +104,8 @@ bool LevelRunner::Init() {
     if (s_->started) return true;
     LevelRunnerOptions& o = s_->options;
     if (o.quiet) eng::Log::SetQuiet(true);
+    // The runs measure plain play: a defeat is the end, with no second chance on offer.
+    LevelManager::ContinueOffered() = false;
     std::filesystem::path dataDir = o.dataDir;
     if (dataDir.empty()) {
         s_->tempDir = MakeTempDataDir();

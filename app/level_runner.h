@@ -4,7 +4,7 @@
 // each Play() then opens a level as level selection would ("selectLevel", CCGame::Start, also
 // from the end screens), lets the autoplayer play it through the real pointer path and reads the
 // level's values when "LevelSuccess" or "LevelDefeat" is announced. The balancer, the soak and
-// the end-to-end tests share it.
+// the end-to-end tests share it. Defeats make no continue offer in its runs (plain play).
 //
 //   LevelRunner runner;                       // one per process: the engine is process-wide
 //   if (!runner.Init()) return 1;

@@ -77,6 +77,7 @@ struct CCConfig {
         NEXT_LEVEL_INTER = 2,
         PAUSE_LEVEL_INTER = 3,
         SIGN_IN = 4,
+        CONTINUE_STEPS = 5,
     };
     enum class InterTag : int {
         SIGNIN_TO_MAIN = 0,
@@ -112,10 +113,12 @@ struct EnumTraits<CCConfig::MsgKey> {
 template <>
 struct EnumTraits<CCConfig::VideoTag> {
     using E = CCConfig::VideoTag;
-    static constexpr EnumEntry<E> entries[] = {
-        FIZZ_ENUM_ENTRY(E, ENTER_LEVEL_ITEM_FREE), FIZZ_ENUM_ENTRY(E, SCENE_ITEM_EXCHANGE),
-        FIZZ_ENUM_ENTRY(E, NEXT_LEVEL_INTER), FIZZ_ENUM_ENTRY(E, PAUSE_LEVEL_INTER),
-        FIZZ_ENUM_ENTRY(E, SIGN_IN)};
+    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, ENTER_LEVEL_ITEM_FREE),
+                                               FIZZ_ENUM_ENTRY(E, SCENE_ITEM_EXCHANGE),
+                                               FIZZ_ENUM_ENTRY(E, NEXT_LEVEL_INTER),
+                                               FIZZ_ENUM_ENTRY(E, PAUSE_LEVEL_INTER),
+                                               FIZZ_ENUM_ENTRY(E, SIGN_IN),
+                                               FIZZ_ENUM_ENTRY(E, CONTINUE_STEPS)};
 };
 template <>
 struct EnumTraits<CCConfig::InterTag> {

@@ -14,6 +14,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics2d.h"
+#include "engine/platform/device_feel.h"
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
 #include "framework/cc_game.h"
@@ -25,10 +26,16 @@
 namespace {
 
 constexpr const char* kHintPref = "hint";
+constexpr const char* kReducedMotionPref = "reducedMotion";
 constexpr float kStuckLook = 0.5f;    // a board without a link this long, lying still, is stuck
 constexpr float kStuckMoving = 3.0f;  // ... and this long whatever still rolls
 constexpr float kStuckStep = 0.1f;    // seconds between two looks
 constexpr float kMarkSize = 150;      // a ring's side, in the FORE layer's units (ball: 116)
+constexpr float kBallSide = 116;      // a ball's side in the same units
+constexpr float kSwell = 1.08f;       // how much larger a linked ball looks
+constexpr float kLightSize = 170;     // the hint's running light, in FORE units
+constexpr float kLightStep = 0.25f;   // seconds from ball to ball
+constexpr float kLightRest = 0.6f;    // seconds on the last ball before it starts again
 
 // The hinted link still holds: every ball on the board, each touching the one before, one number.
 bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
@@ -83,15 +90,33 @@ void LevelManager::SetHintEnabled(bool on) {
     eng::Prefs::Save();
 }
 
+bool LevelManager::ReducedMotion() {
+    return eng::Prefs::GetInt(kReducedMotionPref, 0) != 0 || eng::platform::PrefersReducedMotion();
+}
+
+void LevelManager::SetReducedMotion(bool on) {
+    eng::Prefs::SetInt(kReducedMotionPref, on ? 1 : 0);
+    eng::Prefs::Save();
+}
+
+float LevelManager::MotionScale() {
+    return ReducedMotion() ? 0.3f : 1.0f;
+}
+
 // Runs each frame once the level is set up: the stuck board, the hint, the link's rings, the jolt.
 void LevelManager::WatchBoard() {
     const bool open = ccScene && levelInputState == LevelInputState::START &&
                       resultStep == ResultStep::NONE && busyRoutines() == 0 && CCGame::IsPlaying() &&
                       !BoardCovered();
     WatchDeadEnd(open);
-    WatchHint(open);
-    if (levelInputState == LevelInputState::TOUCH) DrawLinkLine();  // the balls and the finger move
+    WatchHint(open && !lessonActive_);
+    WatchLesson();
+    if (levelInputState == LevelInputState::TOUCH) {  // the balls and the finger move
+        DrawLinkLine();
+        FollowLinkWithScore(false);
+    }
     ShowLinkMarks();
+    UpdateWobbles();
     UpdateScreenShake();
 }
 
@@ -122,6 +147,10 @@ void LevelManager::WatchDeadEnd(bool open) {
     // The banner comes once; should the shake leave the board stuck, the next follows at once.
     StartRoutine(NoMoves(!stuckSpell_));
     stuckSpell_ = true;
+}
+
+bool LevelManager::StillALinkOnBoard(const BallList& link) const {
+    return ccScene && StillALink(*ccScene, link);
 }
 
 void LevelManager::WatchHint(bool open) {
@@ -172,6 +201,12 @@ eng::Node* LevelManager::LinkMark(size_t index) {
         auto* ring = mark->AddComponent<eng::Image>();
         ring->SetSprite("Atlas/fx/ring");
         ring->raycastTarget = false;
+        // A linked ball swells a little: its picture, drawn again a size larger over it.
+        auto* swell = eng::Node::Create("Swell", mark);
+        swell->rect();
+        swell->SetSize({kBallSide * kSwell, kBallSide * kSwell});
+        swell->AddComponent<eng::Image>()->raycastTarget = false;
+        swell->SetActive(false);
         mark->SetActive(false);
     }
     return root->GetChild(index);
@@ -195,6 +230,13 @@ void LevelManager::ShowLinkMarks() {
         auto* ring = mark->GetComponent<eng::Image>();
         eng::Node* glowNode = mark->GetChild(0);
         auto* glow = glowNode ? glowNode->GetComponent<eng::Image>() : nullptr;
+        eng::Node* swell = mark->GetChild(1);
+        auto* own = at->GetComponent<eng::Image>();
+        if (swell) {
+            swell->SetActive((dragging || lessonActive_) && own && own->sprite);
+            if (auto* picture = swell->GetComponent<eng::Image>(); picture && own)
+                picture->sprite = own->sprite;
+        }
         if (dragging) {
             mark->SetLocalScale({1.04f, 1.04f, 1});
             if (ring) ring->color = {1, 1, 1, 0.95f};
@@ -209,4 +251,52 @@ void LevelManager::ShowLinkMarks() {
     if (eng::Node* root = marks_.get())
         for (size_t i = shown; i < root->childCount(); ++i)
             if (eng::Node* mark = root->GetChild(i); mark->activeSelf()) mark->SetActive(false);
+    ShowHintLight(!dragging && !lessonActive_ ? hintBalls : BallList{});
+}
+
+// The hint also shows the gesture: a light runs along the hinted balls in the order they are to
+// be linked (a quarter second from ball to ball), rests on the last, and starts again.
+void LevelManager::ShowHintLight(const BallList& balls) {
+    eng::Node* light = hintLight_.get();
+    if (balls.size() < 2) {
+        if (light) light->SetActive(false);
+        return;
+    }
+    if (!light) {
+        eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+        if (!fore) return;
+        light = eng::Node::Create("HintLight", fore);
+        light->rect();
+        light->SetSize({kLightSize, kLightSize});
+        auto* glow = light->AddComponent<eng::Image>();
+        glow->SetSprite("Atlas/fx/glow");
+        glow->color = {1.0f, 0.93f, 0.6f, 0.95f};
+        glow->raycastTarget = false;
+        eng::Node* core = eng::Node::Create("Core", light);
+        core->rect();
+        core->SetSize({kLightSize * 0.45f, kLightSize * 0.45f});
+        auto* spark = core->AddComponent<eng::Image>();
+        spark->SetSprite("Atlas/fx/spark");
+        spark->raycastTarget = false;
+        hintLight_ = light->handle();
+    }
+    const size_t n = balls.size();
+    const float run = kLightStep * static_cast<float>(n - 1);
+    const float t = std::fmod(hintClock_, run + kLightRest);
+    const float along = std::min(t / kLightStep, static_cast<float>(n - 1));
+    const size_t from = std::min(static_cast<size_t>(along), n - 1), to = std::min(from + 1, n - 1);
+    eng::Node* a = balls[from] ? balls[from]->GetNode() : nullptr;
+    eng::Node* b = balls[to] ? balls[to]->GetNode() : nullptr;
+    if (!a || !b) {
+        light->SetActive(false);
+        return;
+    }
+    light->SetActive(true);
+    const float k = along - static_cast<float>(from);
+    light->SetPosition(a->position() + (b->position() - a->position()) * k);
+    // It fades in at the first ball and out on the last.
+    const float alpha = std::min({1.0f, t / 0.12f, std::max(0.0f, run + kLightRest - t) / 0.3f});
+    if (auto* glow = light->GetComponent<eng::Image>()) glow->color.a = 0.95f * alpha;
+    if (eng::Node* core = light->GetChild(0))
+        if (auto* spark = core->GetComponent<eng::Image>()) spark->color.a = alpha;
 }

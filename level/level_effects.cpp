@@ -77,13 +77,20 @@ float TipFit() {
 // How long a praise word shows before it has faded out (its longest animation, "wonderful").
 constexpr double PopWordShowTime = 1.45;
 
+const char* LevelManager::PraiseWord(int linked) {
+    return linked <= 2 ? "" : linked <= 4 ? "nice" : linked <= 6 ? "great" : "wonderful";
+}
+
 void LevelManager::TriggerPopWordsEffect(int count) {
     if (count <= 1 || !popWordPool) return;
     eng::Node* word = popWordPool->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
     if (!word) return;
     const float fit = 100.0f * TipFit();
     word->SetLocalScale({fit, fit, fit});
-    const char* name = count <= 3 ? "nice" : count <= 7 ? "great" : "wonderful";
+    // The word grows with the link: 3 or 4 balls are nice, 5 or 6 great, 7 and more wonderful.
+    const char* name = PraiseWord(count + 1);
+    const float grow = std::min(1.0f + 0.05f * static_cast<float>(count - 2), 1.3f);
+    word->SetLocalScale({fit * grow, fit * grow, fit});
     popWordGoneAt_ = eng::Time::time() + PopWordShowTime;
     if (auto* anim = word->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, name, false);
 }
@@ -185,6 +192,7 @@ eng::Routine LevelManager::NoMoves(bool announce) {
     BusyToken busy(busy_);
     DisableInput();
     if (announce) {
+        AudioSystem::Play("NPC", "noMoves", false, 0.9f);
         TriggerBannerWords("No moves!", Callback([](const Args&) {}));
         co_await eng::WaitForSeconds(0.8f);  // the banner arrives
     }
@@ -217,13 +225,25 @@ eng::Routine LevelManager::NoMoves(bool announce) {
 
 namespace {
 
-constexpr float kJoltTime = 0.25f;   // seconds
-constexpr float kJoltPixels = 7.0f;  // at its start, on the screen
+constexpr float kJoltTime = 0.25f;  // seconds
 
 }  // namespace
 
-void LevelManager::ShakeScreen() {
-    shakeTime_ = kJoltTime;
+void LevelManager::ShakeScreen(float pixels) {
+    // Less motion: a third of the jolt, for a third of the time. A stronger jolt still running
+    // is not cut short by a weaker one.
+    const float scale = MotionScale();
+    if (pixels <= 0 || (shakeTime_ > 0 && shakeDepth_ > pixels * scale)) return;
+    shakeLength_ = kJoltTime * scale;
+    shakeTime_ = shakeLength_;
+    shakeDepth_ = pixels * scale;
+}
+
+float LevelManager::MergeJolt(int linked) {
+    // Small merges do not move the view; long links shake it more the longer they are, below
+    // the full jolt of a 2048 or a bomb.
+    if (linked < 6) return 0.0f;
+    return std::min(kMaxJoltPixels - 2.0f, 2.0f + 0.75f * static_cast<float>(linked - 6));
 }
 
 // The board's cameras (and the line's and the effects', which share its view) move by a few
@@ -237,9 +257,9 @@ void LevelManager::UpdateScreenShake() {
         const int h = eng::Screen::height();
         if (cam && h > 0 && shakeTime_ > 0) {
             const float metresPerPixel = 2.0f * cam->orthographicSize / static_cast<float>(h);
-            const float t = kJoltTime - shakeTime_;
-            const float fade = shakeTime_ / kJoltTime;
-            const float a = kJoltPixels * metresPerPixel * fade * fade;
+            const float t = shakeLength_ - shakeTime_;
+            const float fade = shakeTime_ / shakeLength_;
+            const float a = shakeDepth_ * metresPerPixel * fade * fade;
             offset = {a * std::sin(t * 97.0f), a * 0.8f * std::cos(t * 71.0f), 0};
         }
     }

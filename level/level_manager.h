@@ -172,6 +172,15 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool CheckStepOut() const;
     void LevelSuccess();
     void LevelDefeat();
+    /// A level lost on steps may go on once per attempt with a few steps more (the defeat
+    /// screen's offer, paid by a video or coins): true from the defeat until it is taken.
+    bool CanContinue() const;
+    /// Takes the offer: `steps` more, the defeat screen closed, the board refilled and play
+    /// going on. False (nothing changes) when the offer is not open.
+    bool ContinueWithSteps(int steps);
+    /// Whether defeats make the offer at all (on; the balancer's runs turn it off, so that the
+    /// win rates stay those of plain play).
+    static bool& ContinueOffered();
 
     // --- feedback ---
     void TriggerPopWordsEffect(int count);
@@ -179,8 +188,15 @@ class LevelManager : public eng::Component, public ITouchListener {
     void TriggerScorePopEffect(Ball* ball);
     /// The wind item: twenty wind balls from below stir the board for about 2 s.
     eng::Routine Shake();
-    /// A short jolt of the board's view (a few pixels, 0.25 s): a 2048 explodes, a bomb hits.
-    void ShakeScreen();
+    /// The full jolt: a 2048 explodes, a bomb hits.
+    static constexpr float kMaxJoltPixels = 7.0f;
+    /// A short jolt of the board's view (`pixels` at its start, fading over 0.25 s); shorter and
+    /// smaller where less motion is asked for.
+    void ShakeScreen(float pixels = kMaxJoltPixels);
+    /// The jolt of a merge of `linked` balls: none for small ones, growing with long links.
+    static float MergeJolt(int linked);
+    /// The praise word for a link of `linked` balls ("nice", "great", "wonderful"; "" for two).
+    static const char* PraiseWord(int linked);
     /// The colour of the ball of `number` (the art's), for effects that take it on.
     static eng::Color BallColor(int number);
     /// Tints the particles of an effect with `color` (kept a little lighter).
@@ -208,6 +224,38 @@ class LevelManager : public eng::Component, public ITouchListener {
     static void SetHintEnabled(bool on);
     /// The link the idle hint pulses (empty while no hint shows).
     BallList hintBalls;
+    // --- the link's feel (link_feel.cpp) ---
+    /// The note the link played last (1 ... 8, up a scale; 0 before any).
+    int linkNote = 0;
+    /// Balls the link refused (a drag that could not start or go on), each try counted once.
+    int refusals = 0;
+    /// Plays the note of the link's length (and a vibration where allowed, when it grew).
+    void SingLink(bool grew);
+    /// A ball the link cannot take: it wobbles and a soft "no" plays (once while the finger stays).
+    void RefuseBall(const BallPtr& ball);
+    /// True while a refused ball wobbles.
+    bool Wobbling(const BallPtr& ball) const;
+    /// The link line's width for a link of `balls` balls: thicker as it grows.
+    static float LinkLineWidth(size_t balls);
+    /// Less motion: the player's setting "reducedMotion" (the pause screen's switch), or the
+    /// system's wish (the browser's prefers-reduced-motion).
+    static bool ReducedMotion();
+    static void SetReducedMotion(bool on);
+    /// 1, or 0.3 where less motion is asked for: jolts, wobbles and long tweens scale by it.
+    static float MotionScale();
+
+    // --- the first lesson (lesson.cpp) ---
+    /// Shows the lesson on the board: a hand traces a real link over and over, the other balls
+    /// dimmed, until the player merges a link. Level 1 shows it once; the pause screen again.
+    void StartLesson();
+    /// Ends it; `learnt` (a merge) remembers that it has been seen.
+    void EndLesson(bool learnt);
+    bool LessonShowing() const { return lessonActive_; }
+    /// The player has merged a link in the lesson once ("lessonSeen").
+    static bool LessonSeen();
+    /// The link the lesson's hand traces (empty while none).
+    BallList lessonBalls;
+
     /// Free wind shakes given to boards left without a link.
     int noMoveShakes = 0;
     /// Seconds without a touch before the hint shows.
@@ -256,6 +304,22 @@ class LevelManager : public eng::Component, public ITouchListener {
     void MoveViews(eng::Vec3 offset);  // the board's cameras, `offset` from their fitted place
     void DrawLinkLine();
     void TrackPointer(eng::Vec3 screenPos);
+    void UpdateWobbles();
+    void WatchLesson();
+    void ShowHintLight(const BallList& balls);
+    eng::Handle<eng::Node> hintLight_;  // the light that runs along the hinted link
+    bool StillALinkOnBoard(const BallList& link) const;
+    bool lessonActive_ = false;
+    float lessonClock_ = 0;
+    eng::Handle<eng::Node> lessonDim_, lessonHand_, lessonText_;
+    struct Wobble {
+        eng::Handle<eng::Node> copy;        // the wobbling picture
+        eng::Handle<eng::Component> image;  // the ball's own picture, hidden meanwhile
+        eng::Handle<eng::Node> ball;
+        float time;
+    };
+    std::vector<Wobble> wobbles_;
+    std::weak_ptr<Ball> refusedBall_;  // the ball the finger tried last, refused
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
     void OnGameStart(const Args& args);
@@ -289,7 +353,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     double popWordGoneAt_ = 0;        // game time when the praise word showing has faded out
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
     eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
-    size_t tipSpot_ = 0;              // which spot around the link's end the score tip takes
+    int tipSpot_ = -1;                // which spot around the link the score tip takes
     eng::Vec3 pointer_{};             // the finger on the board (world), while a link is dragged
     bool pointerSeen_ = false;
     float idleTime_ = 0;            // seconds of open input without a touch
@@ -299,10 +363,16 @@ class LevelManager : public eng::Component, public ITouchListener {
     float hintClock_ = 0;           // time of the hint's pulse
     float hintLook_ = 0;            // seconds until the hinted link is looked for again
     float shakeTime_ = 0;           // seconds left of the view's jolt
+    float shakeLength_ = 0.25f;     // ... of how long
+    float shakeDepth_ = 0;          // ... and its pixels at the start
     eng::Vec3 shakeOffset_{};       // the jolt's offset now applied to the cameras
     eng::Handle<eng::Node> marks_;  // rings on the linked or hinted balls (FORE layer)
     std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
+    std::shared_ptr<int> energyPending_ = std::make_shared<int>(0);  // energy bonuses still flying
+    bool pipelineRunning_ = false;  // the event pipeline's routine is running
+    bool continued_ = false;        // this attempt has taken its extra steps
+    bool stepRunActive_ = false;    // the remaining steps are being turned into 2048s
     bool listening_ = false;
     bool setUpDone_ = false;
 };

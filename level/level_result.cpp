@@ -1,6 +1,7 @@
 // LevelManager: the release, the event pipeline of board events and the level's result.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "data/cc_user.h"
 #include "data/data_system.h"
@@ -9,6 +10,7 @@
 #include "engine/tween/tween.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
+#include "framework/cc_log.h"
 #include "framework/cc_scene.h"
 #include "framework/msg_system.h"
 #include "level/level_manager.h"
@@ -91,6 +93,8 @@ void LevelManager::OnTouchEnd(const Args&) {
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
         TintEffect(ShowEffect(combineEffectPool.get(), target, 0.6f), BallColor(merged));
         TriggerPopWordsEffect(count - 1);
+        ShakeScreen(MergeJolt(count));
+        EndLesson(true);  // the first merge: the lesson is learnt
         SetColliderEnabled(survivor, true);
         StartEventPipeLine();
     } else {
@@ -156,10 +160,15 @@ int LevelManager::GetScoreUpNumber() const {
 
 // --- the event pipeline ---------------------------------------------------------------------------
 
+// One pipeline runs at a time: a board event asked for while it runs (or while the remaining
+// steps are being turned into 2048s) is a further pass of that pipeline, never a second one. Two
+// pipelines would each end in a result, and a won level would count its remaining steps twice.
 void LevelManager::StartEventPipeLine() {
     if (!CCGame::IsPlaying()) return;
-    const int previous = eventPipeLineCount++;
-    if (previous == 0) StartRoutine(EventPipeLine());
+    ++eventPipeLineCount;
+    if (pipelineRunning_ || stepRunActive_) return;
+    pipelineRunning_ = true;
+    StartRoutine(EventPipeLine());
 }
 
 eng::Routine LevelManager::EventPipeLine() {
@@ -167,6 +176,13 @@ eng::Routine LevelManager::EventPipeLine() {
     DisableInput();
     for (;;) {
         if (eventPipeLineCount < 1) {
+            // The energy bonus asks for its pass when its points have landed: wait for it, so
+            // the result is taken once, on the board it leaves.
+            if (*energyPending_ > 0) {
+                co_await eng::WaitForNextFrame();
+                continue;
+            }
+            pipelineRunning_ = false;
             ResultLine();
             co_return;
         }
@@ -226,6 +242,7 @@ bool StillOnBoard(CCScene* scene, const LevelManager::BallPtr& ball) {
 
 eng::Routine LevelManager::TriggerEnergyEffect() {
     BusyToken busy(busy_);
+    std::optional<BusyToken> pending(std::in_place, energyPending_);
     ShowEffect(energyBurstEffectPool.get(), energyPos + eng::Vec3{0, 0, -1}, 0.5f);
     const BallList picks = combineManager ? combineManager->GetBallsUnderCrush(3) : BallList{};
     for (const BallPtr& pick : picks) {
@@ -245,6 +262,7 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
     if (ccScene) ccScene->AddTemp("energy", -CCConfig::MaxEnergy);
     AudioSystem::Play("USER", "gradeUp", false, 1.0f);
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
+    pending.reset();  // the pass asked for now is the one the pipeline waits for
     StartEventPipeLine();
 }
 
@@ -253,6 +271,7 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
 void LevelManager::ResultLine() {
     if (resultStep == ResultStep::STEP) {
         eventPipeLineCount = 0;
+        stepRunActive_ = true;
         StartRoutine(TriggerRemainStepEffect());
     } else if (resultStep == ResultStep::NONE) {
         if (CheckLevelResult()) {
@@ -288,6 +307,7 @@ void LevelManager::TriggerAddBallEffect() {
 
 void LevelManager::TriggerLevelSuccessEffect() {
     resultStep = ResultStep::STEP;
+    stepRunActive_ = true;  // from the banner on, the remaining steps have one run
     TriggerBannerWords("Complete All Tasks!",
                        Callback([this](const Args&) { StartRoutine(TriggerRemainStepEffect()); }));
 }
@@ -299,6 +319,7 @@ void LevelManager::TriggerLevelDefeatEffect() {
 
 eng::Routine LevelManager::TriggerRemainStepEffect() {
     BusyToken busy(busy_);
+    stepRunActive_ = true;
     if (CheckStepOut() && resultStep == ResultStep::STEP) {
         resultStep = ResultStep::SUCCESS;
         LevelSuccess();
@@ -328,6 +349,8 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
             arrive({});
     }
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
+    stepRunActive_ = false;
+    if (resultStep != ResultStep::STEP) co_return;
     StartEventPipeLine();
 }
 
@@ -370,6 +393,31 @@ void LevelManager::LevelDefeat() {
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD ends where the level did
     CCGame::Defeat();
     GuiSystem::Add("DefeatUI");
+}
+
+bool& LevelManager::ContinueOffered() {
+    static bool offered = true;
+    return offered;
+}
+
+bool LevelManager::CanContinue() const {
+    return ContinueOffered() && !continued_ && ccScene && resultStep == ResultStep::END &&
+           CCGame::gameState() == GameState::DEFEAT && CheckStepOut();
+}
+
+bool LevelManager::ContinueWithSteps(int steps) {
+    if (!CanContinue() || steps <= 0) return false;
+    continued_ = true;
+    ccScene->AddInfo("step", steps);
+    resultStep = ResultStep::NONE;
+    CCLog::I("Continue: +" + std::to_string(steps) + " steps on level " + std::to_string(curLevel));
+    GuiSystem::Remove("DefeatUI");
+    CCGame::Resume();
+    MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD shows the new steps
+    // What the last merge took is poured in again, and play opens as after any merge.
+    TriggerAddBallEffect();
+    levelInputState = LevelInputState::START;
+    return true;
 }
 
 int LevelManager::GetReward(float score, float targetScore) const {

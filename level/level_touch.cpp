@@ -21,6 +21,7 @@
 #include "framework/msg_system.h"
 #include "framework/touch_dispather.h"
 #include "level/level_manager.h"
+#include "level/link_tip.h"
 #include "level/trigger.h"
 
 namespace {
@@ -64,6 +65,7 @@ void LevelManager::OnTouchStart(const Args& args) {
     if (info) TrackPointer(info->lastInputPos);
     if (PressedOnInterface(info)) return;
     BallPtr ball = info ? FindBallAtScreen(info->lastInputPos) : nullptr;
+    refusedBall_.reset();
     if (!ball) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
         return;
@@ -76,6 +78,9 @@ void LevelManager::OnTouchStart(const Args& args) {
         selectBalls.push_back(ball);
         UpDateScoreText();
         levelInputState = LevelInputState::TOUCH;
+        SingLink(true);
+    } else if (levelInputState == LevelInputState::DISABLE && resultStep == ResultStep::NONE) {
+        RefuseBall(ball);  // the board is still busy with the last merge
     }
 }
 
@@ -84,10 +89,19 @@ void LevelManager::OnTouchMove(const Args& args) {
     const TouchDispathInfo* info = TouchInfo(args);
     if (info) TrackPointer(info->curInputPos);
     BallPtr ball = info ? FindBallAtScreen(info->curInputPos) : nullptr;
-    if (!ball) return;
-    const BallPtr& last = selectBalls.back();
-    if (ball->number != last->number || !ball->GetNode() || !last->GetNode()) return;
-    if (!(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) return;
+    if (!ball) {
+        refusedBall_.reset();  // off the balls: the next one tried is a new try
+        return;
+    }
+    const BallPtr last = selectBalls.back();
+    if (ball == last || !ball->GetNode() || !last->GetNode()) return;
+    // A ball of another number, or one a hair too far (balls exactly the link distance apart
+    // look touching), is refused where the player can see it.
+    if (ball->number != last->number ||
+        !(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) {
+        if (!Contains(selectBalls, ball)) RefuseBall(ball);
+        return;
+    }
 
     // The previews follow the link's length before this move.
     const size_t count = selectBalls.size();
@@ -100,14 +114,16 @@ void LevelManager::OnTouchMove(const Args& args) {
     }
 
     auto it = std::find(selectBalls.begin(), selectBalls.end(), ball);
-    if (it != selectBalls.end()) {
-        if (it + 1 == selectBalls.end()) return;       // still on the last ball
+    const bool grew = it == selectBalls.end();
+    if (!grew) {
         selectBalls.erase(it + 1, selectBalls.end());  // stepping back
     } else {
         selectBalls.push_back(ball);
     }
+    refusedBall_.reset();
     UpDateScoreText();
     DrawLinkLine();
+    SingLink(grew);
 }
 
 void LevelManager::TrackPointer(eng::Vec3 screenPos) {
@@ -120,7 +136,7 @@ void LevelManager::TrackPointer(eng::Vec3 screenPos) {
 // The line through the link, and on from its last ball to the finger (cut into five as well), so
 // the line's end is always under the finger while dragging.
 void LevelManager::DrawLinkLine() {
-    DrawLine(0.1f, eng::Color::White(), selectBalls);
+    DrawLine(LinkLineWidth(selectBalls.size()), eng::Color::White(), selectBalls);
     eng::LineRenderer* line = lineHandler.line.get();
     eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
     if (!line || !last || !pointerSeen_) return;
@@ -228,27 +244,9 @@ void LevelManager::ShowMergePreview(int number) {
     }
 }
 
-namespace {
-
-// Where the link's score tip may sit around the link's last ball (world units): above first, then
-// beside, the corners, and below (where the finger's hand would hide it) last.
-constexpr eng::Vec2 kTipSpots[] = {{0, 1.45f},  {2.25f, 0},    {-2.25f, 0},    {1.9f, 1.3f}, {-1.9f, 1.3f},
-                                   {0, -1.45f}, {1.9f, -1.3f}, {-1.9f, -1.3f}, {0, 2.3f},    {0, -2.3f}};
-constexpr float kTipHalfW = 1.5f, kTipHalfH = 0.5f;  // the tip's half size (300 x 100 at 0.01)
-constexpr float kTipSide = 2.0f, kTipHighest = 3.2f, kTipLowest = -4.6f;
-
-bool CircleMeetsRect(eng::Vec2 c, float r, eng::Vec2 centre, float hw, float hh) {
-    const float dx = std::max(std::abs(c.x - centre.x) - hw, 0.0f);
-    const float dy = std::max(std::abs(c.y - centre.y) - hh, 0.0f);
-    return dx * dx + dy * dy < r * r;
-}
-
-}  // namespace
-
-// The tip stays off the balls next to the link's end: of a few spots around the last ball (kept
-// under the HUD and inside the jar's sides) it takes the one that hides the fewest of them,
-// counting most the balls the link could take next. It keeps its spot until another is clearly
-// better, so it does not hop about while the finger moves.
+// The tip keeps clear of the link (its balls, its line, the finger) and hides as few of the
+// balls next to the link's end as it can, counting most the balls the link could take next. It
+// keeps its spot until another is clearly better, so it does not hop about while the finger moves.
 void LevelManager::FollowLinkWithScore(bool snap) {
     eng::Node* panel = scorePanel.get();
     eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
@@ -256,11 +254,10 @@ void LevelManager::FollowLinkWithScore(bool snap) {
     const eng::Vec3 at = last->position();
     const int number = selectBalls.back()->number;
 
-    struct Near {
-        eng::Vec2 pos;
-        float weight;
-    };
-    std::vector<Near> near;
+    LinkTipQuery query;
+    for (const BallPtr& b : selectBalls)
+        if (eng::Node* n = b ? b->GetNode() : nullptr) query.link.push_back(n->position().xy());
+    if (pointerSeen_ && levelInputState == LevelInputState::TOUCH) query.finger = pointer_.xy();
     if (ccScene)
         for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
             const auto* table = ccScene->GetObjsOfType(type);
@@ -271,37 +268,17 @@ void LevelManager::FollowLinkWithScore(bool snap) {
                 const eng::Vec3 p = n->position();
                 const float d = eng::Distance(p, at);
                 if (d > 2.6f) continue;
-                float weight = d < 1.3f ? 2.0f : 1.0f;
                 auto* ball = type == SceneObjType::BALL ? dynamic_cast<Ball*>(obj.get()) : nullptr;
-                if (ball && ball->number == number) {
-                    const bool linked = std::any_of(selectBalls.begin(), selectBalls.end(),
-                                                    [ball](const BallPtr& b) { return b.get() == ball; });
-                    weight = linked ? 1.0f : 3.0f;
-                }
-                near.push_back({p.xy(), weight});
+                if (ball && Contains(selectBalls, ball->weak_from_this().lock())) continue;
+                float weight = d < 1.3f ? 2.0f : 1.0f;
+                if (ball && ball->number == number) weight = 3.0f;
+                query.others.push_back({p.xy(), weight});
             }
         }
-    auto place = [&](size_t i) {
-        return eng::Vec2{std::clamp(at.x + kTipSpots[i].x, -kTipSide, kTipSide),
-                         std::clamp(at.y + kTipSpots[i].y, kTipLowest, kTipHighest)};
-    };
-    auto cost = [&](size_t i) {
-        const eng::Vec2 c = place(i);
-        float sum = 0.02f * static_cast<float>(i);
-        for (const Near& b : near)
-            if (CircleMeetsRect(b.pos, 0.45f, c, kTipHalfW, kTipHalfH)) sum += b.weight;
-        return sum;
-    };
-    size_t best = snap ? 0 : tipSpot_;
-    float bestCost = cost(best) - (snap ? 0.0f : 1.0f);
-    for (size_t i = 0; i < std::size(kTipSpots); ++i)
-        if (const float c = cost(i); c < bestCost) {
-            best = i;
-            bestCost = c;
-        }
-    tipSpot_ = best;
-    const eng::Vec2 spot = place(best);
-    scorePanelTarget_ = {spot.x, spot.y, panel->position().z};
+    query.current = snap ? -1 : tipSpot_;
+    const LinkTipPlace place = PlaceLinkTip(query);
+    tipSpot_ = place.spot;
+    scorePanelTarget_ = {place.centre.x, place.centre.y, panel->position().z};
     if (snap) panel->SetPosition(scorePanelTarget_);
 }
 

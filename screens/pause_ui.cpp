@@ -37,6 +37,24 @@ void PauseUI::OnFirstUse() {
     if (music) AddClickEvent(music, Callback::Of<&PauseUI::SwitchMusic>(this));
     if (sound) AddClickEvent(sound, Callback::Of<&PauseUI::SwitchSound>(this));
     if (hint) AddClickEvent(hint, Callback::Of<&PauseUI::SwitchHint>(this));
+    if (eng::Node* n = node()->Find("Lesson")) AddClickEvent(n, Callback::Of<&PauseUI::ShowLesson>(this));
+    if (eng::Node* n = node()->Find("Motion")) AddClickEvent(n, Callback::Of<&PauseUI::SwitchMotion>(this));
+    ShowMotion();
+}
+
+void PauseUI::ShowLesson(const Args& args) {
+    ClosePanel(args);
+    if (LevelManager* level = LevelManager::GetInstance()) level->StartLesson();
+}
+
+void PauseUI::SwitchMotion(const Args& /*args*/) {
+    AudioSystem::Play("GUI", "click", false, 1.0f);
+    LevelManager::SetReducedMotion(!LevelManager::ReducedMotion());
+    ShowMotion();
+}
+
+void PauseUI::ShowMotion() {
+    if (eng::Node* tick = node()->Find("Motion/Tick")) tick->SetActive(LevelManager::ReducedMotion());
 }
 
 void PauseUI::ShowSwitch(eng::Node* button, bool muted, const char* normal, const char* off) {

@@ -1,7 +1,8 @@
 #pragma once
 // PauseUI: shown over a paused level (the HUD's pause button pauses the game first). It has the
-// music, sound and hint switches, "Close" (resume), "Restart" and "Quit", and asks for an interstitial
-// each time it is built (not paced: the pause always may show one).
+// music, sound and hint switches, the "Lesson" button and the "Less motion" switch, "Close" (resume),
+// "Restart" and "Quit", and asks for an interstitial each time it is built (not paced: the pause always may
+// show one).
 #include "engine/core/handle.h"
 #include "presentation/cc_gui.h"
 
@@ -33,6 +34,11 @@ class PauseUI : public CCGui {
     /// "Quit": back to the main menu.
     void ExitGame(const Args& args);
     void ShowSwitch(eng::Node* button, bool muted, const char* normal, const char* off);
+    /// "Lesson": back to the level with the first lesson shown on its board.
+    void ShowLesson(const Args& args);
+    /// "Less motion": shorter jolts, wobbles and tweens (ticked while on).
+    void SwitchMotion(const Args& args);
+    void ShowMotion();
 
     eng::Handle<eng::Node> musicBtn_, soundBtn_, hintBtn_;
 };

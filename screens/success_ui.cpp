@@ -100,6 +100,7 @@ void SuccessUI::UpdateData(const Args& /*args*/) {
 void SuccessUI::StarAnim(float score, float targetScore) {
     eng::Node* stars = node()->Find("Stars");
     if (!stars) return;
+    int earned = 0;
     for (int i = 0; i < 3; ++i) {
         eng::Node* star = stars->GetChild(i);
         if (!star) continue;
@@ -108,19 +109,31 @@ void SuccessUI::StarAnim(float score, float targetScore) {
         shine->SetLocalPosition(kStarStart);
         shine->SetActive(true);
         if (score >= CCConfig::TargetPercents[i] * targetScore) {
-            eng::Handle<eng::Node> arrived = shine->handle();
-            Callback play([arrived](const Args&) {
-                eng::Node* n = arrived.get();
-                if (!n) return;
-                if (auto* anim = n->GetComponent<eng::SkeletonAnimation>())
-                    anim->SetAnimation(0, "animation", false);
-            });
-            StartRoutine(AnimLib::Move(shine, i * 0.2f + 0.1f, kStarStart, {0, 0, 0}, play));
+            ++earned;
         } else {
             shine->SetActive(false);
             Show(star->Find("Back"), true);
             Show(star->Find("Mask"), true);
         }
+    }
+    StartRoutine(StarsOneByOne(stars->handle(), earned));
+}
+
+// The stars earned fly in one after another, each with its chime, a step higher each time.
+eng::Routine SuccessUI::StarsOneByOne(eng::Handle<eng::Node> stars, int earned) {
+    const float flight = 0.3f * LevelManager::MotionScale() + 0.05f;
+    for (int i = 0; i < earned; ++i) {
+        eng::Node* row = stars.get();
+        eng::Node* star = row ? row->GetChild(i) : nullptr;
+        eng::Node* shine = star ? star->Find("Shine") : nullptr;
+        if (!shine) co_return;
+        co_await AnimLib::Move(shine, flight, kStarStart, {0, 0, 0});
+        if (!stars) co_return;
+        if (auto* anim = shine->GetComponent<eng::SkeletonAnimation>())
+            anim->SetAnimation(0, "animation", false);
+        AudioSystem::Play("FUI", "star" + std::to_string(i + 1), false, 0.9f);
+        ++starsShown;
+        co_await eng::WaitForSeconds(0.12f * LevelManager::MotionScale());
     }
 }
 

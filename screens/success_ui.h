@@ -32,11 +32,14 @@ class SuccessUI : public CCGui {
   public:
     void OnFirstUse() override;
     void UpdateData(const Args& args) override;
+    /// Stars that have landed so far (each with its chime).
+    int starsShown = 0;
 
   private:
-    /// The stars: each earned one flies up into its place and plays "animation"; the others show
-    /// as empty.
+    /// The stars: the earned ones fly up into their places one after another, each playing
+    /// "animation" and its chime (star1, star2, star3); the others show as empty.
     void StarAnim(float score, float targetScore);
+    eng::Routine StarsOneByOne(eng::Handle<eng::Node> stars, int earned);
     /// "Next": the paced interstitial, the click, the report, then the next level.
     void Next(const Args& args);
 };

@@ -42,6 +42,12 @@ void TaskUI::OnFirstUse() {
 }
 
 void TaskUI::Finish() {
+    // Level 1 teaches on the board itself, once; the lesson waits for the pour as the cards do.
+    if (LevelManager::GetCurLevel() == 1 && !LevelManager::LessonSeen())
+        if (LevelManager* level = LevelManager::GetInstance())
+            level->AfterPour(Callback([](const Args&) {
+                if (LevelManager* now = LevelManager::GetInstance()) now->StartLesson();
+            }));
     // The guide card waits for the pour to end: pieces falling would show through it.
     if (HasGuide(LevelManager::GetCurLevel())) {
         if (LevelManager* level = LevelManager::GetInstance())

@@ -24,7 +24,7 @@ class TaskUI : public CCGui {
     void UpdateData(const Args& args) override;
 
     /// Levels that show a guide picture after the briefing.
-    static bool HasGuide(int level) { return level == 1 || level == 3 || level == 6; }
+    static bool HasGuide(int level) { return level == 3 || level == 6; }  ///< level 1 has its lesson
 
   private:
     /// Fills the collect counts and decides the target type; true when the level has collect tasks.

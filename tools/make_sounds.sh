@@ -28,10 +28,14 @@ $py "$synth" "$work/raw"
 # Effects: a touch of room on the tonal ones, then a common loudness
 # (RMS of the loudest 300 ms, dBFS) with peaks kept under -1 dBFS.
 declare -A room=( [combine]="20 40 30" [combine_mul]="30 40 40" [gradeUp]="35 40 50" [success]="35 45 60"
-                  [defeat]="30 50 50" [bomb]="25 60 60" [wind]="" [click]="" [ball]="" )
+                  [defeat]="30 50 50" [bomb]="25 60 60" [wind]="" [click]="" [ball]=""
+                  [refuse]="" [noMoves]="30 40 40" [star1]="25 40 40" [star2]="25 40 40" [star3]="25 40 40" )
 declare -A loud=( [click]=-15 [ball]=-15 [combine]=-15 [combine_mul]=-14 [bomb]=-13 [gradeUp]=-15
-                  [success]=-15 [defeat]=-16 [wind]=-17 )
-for name in click ball combine combine_mul bomb gradeUp success defeat wind; do
+                  [success]=-15 [defeat]=-16 [wind]=-17 [refuse]=-20 [noMoves]=-17
+                  [star1]=-17 [star2]=-17 [star3]=-17 )
+links=()
+for k in 1 2 3 4 5 6 7 8; do room[link$k]="15 40 25"; loud[link$k]=-19; links+=("link$k"); done
+for name in click ball combine combine_mul bomb gradeUp success defeat wind refuse noMoves star1 star2 star3 "${links[@]}"; do
   src="$work/raw/$name.wav"
   if [ -n "${room[$name]}" ]; then
     read -r rev hf size <<<"${room[$name]}"

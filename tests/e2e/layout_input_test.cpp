@@ -91,7 +91,7 @@ TEST_F(LayoutInputTest, EscapeClosesABackScreenDoesNothingAtTheMenuAndPausesALev
     Wait(R"([{"click": "MainUI/BottomLayer/Buttons/Start"}, {"waitScreen": "ChapterUI", "timeout": 5},
              {"seconds": 0.5}, {"click": "ChapterUI/ScrollView/Viewport/Content/ChapterItem/Item1"},
              {"waitScreen": "LevelUI", "timeout": 5}, {"seconds": 0.5}, {"click": "LevelUI/Enter"},
-             {"waitScreen": "GuideUI", "timeout": 30}, {"click": "GuideUI/Exit"}, {"seconds": 2}])");
+             {"waitScreen": "SceneUI", "timeout": 30}, {"seconds": 4}])");
     ASSERT_EQ(GuiSystem::activeUi().back(), "SceneUI");
     ASSERT_TRUE(CCGame::IsPlaying());
     Wait(R"([{"key": "Escape"}, {"waitScreen": "PauseUI", "timeout": 2}])");
@@ -133,10 +133,10 @@ TEST_P(EveryWindowShapeTest, EveryButtonOnTheWayThroughTwoLevelsIsInsideAndPress
         const char* button;  // pressed to go on
         const char* opens;
     };
-    for (const Stop& stop : {Stop{"MainUI", "BottomLayer/Buttons/Start", "ChapterUI"},
-                             Stop{"ChapterUI", "ScrollView/Viewport/Content/ChapterItem/Item1", "LevelUI"},
-                             Stop{"LevelUI", "Enter", "GuideUI"}, Stop{"GuideUI", "Exit", "SceneUI"},
-                             Stop{"SceneUI", "BottomLayer/Setting", "PauseUI"}}) {
+    for (const Stop& stop :
+         {Stop{"MainUI", "BottomLayer/Buttons/Start", "ChapterUI"},
+          Stop{"ChapterUI", "ScrollView/Viewport/Content/ChapterItem/Item1", "LevelUI"},
+          Stop{"LevelUI", "Enter", "SceneUI"}, Stop{"SceneUI", "BottomLayer/Setting", "PauseUI"}}) {
         Wait(R"([{"seconds": 1.5}])");
         ExpectButtonsUsable(stop.screen);
         Tap(stop.screen, stop.button, stop.opens);

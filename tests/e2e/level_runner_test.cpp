@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "app/level_runner.h"
+#include "data/data_system.h"
+#include "engine/core/engine.h"
+#include "engine/ui/text.h"
+#include "framework/cc_scene.h"
+#include "level/level_manager.h"
+#include "support/game_queries.h"
 
 namespace {
 
@@ -38,4 +44,35 @@ TEST(LevelRunnerTest, LevelOneWithAFixedSeedPlaysTheSameTwiceWithAnotherLevelBet
     EXPECT_FALSE(between.timedOut);
 
     ExpectSameRun(first, runner.Play(1, 7));
+}
+
+namespace {
+
+std::string TextAt(const std::string& screen, const std::string& path) {
+    eng::Node* n = testsupport::ScreenNode(screen, path);
+    auto* text = n ? n->GetComponent<eng::Text>() : nullptr;
+    return text ? text->text() : "";
+}
+
+}  // namespace
+
+// Level 42 with seed 2 fills the energy bar while its remaining steps turn into 2048s: the
+// bonus's late pass once started a second run of the remaining steps after the win was recorded
+// (13 of 12 steps, points neither saved nor paid). The steps are counted once, and the end
+// screen, the HUD and the saved record agree, also well after the end screen opened.
+TEST(LevelRunnerTest, AWonLevelCountsItsRemainingStepsOnceAndEverythingAgrees) {
+    LevelRunner runner;
+    ASSERT_TRUE(runner.Init());
+    const LevelRunResult r = runner.Play(42, 2);
+    ASSERT_TRUE(r.won);
+    for (int i = 0; i < 20 * 60; ++i) eng::Engine::RunFrame();  // long after the end screen opened
+    LevelManager* level = LevelManager::GetInstance();
+    ASSERT_TRUE(level && level->ccScene);
+    const CCScene& scene = *level->ccScene;
+    EXPECT_EQ(scene.GetTemp("step"), scene.GetInfo("step"));
+    EXPECT_EQ(scene.GetTemp("score"), r.score);
+    EXPECT_EQ(DataSystem::GetUser().GetInfo("level42score"), r.score);
+    EXPECT_EQ(TextAt("SuccessUI", "Score"), std::to_string(r.score));
+    EXPECT_EQ(TextAt("SceneUI", "TopLayer/ScoreInfo/Score"), std::to_string(r.score));
+    EXPECT_EQ(TextAt("SceneUI", "TopLayer/RightBack/TargetStep"), "0");
 }

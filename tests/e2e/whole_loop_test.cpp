@@ -26,7 +26,7 @@ TEST_F(WholeLoopTest, MenuToLevelOneAutoplayedToSuccessThenNextLevelThenPauseAnd
         {"click": "ChapterUI/ScrollView/Viewport/Content/ChapterItem/Item1"}, {"waitScreen": "LevelUI", "timeout": 5},
         {"seconds": 0.5},
         {"click": "LevelUI/Enter"}, {"waitScreen": "SceneUI", "timeout": 30},
-        {"waitScreen": "GuideUI", "timeout": 20}, {"click": "GuideUI/Exit"},
+        {"seconds": 4},
         {"autoplay": true},
         {"waitScreen": "SuccessUI", "timeout": 300},
         {"autoplay": false}, {"seconds": 1.5},

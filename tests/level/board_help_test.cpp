@@ -5,11 +5,14 @@
 
 #include "data/cc_user.h"
 #include "data/data_system.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/ui/text.h"
 #include "level/autoplayer.h"
+#include "level/link_tip.h"
 #include "level_fixture.h"
+#include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
 
 namespace leveltest {
@@ -49,6 +52,8 @@ TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
     Seconds(0.6f);
     EXPECT_EQ(level->noMoveShakes, 1);
     EXPECT_EQ(BannerText(), "No moves!");
+    eng::AudioSource* chime = AudioSystem::GetAudioSource("NPC");
+    EXPECT_TRUE(chime && chime->clip && chime->clip->name == "noMoves") << "with its chime";
     EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
     Seconds(1.0f);
     EXPECT_GT(level->windBallPool->ActiveCount(), 0u);  // the wind's push
@@ -207,8 +212,37 @@ TEST_F(BoardHelpTest, TheScoreTipShowsTheMergedBallAndLiesOverTheLine) {
     EXPECT_LT(line, tip);
 }
 
+// The hint shows the gesture, not only the balls: a light runs along the hinted link in its
+// order, from the first ball to the last, and is gone with the hint.
+TEST_F(BoardHelpTest, TheHintsLightRunsAlongTheLinkInOrder) {
+    auto twos = Row(2, 3, {-2, -1});
+    Row(8, 2, {-2, 2});
+    Seconds(4.2f);
+    ASSERT_EQ(level->hintBalls.size(), 3u);
+    eng::Node* fore = level->ccScene->GetRootByLayerName(LayerName::FORE);
+    std::vector<int> visits;  // which ball the light is on, each time it reaches one
+    for (int f = 0; f < 150; ++f) {
+        Frames(1);
+        eng::Node* light = fore->Find("HintLight");
+        ASSERT_NE(light, nullptr);
+        if (!light->activeSelf()) continue;
+        for (int i = 0; i < 3; ++i) {
+            const eng::Vec3 at = level->hintBalls[static_cast<size_t>(i)]->GetNode()->position();
+            if (eng::Distance(light->position(), at) < 0.15f && (visits.empty() || visits.back() != i))
+                visits.push_back(i);
+        }
+    }
+    ASSERT_GE(visits.size(), 4u) << "more than one run";
+    for (size_t i = 1; i < visits.size(); ++i)
+        EXPECT_EQ(visits[i], (visits[i - 1] + 1) % 3)
+            << "each ball after the one before, then from the first";
+    level->OnTouchStart(Touch(ScreenOf(eng::Vec2{2.5f, -4.5f})));
+    Frames(1);
+    EXPECT_FALSE(fore->Find("HintLight")->activeSelf());
+}
+
 // The tip keeps off the balls around the link's end: with open space above, there; with the next
-// balls of the link above, beside them; up by the rim, under the HUD; always inside the jar.
+// balls of the link above and no room beside, up in the band under the HUD; always inside the jar.
 TEST_F(BoardHelpTest, TheScoreTipKeepsOffTheBallsByTheLinkEnd) {
     struct Case {
         const char* what;
@@ -231,8 +265,10 @@ TEST_F(BoardHelpTest, TheScoreTipKeepsOffTheBallsByTheLinkEnd) {
         MoveOnto(b);
         Seconds(0.5f);
         const eng::Vec3 at = level->scorePanel->position();
-        EXPECT_LE(at.y, 3.2f + 1e-3f);
+        EXPECT_LE(at.y, kLinkTipBandY + 1e-3f);
         EXPECT_LE(std::abs(at.x), 2.0f + 1e-3f);
+        for (eng::Vec2 p : {c.first, c.last})
+            EXPECT_FALSE(LinkTipMeetsCircle(at.xy(), p, 0.57f)) << "hides a linked ball";
         for (eng::Vec2 p : c.around) {
             const float dx = std::max(std::abs(p.x - at.x) - 1.5f, 0.0f);
             const float dy = std::max(std::abs(p.y - at.y) - 0.5f, 0.0f);

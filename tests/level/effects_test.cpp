@@ -16,9 +16,11 @@ class EffectsTest : public LevelTest {
     }
 };
 
+// The word follows the link's length: 3 or 4 balls nice, 5 or 6 great, 7 and more wonderful (the
+// argument is the balls swallowed, one less than the link).
 TEST_F(EffectsTest, PopWordsPraiseLongLinks) {
     const std::pair<int, const char*> cases[] = {
-        {2, "nice"}, {3, "nice"}, {4, "great"}, {7, "great"}, {8, "wonderful"}};
+        {2, "nice"}, {3, "nice"}, {4, "great"}, {5, "great"}, {6, "wonderful"}};
     ASSERT_NE(level->popWordPool, nullptr);
     level->TriggerPopWordsEffect(1);  // a link of two: nothing
     EXPECT_EQ(level->popWordPool->ActiveCount(), 0u);
@@ -32,6 +34,43 @@ TEST_F(EffectsTest, PopWordsPraiseLongLinks) {
     EXPECT_EQ(level->popWordPool->ActiveCount(), 3u);  // the pool of three took back the oldest
     Seconds(2.2f);
     EXPECT_EQ(level->popWordPool->ActiveCount(), 0u);  // each goes back after two seconds
+}
+
+// The jolt follows the moment: none for a small merge, something for a long link, the full 7 px
+// only for a 2048 or a bomb; where less motion is asked for, all of it is smaller and shorter.
+TEST_F(EffectsTest, TheJoltScalesWithTheMergeAndLessMotionShortensIt) {
+    auto biggest = [&](float pixels) {
+        const eng::Vec3 rest = level->sceneCamera->node()->position();
+        level->ShakeScreen(pixels);
+        float most = 0;
+        int frames = 0;
+        for (int f = 0; f < 30; ++f) {
+            Frames(1);
+            const float d = eng::Distance(level->sceneCamera->node()->position(), rest);
+            most = std::max(most, d);
+            frames += d > 1e-6f;
+        }
+        // metres to screen pixels (960 high)
+        return std::make_pair(most * 960.0f / (2.0f * level->sceneCamera->orthographicSize), frames);
+    };
+    EXPECT_EQ(LevelManager::MergeJolt(3), 0);
+    EXPECT_EQ(LevelManager::MergeJolt(5), 0);
+    EXPECT_GT(LevelManager::MergeJolt(7), 0);
+    EXPECT_GT(LevelManager::MergeJolt(10), LevelManager::MergeJolt(7));
+    EXPECT_LT(LevelManager::MergeJolt(30), LevelManager::kMaxJoltPixels);
+    EXPECT_EQ(biggest(LevelManager::MergeJolt(3)).first, 0) << "a small merge does not move the view";
+    const auto longLink = biggest(LevelManager::MergeJolt(8));
+    const auto full = biggest(LevelManager::kMaxJoltPixels);
+    EXPECT_GT(longLink.first, 0.5f);
+    EXPECT_LT(longLink.first, full.first);
+    EXPECT_LE(full.first, LevelManager::kMaxJoltPixels + 0.01f);
+    EXPECT_GT(full.first, 4.0f);
+
+    LevelManager::SetReducedMotion(true);
+    const auto calm = biggest(LevelManager::kMaxJoltPixels);
+    EXPECT_LT(calm.first, full.first * 0.5f);
+    EXPECT_LT(calm.second, full.second) << "and over fewer frames";
+    LevelManager::SetReducedMotion(false);
 }
 
 TEST_F(EffectsTest, BannerSlidesThroughAndHandsItselfToTheCallback) {

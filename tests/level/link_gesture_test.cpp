@@ -94,7 +94,7 @@ TEST_F(LinkGestureTest, ScorePreviewAndLine) {
     EXPECT_NEAR(line->GetPosition(0).x, a.x, 1e-4);
     EXPECT_NEAR(line->GetPosition(2).x, a.x + (b.x - a.x) * 0.4f, 1e-4);
     EXPECT_NEAR(line->GetPosition(5).x, b.x, 1e-4);
-    EXPECT_FLOAT_EQ(line->startWidth, 0.1f);
+    EXPECT_FLOAT_EQ(line->startWidth, LevelManager::LinkLineWidth(3));  // thicker as the link grows
     level->DisableInput();
     EXPECT_EQ(line->positionCount(), 0);
     EXPECT_FALSE(level->scorePanel->activeSelf());

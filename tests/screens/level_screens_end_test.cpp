@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "engine/anim/skeleton_animation.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/node.h"
 #include "engine/ui/raw_image.h"
 #include "framework/unix_utility.h"
 #include "level_screens_fixture.h"
+#include "presentation/audio_system.h"
 #include "screens/success_ui.h"
 
 namespace level_screens {
@@ -73,6 +75,26 @@ TEST_F(EndTest, StarsFlyInForEachThresholdReached) {
         GuiSystem::Clear();
         Frames(1);
     }
+}
+
+// Three stars land one after another, not at once, each with its own chime.
+TEST_F(EndTest, StarsLandOneByOneEachWithItsChime) {
+    Scene().SetTemp("score", 3000);
+    ASSERT_NE(GuiSystem::Add("SuccessUI"), nullptr);
+    auto* screen = static_cast<SuccessUI*>(Screen("SuccessUI"));
+    std::vector<int> landedAt;  // the frame each star landed on
+    for (int f = 0; f < 150; ++f) {
+        Frames(1);
+        while (static_cast<int>(landedAt.size()) < screen->starsShown) {
+            landedAt.push_back(f);
+            eng::AudioSource* fui = AudioSystem::GetAudioSource("FUI");
+            ASSERT_TRUE(fui && fui->clip);
+            EXPECT_EQ(fui->clip->name, "star" + std::to_string(landedAt.size()));
+        }
+    }
+    ASSERT_EQ(landedAt.size(), 3u);
+    EXPECT_GT(landedAt[1], landedAt[0] + 5);
+    EXPECT_GT(landedAt[2], landedAt[1] + 5);
 }
 
 TEST_F(EndTest, TargetPanelsShowTheWayToTheTarget) {

@@ -53,6 +53,23 @@ TEST_F(PauseTest, SwitchesShowAndStoreTheirState) {
     EXPECT_EQ(Stored("hint"), 0);
 }
 
+// "Less motion" is off unless asked for (natively the system never asks), shows a tick while on,
+// and is kept on the device like the other switches.
+TEST_F(PauseTest, TheLessMotionSwitchShowsAndStoresItsState) {
+    EXPECT_FALSE(LevelManager::ReducedMotion());
+    EXPECT_EQ(LevelManager::MotionScale(), 1.0f);
+    Pause();
+    EXPECT_FALSE(Active("PauseUI", "Motion/Tick"));
+    Click("PauseUI", "Motion");
+    EXPECT_TRUE(Active("PauseUI", "Motion/Tick"));
+    EXPECT_TRUE(LevelManager::ReducedMotion());
+    EXPECT_LT(LevelManager::MotionScale(), 0.5f);
+    EXPECT_EQ(Stored("reducedMotion"), 1);
+    Click("PauseUI", "Motion");
+    EXPECT_FALSE(LevelManager::ReducedMotion());
+    EXPECT_EQ(Stored("reducedMotion"), 0);
+}
+
 TEST_F(PauseTest, EveryNewPauseScreenAsksForAnInterstitialUnpaced) {
     const int justNow = UnixUtility::GetCurrentStamp();
     User().SetInfo("interInternalTime", justNow);

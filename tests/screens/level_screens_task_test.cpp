@@ -1,7 +1,10 @@
-// The level briefing and the guide pictures.
+// The level briefing, the guide pictures and level 1's lesson on the board.
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
+#include "framework/touch_dispather.h"
 #include "level_screens_fixture.h"
 
 namespace level_screens {
@@ -94,6 +97,107 @@ TEST_F(TaskTest, GuideExitReportsAndCloses) {
     Click("GuideUI", "Exit");
     EXPECT_TRUE(Reported("GUI|CLOSE_GUI|GuideUI"));
     EXPECT_FALSE(IsOpen("GuideUI"));
+}
+
+}  // namespace
+}  // namespace level_screens
+
+namespace level_screens {
+namespace {
+
+class LessonTest : public LevelScreensTest {
+  protected:
+    using BallPtr = LevelManager::BallPtr;
+    eng::Node* Fore(const char* name) {
+        eng::Node* fore = Scene().GetRootByLayerName(LayerName::FORE);
+        eng::Node* n = fore ? fore->Find(name) : nullptr;
+        return n && n->activeInHierarchy() ? n : nullptr;
+    }
+    /// Two twos touching, far from two eights: the board's one link.
+    std::vector<BallPtr> OneLink() {
+        ClearBoard();
+        std::vector<BallPtr> twos;
+        for (float x : {-1.0f, 0.15f}) twos.push_back(Place(2, {x, -4.17f}));
+        Place(8, {-2.5f, -4.17f});
+        Place(8, {2.5f, -4.17f});
+        return twos;
+    }
+    BallPtr Place(int number, eng::Vec2 at) {
+        const eng::Vec2 local = Scene().GetRootByLayerName(LayerName::BALL)->InverseTransformPoint(at);
+        auto ball = std::dynamic_pointer_cast<Ball>(
+            Scene().AddObj(SceneObjType::BALL, {local.x, local.y, 0}, 0, number));
+        if (ball && ball->body()) ball->body()->SetVelocity({0, 0});
+        return ball;
+    }
+    Args TouchAt(const BallPtr& ball) const {
+        const eng::Vec3 screen = level->sceneCamera->WorldToScreenPoint(ball->GetNode()->position());
+        auto info = std::make_shared<TouchDispathInfo>(screen, 0);
+        info->curInputPos = screen;
+        return {info};
+    }
+};
+
+// Level 1 opens no card: once the pour has landed, a hand traces a real link of the board, the
+// other balls dimmed, and goes on doing so until the player merges; then it is over for good.
+TEST_F(LessonTest, LevelOneTeachesOnTheBoardUntilTheFirstMergeAndOnlyOnce) {
+    ASSERT_NE(StartLevel(1), nullptr);
+    level->ReceiveInput();
+    Seconds(4.2f);
+    EXPECT_FALSE(IsOpen("GuideUI"));
+    ASSERT_TRUE(level->LessonShowing());
+    auto twos = OneLink();
+    Seconds(0.5f);
+    ASSERT_EQ(level->lessonBalls, twos) << "the hand shows the board's real link";
+    EXPECT_NE(Fore("LessonDim"), nullptr) << "the other balls are dimmed";
+
+    // The fingertip starts on the first ball and travels to the second.
+    std::vector<float> near(2, 99.0f);
+    size_t firstAt = 999, secondAt = 999;  // the first frames the tip is on each ball
+    for (size_t f = 0; f < 120; ++f) {
+        Frames(1);
+        eng::Node* hand = Fore("LessonHand");
+        if (!hand) continue;
+        const eng::Vec2 tip = hand->position().xy() + eng::Vec2{-0.12f, 0.72f * hand->localScale().x};
+        for (size_t i = 0; i < 2; ++i) {
+            const float d = eng::Distance(tip, twos[i]->GetNode()->position().xy());
+            near[i] = std::min(near[i], d);
+            size_t& at = i == 0 ? firstAt : secondAt;
+            if (d < 0.1f && at == 999) at = f;
+        }
+    }
+    EXPECT_LT(near[0], 0.1f);
+    EXPECT_LT(near[1], 0.1f);
+    EXPECT_LT(firstAt, secondAt) << "in the link's order";
+
+    // The player does it: the lesson is learnt.
+    level->OnTouchStart(TouchAt(twos[0]));
+    level->OnTouchMove(TouchAt(twos[1]));
+    level->OnTouchEnd(TouchAt(twos[1]));
+    Frames(2);
+    EXPECT_FALSE(level->LessonShowing());
+    EXPECT_EQ(Fore("LessonDim"), nullptr);
+    EXPECT_TRUE(LevelManager::LessonSeen());
+
+    ASSERT_NE(StartLevel(1), nullptr);  // level 1 again: no lesson
+    level->ReceiveInput();
+    Seconds(4.2f);
+    EXPECT_FALSE(level->LessonShowing());
+    EXPECT_FALSE(IsOpen("GuideUI"));
+}
+
+// The pause screen's "Lesson" shows it again, on any level, back in play.
+TEST_F(LessonTest, ThePauseScreenShowsTheLessonAgain) {
+    ASSERT_NE(StartLevel(2), nullptr);
+    GuiSystem::Remove("TaskUI");
+    level->ReceiveInput();
+    CCGame::Pause();
+    ASSERT_NE(GuiSystem::Add("PauseUI"), nullptr);
+    Seconds(0.5f);
+    Click("PauseUI", "Lesson");
+    EXPECT_TRUE(CCGame::IsPlaying());
+    EXPECT_TRUE(level->LessonShowing());
+    Seconds(0.6f);
+    EXPECT_FALSE(IsOpen("PauseUI"));
 }
 
 }  // namespace

@@ -113,19 +113,8 @@ class MenuTest : public ::testing::Test {
     static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     /// The texts of the tips on display.
-    static std::vector<std::string> Tips() {
-        std::vector<std::string> out;
-        eng::Node* tips = GuiSystem::TipHelper();
-        for (size_t i = 0; tips && i < tips->childCount(); ++i) {
-            eng::Node* tip = tips->GetChild(i);
-            if (tip->activeSelf()) out.push_back(TextOf(tip->Find("Text")));
-        }
-        return out;
-    }
-    static bool Tipped(const std::string& text) {
-        auto tips = Tips();
-        return std::find(tips.begin(), tips.end(), text) != tips.end();
-    }
+    static std::vector<std::string> Tips() { return testsupport::TipsShown(); }
+    static bool Tipped(const std::string& text) { return testsupport::Tipped(text); }
 
     /// Platform calls to `method`, each as its text arguments joined by "|".
     std::vector<std::string> JavaCalls(const std::string& method) const { return java.JoinedCalls(method); }
@@ -144,10 +133,7 @@ class MenuTest : public ::testing::Test {
                               R"("})");
     }
     /// The platform's answer to a rewarded video.
-    static void VideoAnswer(const std::string& tag, bool success) {
-        SdkBridger::GetInstance()->OnMessage("ShowVideoCB", R"({"tag":")" + tag + R"(","isSuccess":")" +
-                                                                (success ? "true" : "false") + R"("})");
-    }
+    static void VideoAnswer(const std::string& tag, bool success) { testsupport::VideoAnswer(tag, success); }
 
     /// The player's record as last saved ("curUser"); null when nothing was saved.
     static eng::Json SavedUser() {

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/json.h"
 #include "engine/core/node.h"
+#include "engine/ui/text.h"
 #include "framework/cc_map.h"
 #include "presentation/asset_lib.h"
 #include "presentation/cc_gui.h"
 #include "presentation/gui_system.h"
+#include "sdk/sdk_bridger.h"
 
 namespace testsupport {
 
@@ -35,6 +38,29 @@ inline void OverrideLevelRecord(int n, const eng::OrderedJson& fields) {
     eng::OrderedJson record = info.Has(key) ? info.Query<eng::OrderedJson>(key) : eng::OrderedJson::object();
     for (auto& [k, v] : fields.items()) record[k] = v;
     info.Set(key, record);
+}
+
+/// The texts of the tips on display.
+inline std::vector<std::string> TipsShown() {
+    std::vector<std::string> out;
+    eng::Node* tips = GuiSystem::TipHelper();
+    for (size_t i = 0; tips && i < tips->childCount(); ++i) {
+        eng::Node* tip = tips->GetChild(i);
+        eng::Node* textNode = tip->activeSelf() ? tip->Find("Text") : nullptr;
+        auto* text = textNode ? textNode->GetComponent<eng::Text>() : nullptr;
+        if (tip->activeSelf()) out.push_back(text ? text->text() : "<no text>");
+    }
+    return out;
+}
+inline bool Tipped(const std::string& text) {
+    auto tips = TipsShown();
+    return std::find(tips.begin(), tips.end(), text) != tips.end();
+}
+
+/// The platform's answer to a rewarded video, as the Java side sends it.
+inline void VideoAnswer(const std::string& tag, bool success) {
+    SdkBridger::GetInstance()->OnMessage(
+        "ShowVideoCB", R"({"tag":")" + tag + R"(","isSuccess":")" + (success ? "true" : "false") + R"("})");
 }
 
 }  // namespace testsupport

@@ -2,7 +2,7 @@
 Built from the finished ball / fx sprites, so run after balls.py and fx.py."""
 import numpy as np
 
-from common import (Canvas, INK, WHITE, candy_plate, load, outlined_text, paste, smoothstep,
+from common import (Canvas, INK, WHITE, candy_plate, load, outlined_text, paste, save, smoothstep,
                     sparkle)
 
 W, H = 800, 600
@@ -190,7 +190,13 @@ def guide6():
     c.save("Atlas/guide/level6guide.png")
 
 
+def lesson_hand():
+    """The hand of level 1's lesson, which traces a link on the board; fingertip at the top centre."""
+    save(hand_image(), "Atlas/guide/hand.png")
+
+
 if __name__ == "__main__":
     guide1()
     guide3()
     guide6()
+    lesson_hand()

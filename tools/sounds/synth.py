@@ -519,6 +519,47 @@ def fx_wind():
     return np.vstack([y * np.cos(pan * np.pi / 2), y * np.sin(pan * np.pi / 2)]) * 1.2
 
 
+# The link's notes: one short pluck per ball, up a major scale from G5 to G6 (the link plays
+# link1, link2, ... and starts again at link1 past the octave).
+LINK_SCALE = [79, 81, 83, 84, 86, 88, 90, 91]
+
+
+def fx_link(k):
+    f = midi(LINK_SCALE[k])
+    parts = [(h, 1.0 / h ** 1.4, 9.0 + 5.0 * h) for h in range(1, 7)]
+    body = partials(f, 0.38, parts, attack=0.002, phase_seed=40 + k)
+    tick = bandnoise(int(0.01 * SR), 2500, 8000, 50 + k) * env_ad(int(0.01 * SR), 0.0005, 500) * 0.15
+    return fade_tail(place(0.4, [(0, body, 1.0), (0, tick, 1.0)]))
+
+
+def fx_refuse():
+    """A soft "no": two short, muffled low notes, the second lower."""
+    parts = []
+    for k, m in enumerate((64, 59)):
+        n = int(0.11 * SR)
+        t = np.arange(n) / SR
+        f = midi(m)
+        tone = (np.sin(TAU * f * t) + 0.25 * np.sin(TAU * 2 * f * t)) * env_ad(n, 0.004, 28)
+        parts.append((0.085 * k, sosfilt(butter(2, 1400, fs=SR, output="sos"), tone), 0.9 - 0.2 * k))
+    return fade_tail(place(0.24, parts))
+
+
+def fx_no_moves():
+    """A short falling chime for "No moves!"."""
+    parts = [(0, glock(midi(88), length=0.5), 0.5), (0.09, glock(midi(84), length=0.5), 0.45),
+             (0.18, glock(midi(79), length=0.55), 0.45)]
+    return fade_tail(place(0.75, parts), 30)
+
+
+def fx_star(k):
+    """A star landing on the end screen: a bright ding, higher for each star."""
+    m = (84, 88, 91)[k]
+    n = int(0.5 * SR)
+    shim = bandnoise(n, 6000, 13000, 70 + k) * env_ad(n, 0.002, 9) * 0.1
+    return fade_tail(place(0.6, [(0, glock(midi(m), length=0.6), 0.6), (0.02, glock(midi(m + 12), length=0.4), 0.2),
+                                 (0, shim, 1.0)]), 30)
+
+
 def effects(outdir):
     fx = {
         "click": fx_click(),
@@ -530,7 +571,13 @@ def effects(outdir):
         "success": fx_success(),
         "defeat": fx_defeat(),
         "wind": fx_wind(),
+        "refuse": fx_refuse(),
+        "noMoves": fx_no_moves(),
     }
+    for k in range(len(LINK_SCALE)):
+        fx["link%d" % (k + 1)] = fx_link(k)
+    for k in range(3):
+        fx["star%d" % (k + 1)] = fx_star(k)
     for name, x in fx.items():
         x = np.atleast_2d(x)
         x = x / (np.max(np.abs(x)) + 1e-12) * 0.8
