@@ -66,6 +66,7 @@ long long g_drawCalls = 0;
 uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
+SlowDraws g_slow;
 constexpr long long kUnusedFrames = 120;
 constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
 
@@ -128,6 +129,14 @@ bool LockSource(SDL_Texture* tex, SourcePixels& s) {
 inline int Div255(int x) {  // x / 255 rounded, for x in [0, 65535]
     return (x + 1 + (x >> 8)) >> 8;
 }
+
+#if defined(__SSE2__)
+// Div255 of eight 16-bit lanes.
+inline __m128i Div255x8(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
 
 // A 32-bit target pixel layout, and SDL's blend of a tinted texel (straight alpha) over a pixel.
 struct TargetFormat {
@@ -211,10 +220,6 @@ struct RowBlend {
         };
         return rgbOk(src.rs, src.gs, src.bs) && src.as == 24 && rgbOk(to.r, to.g, to.b) &&
                (!to.hasAlpha || to.a == 24);
-    }
-    static __m128i Div255x8(__m128i x) {
-        const __m128i one = _mm_set1_epi16(1);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
     }
     // Blends two texels (16-bit lanes, the source's order) over two target pixels (the same).
     __m128i Over2(__m128i s, __m128i d, __m128i tint, __m128i alphaLanes) const {
@@ -386,27 +391,36 @@ struct RowBlend {
 // through temporary surfaces) or a stretch into a temporary surface on every draw. False when the
 // target's or the picture's pixels are not at hand (a render texture, a scaled view, a
 // texture SDL keeps to itself): the caller draws it the usual way.
-bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter) {
+// Where a draw into the target surface may write: the view's offset (a centred portrait view in
+// a landscape window is a rectangle of the target, and positions and the clip rectangle are
+// relative to it) and the pixels it may touch. Unscaled and 32-bit pixels only (false: the
+// caller draws through SDL); `clip` empty when nothing is drawn.
+bool DirectClip(SDL_Rect& view, SDL_Rect& clip) {
     SDL_Surface* dst = g_targetSurface;
     if (!dst || dst->format->BytesPerPixel != 4 || SDL_MUSTLOCK(dst)) return false;
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
     if (scaleX != 1 || scaleY != 1) return false;
-    // The view (a centred portrait one in a landscape window) is a rectangle of the target: the
-    // quad's positions and the clip rectangle are relative to it.
-    SDL_Rect view{};
     SDL_RenderGetViewport(g_renderer, &view);
     const SDL_Rect whole{0, 0, dst->w, dst->h};
-    SDL_Rect clip{};
-    if (!SDL_IntersectRect(&whole, &view, &clip)) return true;
-    if (SDL_RenderIsClipEnabled(g_renderer)) {
+    clip = {};
+    if (!SDL_IntersectRect(&whole, &view, &clip)) clip = {};
+    if (!SDL_RectEmpty(&clip) && SDL_RenderIsClipEnabled(g_renderer)) {
         SDL_Rect r{};
         SDL_RenderGetClipRect(g_renderer, &r);
         r.x += view.x, r.y += view.y;
-        if (!SDL_IntersectRect(&clip, &r, &clip)) return true;
+        if (!SDL_IntersectRect(&clip, &r, &clip)) clip = {};
     }
+    return true;
+}
+
+bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter) {
+    SDL_Surface* dst = g_targetSurface;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    SDL_Rect view{}, clip{};
+    if (!DirectClip(view, clip)) return false;
+    if (SDL_RectEmpty(&clip)) return true;
     SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
     SourcePixels src;
     if (!LockSource(tex, src)) return false;
@@ -486,6 +500,42 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     }
     SDL_UnlockTexture(tex);
     return true;
+}
+
+// Blends `c` (straight alpha, 0 < alpha < 255) over the pixels `r` of `dst` as a texel of that
+// colour would be (TargetFormat::Over): each byte (d (255 - a) + k) / 255, where k is the colour
+// times its alpha, and 255 times it for the alpha byte. Four pixels at a time.
+void BlendRect(SDL_Surface* dst, const SDL_Rect& r, SDL_Color c) {
+    const SDL_PixelFormat* f = dst->format;
+    const int a = c.a, inv = 255 - a;
+    int k[4] = {0, 0, 0, 0};  // by byte of a pixel; a byte nobody reads is only darkened
+    k[f->Rshift / 8] = c.r * a, k[f->Gshift / 8] = c.g * a, k[f->Bshift / 8] = c.b * a;
+    if (f->Amask) k[f->Ashift / 8] = 255 * a;
+#if defined(__SSE2__)
+    const __m128i kv = _mm_setr_epi16(short(k[0]), short(k[1]), short(k[2]), short(k[3]), short(k[0]),
+                                      short(k[1]), short(k[2]), short(k[3]));
+    const __m128i invv = _mm_set1_epi16(short(inv)), zero = _mm_setzero_si128();
+#endif
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint8* row = static_cast<Uint8*>(dst->pixels) + y * dst->pitch + r.x * 4;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= r.w; x += 4) {
+            auto* p = reinterpret_cast<__m128i*>(row + x * 4);
+            const __m128i d = _mm_loadu_si128(p);
+            auto over = [&](__m128i half) {
+                return Div255x8(_mm_add_epi16(kv, _mm_mullo_epi16(half, invv)));
+            };
+            _mm_storeu_si128(
+                p, _mm_packus_epi16(over(_mm_unpacklo_epi8(d, zero)), over(_mm_unpackhi_epi8(d, zero))));
+        }
+#endif
+        for (; x < r.w; ++x)
+            for (int b = 0; b < 4; ++b) {
+                Uint8& d = row[x * 4 + b];
+                d = Uint8(Div255(k[b] + d * inv));
+            }
+    }
 }
 
 // Whether every texel of `px` (w x h, `pitch` bytes a row) is opaque under alpha mask `am`.
@@ -726,6 +776,34 @@ bool FillDirect(SDL_Color c, const SDL_Rect* area) {
     return true;
 }
 
+void FillRect(SDL_Color c, const SDL_Rect* area) {
+    if (c.a == 0) return;
+    SDL_Rect view{}, clip{};
+    if (DirectSurface() && DirectClip(view, clip)) {
+        SDL_Rect r = clip;
+        if (area) {
+            const SDL_Rect placed{area->x + view.x, area->y + view.y, area->w, area->h};
+            if (!SDL_IntersectRect(&clip, &placed, &r)) return;
+        }
+        if (SDL_RectEmpty(&r)) return;
+        if (c.a == 255) {
+            FillDirect(c, &r);
+        } else {
+            SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
+            BlendRect(g_targetSurface, r, c);
+        }
+        return;
+    }
+    if (g_software && c.a < 255) ++g_slow.blendedFills;
+    SDL_SetRenderDrawColor(g_renderer, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderFillRect(g_renderer, area);
+}
+
+SlowDraws SlowDrawCounts() {
+    return g_slow;
+}
+
 void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy), the scaled
     // copies too: forget them without touching them.
@@ -799,6 +877,23 @@ void Mesh::AddRect(const Affine& m, Rect r, UV uv, SDL_Color c) {
 }
 
 namespace {
+SDL_Texture* g_white = nullptr;  // of the renderer g_whiteGeneration
+unsigned g_whiteGeneration = 0;
+
+// One opaque white texel, for BlitDirect to draw a solid colour as a tinted picture.
+SDL_Texture* WhiteTexel() {
+    if (g_white && g_whiteGeneration == g_generation) return g_white;
+    g_white = nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    *static_cast<Uint32*>(s->pixels) = 0xFFFFFFFFu;
+    g_white = MakeTexture(s);
+    SDL_FreeSurface(s);
+    if (g_white) SDL_SetTextureBlendMode(g_white, SDL_BLENDMODE_BLEND);
+    g_whiteGeneration = g_generation;
+    return g_white;
+}
+
 // A turned picture on the software renderer. Its own turned copy (SDL_RenderCopyEx) scales the
 // picture into a temporary surface, turns that into another with a filter and blends the result:
 // several passes over a screenful of pixels for a large one, such as the rays behind a pop-up
@@ -822,8 +917,10 @@ bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int
     } else {
         drawn = tex;
     }
-    if (BlitDirect(v, drawn, q[0].color, false)) return true;
+    // Without a copy the picture is sampled at another size: filtered, as SDL's turn is.
+    if (BlitDirect(v, drawn, q[0].color, drawn == tex)) return true;
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    ++g_slow.geometry;
     SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
     return true;
 }
@@ -853,15 +950,24 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     int flip = SDL_FLIP_NONE;
     if (!tex) {
-        if (std::fabs(angle) > 0.01) return false;
-        SDL_SetRenderDrawColor(g_renderer, a.color.r, a.color.g, a.color.b, a.color.a);
-        SDL_RenderFillRectF(g_renderer, &dst);
+        if (std::fabs(angle) > 0.01) {
+            // A turned solid: a one-texel white picture tinted, on the software renderer.
+            SDL_Texture* white = g_software && g_fastPaths ? WhiteTexel() : nullptr;
+            return white && BlitDirect(q, white, a.color, false);
+        }
+        // The pixels SDL's fill covers: the corner and the size cut to whole pixels.
+        const SDL_Rect r{int(dst.x), int(dst.y), std::max(int(dst.w), 1), std::max(int(dst.h), 1)};
+        FillRect(a.color, &r);
         return true;
     }
     // The software renderer scales a copy through a temporary surface of the destination's size:
     // a picture blown up far past the target (gigabytes) goes as triangles, which are clipped.
     float limit = 2 * std::max({g_targetSize.x, g_targetSize.y, 1024.0f});
-    if (w > limit || h > limit) return false;
+    if (w > limit || h > limit) {
+        // Straight into the screen's pixels, only those the quad covers (a beam far longer than
+        // the screen): no copy at all.
+        return g_software && g_fastPaths && BlitDirect(q, tex, a.color, true);
+    }
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     // Top-left of the destination is e (or a when mirrored), top-right d (or b).
@@ -962,9 +1068,10 @@ void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector
     // Rectangles go through the copy path, everything else as triangles, in their order.
     size_t runStart = 0;
     auto flushRun = [&](size_t end) {
-        if (end > runStart)
-            SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
-                               (int)(end - runStart));
+        if (end <= runStart) return;
+        if (g_software) ++g_slow.geometry;
+        SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
+                           (int)(end - runStart));
     };
     size_t i = 0;
     while (i < idx.size()) {

@@ -33,6 +33,16 @@ void SetTargetSurface(SDL_Surface* s);
 /// writing its pixels: SDL's software fill goes a pixel at a time. False, and nothing drawn, when
 /// there is no such surface or the fast paths are off; the caller fills it through SDL.
 bool FillDirect(SDL_Color c, const SDL_Rect* area);
+/// Blends `c` over `area` of the current target (the renderer's viewport coordinates, as
+/// SDL_RenderFillRect takes them; the whole viewport when null), clipped as SDL clips: straight
+/// into the target surface's pixels where the fast paths may write them, else through SDL.
+void FillRect(SDL_Color c, const SDL_Rect* area);
+/// Draws the software renderer handed to SDL's slow paths since start: fills that SDL blends a
+/// pixel at a time, and triangle lists (SDL_RenderGeometry). A played frame leaves both at 0.
+struct SlowDraws {
+    long long blendedFills = 0, geometry = 0;
+};
+SlowDraws SlowDrawCounts();
 SDL_Surface* TargetSurface();
 /// The target surface when the fast paths may write its pixels (the software renderer, fast
 /// paths on, 32-bit pixels), else null.

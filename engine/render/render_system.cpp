@@ -186,18 +186,17 @@ bool RenderSystem::DrawBackdrop() {
         const float dw = backdrop->width * k, dh = backdrop->height * k;
         SDL_FRect dst{(ww - dw) * 0.5f, (wh - dh) * 0.5f, dw, dh};
         SDL_RenderCopyF(renderer, tex, nullptr, &dst);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 90);
-        SDL_Rect all{0, 0, ww, wh};
-        SDL_RenderFillRect(renderer, &all);
+        const SDL_Rect all{0, 0, ww, wh};
+        FillRect({0, 0, 0, 90}, &all);
     }
     // Shade: a few steps of darkness beside each edge of the view.
     const int steps = 6, band = std::max(2, ww / 160);
     for (int i = 0; i < steps; ++i) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, Uint8(70 - i * 11));
-        SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
-        SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
-        SDL_RenderFillRect(renderer, &l);
-        SDL_RenderFillRect(renderer, &r);
+        const SDL_Color shade{0, 0, 0, Uint8(70 - i * 11)};
+        const SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
+        const SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
+        FillRect(shade, &l);
+        FillRect(shade, &r);
     }
     return true;
 }
