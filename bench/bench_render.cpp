@@ -42,19 +42,31 @@
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
 #include "engine/core/time.h"
+#include "engine/render/draw.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/text.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
 #include "level/level_manager.h"
+#include "presentation/gui_system.h"
 
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr int kLevel = 20, kFirstFrame = 300, kLastFrame = 900;
-constexpr int kRuns = 5;  // fresh runs of a played row
+constexpr int kLevel = 20;
+constexpr int kEndScreenFrames = 180, kClosingFrames = 120;  // 3 s on the end screen, then 2 s
+constexpr int kRuns = 5;                                     // fresh runs of a played row
+struct Size {
+    int w, h;
+    bool largest;  // judged on its 95th percentile alone
+};
+constexpr Size kStillSizes[] = {{540, 960, false},   {1080, 1920, false}, {1080, 2160, false},
+                                {1080, 2400, false}, {1080, 2640, false}, {1440, 3200, false}};
+constexpr Size kPlayedSizes[] = {
+    {540, 960, false}, {1080, 1920, false}, {1080, 2400, false}, {1440, 3200, true}};
 std::string g_saveFrame, g_saveDir;
 int g_saveEvery = 0;
+int g_width = 540, g_height = 960;  // --size=WxH
 bool g_built = false;
 
 eng::Json Cameras() {
@@ -146,8 +158,8 @@ bool Build() {
         std::filesystem::temp_directory_path() / ("fizz-bench-render-" + std::to_string(::getpid()));
     eng::EngineOptions o;
     o.headless = true;
-    o.width = 540;
-    o.height = 960;
+    o.width = g_width;
+    o.height = g_height;
     o.audio = false;
     o.fixedSeed = true;
     o.seed = 1;
@@ -178,16 +190,20 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // --- as played -----------------------------------------------------------------------------------
 
-// Plays level kLevel autoplayed, every frame drawn; prints "median_ms p95_ms frames" of the draw
-// times of the level's frames kFirstFrame..kLastFrame, or "none" when `gl` finds no GL renderer.
-int RunPlayed(bool gl) {
+// Plays level kLevel autoplayed at width x height, every frame drawn, from the level's first
+// frame to its end screen closed: the end screen stays open kEndScreenFrames (its stars, coins and
+// shine play out), then the player presses Next, and the frames run on until the level's scene
+// is gone. Prints "median_ms p95_ms worst_ms frames blended_fills geometry" of the draw times of
+// those frames and the draws that reached SDL's slow paths in them, or "none" when `gl` finds
+// no GL renderer.
+int RunPlayed(bool gl, int width, int height) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("fizz-bench-render-" + std::to_string(::getpid()));
     eng::Log::SetQuiet(true);
     eng::EngineOptions eo;
     eo.headless = !gl;
-    eo.width = 540;
-    eo.height = 960;
+    eo.width = width;
+    eo.height = height;
     eo.audio = false;
     eo.fixedSeed = true;
     eo.seed = 1;
@@ -223,28 +239,47 @@ int RunPlayed(bool gl) {
                    }));
     if (!eng::SceneManager::LoadSceneNow("Main")) return 1;
     std::vector<double> ms;
-    long long levelFrame = -1;
-    for (long long f = 0; f < 60 * 120 && levelFrame < kLastFrame; ++f) {
+    long long levelFrame = -1, endScreenFrame = -1;
+    bool closed = false;
+    LevelManager* played = nullptr;
+    eng::render::SlowDraws slowAtStart{};
+    for (long long f = 0; f < 60 * 300; ++f) {
         if (!eng::Engine::RunFrame()) break;
         LevelManager* lm = LevelManager::GetInstance();
-        if (levelFrame < 0 && !(lm && lm->ccScene && lm->curLevel == kLevel)) continue;
+        if (!played) {
+            if (!(lm && lm->ccScene && lm->curLevel == kLevel)) continue;
+            played = lm;
+            slowAtStart = eng::render::SlowDrawCounts();
+        } else if (lm != played || !lm->ccScene) {
+            break;  // the end screen closed and the level's scene went with it
+        }
         ++levelFrame;
         const eng::render::DrawTime t = eng::render::lastDrawTime();
-        if (levelFrame >= kFirstFrame && t.frame == eng::Time::frameCount())
-            ms.push_back((gl ? t.wall : t.cpu) * 1e3);
+        if (t.frame == eng::Time::frameCount()) ms.push_back((gl ? t.wall : t.cpu) * 1e3);
         if (g_saveEvery > 0 && !g_saveDir.empty() && levelFrame % g_saveEvery == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "/played_%04lld.png", levelFrame);
             eng::Engine::CaptureScreenshot(g_saveDir + name);
         }
+        const auto& open = GuiSystem::activeUi();
+        const bool endScreen = std::find(open.begin(), open.end(), "SuccessUI") != open.end() ||
+                               std::find(open.begin(), open.end(), "DefeatUI") != open.end();
+        if (endScreen && endScreenFrame < 0) endScreenFrame = levelFrame;
+        if (endScreenFrame >= 0 && !closed && levelFrame - endScreenFrame >= kEndScreenFrames) {
+            closed = true;
+            CCGame::Next();  // what its button does
+        }
+        if (closed && levelFrame - endScreenFrame >= kEndScreenFrames + kClosingFrames) break;
     }
+    const eng::render::SlowDraws slow = eng::render::SlowDrawCounts();
     eng::Engine::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
-    if (ms.empty()) return 1;
+    if (ms.empty() || endScreenFrame < 0) return 1;
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2], p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    std::printf("%.4f %.4f %zu\n", median, p95, ms.size());
+    std::printf("%.4f %.4f %.4f %zu %lld %lld\n", median, p95, ms.back(), ms.size(),
+                slow.blendedFills - slowAtStart.blendedFills, slow.geometry - slowAtStart.geometry);
     return 0;
 }
 
@@ -263,41 +298,118 @@ std::string RunChild(const std::string& args) {
     return args.find("still") != std::string::npos ? out : first;
 }
 
-// `goal`: the software renderer's row carries the goal; the GL row is the same figure beside it.
-void PlayedRow(const char* renderer, const std::string& args, bool goal) {
-    const std::string name = std::string("render: level ") + std::to_string(kLevel) + " as played, frames " +
-                             std::to_string(kFirstFrame) + "-" + std::to_string(kLastFrame) + ", 540x960, " +
-                             renderer + ", median / 95th percentile of 16.7 ms (middle of " +
-                             std::to_string(kRuns) + " runs)";
-    // A shared machine's neighbours move single runs by a fifth either way, and a run that lands on
-    // a busy core by half: the figures are the middle ones of five fresh runs, each run's median
-    // and 95th percentile taken on their own.
-    std::vector<double> medians, p95s;
+struct Played {
+    double median = 0, p95 = 0, worst = 0;
+    long long fills = 0, geometry = 0;
+};
+
+// The figures of kRuns fresh runs of `args`: each the middle one of the runs (a shared machine's
+// neighbours move single runs by a fifth either way, and a run that lands on a busy core by
+// half), each run's figures taken on their own; the slow draws are the most any run had. False
+// with `error` set when a run failed or found no GL.
+bool PlayRuns(const std::string& args, Played& out, std::string& error) {
+    std::vector<double> medians, p95s, worsts;
     for (int r = 0; r < kRuns; ++r) {
-        const std::string out = RunChild(args);
-        if (out.rfind("none", 0) == 0) {
-            fizzbench::Figure(name, "no GL context on this machine");
-            return;
+        const std::string line = RunChild(args);
+        if (line.rfind("none", 0) == 0) {
+            error = "no GL context on this machine";
+            return false;
         }
-        double m = 0, p = 0;
+        double m = 0, p = 0, w = 0;
         size_t n = 0;
-        if (std::sscanf(out.c_str(), "%lf %lf %zu", &m, &p, &n) != 3) {
-            fizzbench::Metric(name, "FAILED (the level did not play)", "<= 25% / <= 50%", false);
-            return;
+        long long fills = 0, geometry = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %zu %lld %lld", &m, &p, &w, &n, &fills, &geometry) != 6) {
+            error = "FAILED (the level did not play to its end screen)";
+            return false;
         }
         medians.push_back(m);
         p95s.push_back(p);
+        worsts.push_back(w);
+        out.fills = std::max(out.fills, fills);
+        out.geometry = std::max(out.geometry, geometry);
     }
-    std::sort(medians.begin(), medians.end());
-    std::sort(p95s.begin(), p95s.end());
-    const double median = medians[kRuns / 2], p95 = p95s[kRuns / 2];
-    const double m = median / kFrameMs * 100, p = p95 / kFrameMs * 100;
-    const std::string value = fizzbench::Fixed(m, 1, "% / ") + fizzbench::Fixed(p, 1, "% (") +
-                              fizzbench::Fixed(median, 2, " / ") + fizzbench::Fixed(p95, 2, " ms)");
-    if (goal)
-        fizzbench::Metric(name, value, "<= 25% / <= 50%", m <= 25 && p <= 50);
+    for (auto* v : {&medians, &p95s, &worsts}) std::sort(v->begin(), v->end());
+    out.median = medians[kRuns / 2], out.p95 = p95s[kRuns / 2], out.worst = worsts[kRuns / 2];
+    return true;
+}
+
+std::string Shares(const Played& p) {
+    auto share = [](double ms) { return ms / kFrameMs * 100; };
+    return fizzbench::Fixed(share(p.median), 1, "% / ") + fizzbench::Fixed(share(p.p95), 1, "% / ") +
+           fizzbench::Fixed(share(p.worst), 0, "% (") + fizzbench::Fixed(p.median, 2, " / ") +
+           fizzbench::Fixed(p.p95, 2, " / ") + fizzbench::Fixed(p.worst, 1, " ms)");
+}
+
+// The software renderer's rows, one a screen size, and the count of draws that reached SDL's
+// slow paths in all of them.
+void SoftwareRows(const std::string& passOn) {
+    long long fills = 0, geometry = 0;
+    bool counted = true;
+    for (const Size& size : kPlayedSizes) {
+        const std::string dims = std::to_string(size.w) + "x" + std::to_string(size.h);
+        const std::string name = std::string("render: level ") + std::to_string(kLevel) +
+                                 " as played, start to end screen closed, " + dims +
+                                 ", software, median / 95th pct / worst of 16.7 ms (middle of " +
+                                 std::to_string(kRuns) + " runs)";
+        const std::string goal = size.largest ? "95th pct <= 100%" : "<= 25% / <= 50%";
+        Played p;
+        std::string error;
+        if (!PlayRuns("--run=played-software --size=" + dims + passOn, p, error)) {
+            fizzbench::Metric(name, error, goal, false);
+            counted = false;
+            continue;
+        }
+        const double m = p.median / kFrameMs * 100, q = p.p95 / kFrameMs * 100;
+        fizzbench::Metric(name, Shares(p), goal, size.largest ? q <= 100 : m <= 25 && q <= 50);
+        fills += p.fills;
+        geometry += p.geometry;
+    }
+    fizzbench::Metric("render: draws given to SDL's per-pixel fill / SDL_RenderGeometry in those frames",
+                      counted ? std::to_string(fills) + " / " + std::to_string(geometry) : "-", "0 / 0",
+                      counted && fills == 0 && geometry == 0);
+}
+
+void GlRow(const std::string& passOn) {
+    const std::string name = std::string("render: level ") + std::to_string(kLevel) +
+                             " as played, 540x960, OpenGL renderer (offscreen driver, wall time), median / "
+                             "95th pct / worst of 16.7 ms (middle of " +
+                             std::to_string(kRuns) + " runs)";
+    Played p;
+    std::string error;
+    if (!PlayRuns("--run=played-gl --size=540x960" + passOn, p, error))
+        fizzbench::Figure(name, error);
     else
-        fizzbench::Figure(name, value);
+        fizzbench::Figure(name, Shares(p));
+}
+
+// The still frame at every aspect from 16:9 to the longest phones', each in a fresh process: its
+// share of a frame, and its cost per pixel, which must not jump past some aspect (the held
+// opening and the copies each keep within their own budget).
+bool StillRows(const std::string& passOn) {
+    double least = 0, most = 0;
+    for (const Size& size : kStillSizes) {
+        const std::string dims = std::to_string(size.w) + "x" + std::to_string(size.h);
+        const std::string name =
+            "render: still frame, board of 30 + HUD, " + dims + ", software, share of 16.7 ms";
+        const std::string out = RunChild("--run=still --size=" + dims + passOn);
+        const size_t at = out.find("still_ms ");
+        double ms = 0;
+        if (at == std::string::npos || std::sscanf(out.c_str() + at, "still_ms %lf", &ms) != 1) {
+            fizzbench::Metric(name, "FAILED", "<= 25%", false);
+            return false;
+        }
+        const double share = ms / kFrameMs * 100, perPixel = ms * 1e6 / (double(size.w) * size.h);
+        fizzbench::Metric(name,
+                          fizzbench::Fixed(share, 1, "% (") + fizzbench::Fixed(ms, 2, " ms, ") +
+                              fizzbench::Fixed(perPixel, 2, " ns a pixel)"),
+                          "<= 25%", share <= 25);
+        least = least == 0 ? perPixel : std::min(least, perPixel);
+        most = std::max(most, perPixel);
+    }
+    const double spread = most / least;
+    fizzbench::Metric("render: still frame, most / least cost per pixel over those aspects",
+                      fizzbench::Fixed(spread, 2, "x"), "<= 1.5x", spread <= 1.5);
+    return true;
 }
 
 }  // namespace
@@ -308,33 +420,28 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--save-frame=", 13) == 0) g_saveFrame = argv[i] + 13;
         if (std::strncmp(argv[i], "--save-dir=", 11) == 0) g_saveDir = argv[i] + 11;
         if (std::strncmp(argv[i], "--save-every=", 13) == 0) g_saveEvery = std::atoi(argv[i] + 13);
-        if (std::strncmp(argv[i], "--run=", 6) == 0)
+        if (std::strncmp(argv[i], "--size=", 7) == 0)
+            std::sscanf(argv[i] + 7, "%dx%d", &g_width, &g_height);
+        else if (std::strncmp(argv[i], "--run=", 6) == 0)
             run = argv[i] + 6;
         else
             passOn += std::string(" '") + argv[i] + "'";
     }
-    if (run == "played-software") return RunPlayed(false);
+    if (run == "played-software") return RunPlayed(false, g_width, g_height);
     if (run == "played-gl") {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        return RunPlayed(true);
+        return RunPlayed(true, g_width, g_height);
     }
     if (run.empty()) {
-        PlayedRow("software renderer", "--run=played-software" + passOn, true);
-        PlayedRow("OpenGL renderer (offscreen driver, wall time)", "--run=played-gl" + passOn, false);
-        // The still frame's own Google Benchmark output goes on after the rows.
-        const std::string still = RunChild("--run=still" + passOn);
-        std::fputs(still.empty() ? "METRIC|render: still frame|FAILED|-|no\n" : still.c_str(), stdout);
-        return still.empty() ? 1 : 0;
+        SoftwareRows(passOn);
+        GlRow(passOn);
+        return StillRows(passOn) ? 0 : 1;
     }
     const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);
     if (!g_saveFrame.empty() && g_built) eng::Engine::CaptureScreenshot(g_saveFrame);
     if (auto it = times.lower_bound("BM_RenderFrame");
-        it != times.end() && it->first.rfind("BM_RenderFrame", 0) == 0) {
-        const double ms = it->second * 1e3, share = ms / kFrameMs * 100;
-        fizzbench::Metric("render: still frame, board of 30 + HUD, 540x960, software, share of 16.7 ms",
-                          fizzbench::Fixed(share, 1, "% (") + fizzbench::Fixed(ms, 2, " ms)"), "<= 25%",
-                          share <= 25);
-    }
+        it != times.end() && it->first.rfind("BM_RenderFrame", 0) == 0)
+        std::printf("still_ms %.5f\n", it->second * 1e3);
     if (g_built) eng::Engine::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -59,7 +60,7 @@ struct ScaledCopy {
 };
 std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> g_scaled;
 long long g_scaledPixels = 0;
-long long g_heldPixels = 0;  // remembered by the held opening, out of the same budget
+long long g_heldPixels = 0;  // remembered by the held opening, out of an allowance of its own
 long long g_lastSweep = 0;
 long long g_drawFrame = 0;
 long long g_drawCalls = 0;
@@ -69,6 +70,11 @@ SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into 
 SlowDraws g_slow;
 constexpr long long kUnusedFrames = 120;
 constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
+// The held opening's remembered pixels, in screens: its two levels. Apart from the copies'
+// budget, so that neither crowds out the other: a backdrop scaled to cover a long screen is more
+// than a screen of copies, and a shared budget left a board at rest drawn again on every frame
+// past about 2:1.
+constexpr long long kHeldScreens = 2;
 
 // Frees the copy of an entry about to be erased.
 void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
@@ -502,6 +508,72 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     return true;
 }
 
+// Blends the untextured triangles idx[0, count) of `verts` straight into the target's pixels, as
+// SDL's software triangles do: the pixels whose centres lie inside one (on a shared edge, in only
+// one of the two), each vertex's colour mixed across it, blended over the pixel. A link's line
+// and its rounded joints are such triangles. False when the pixels are not at hand.
+bool FillTrianglesDirect(const SDL_Vertex* verts, const int* idx, size_t count) {
+    SDL_Surface* dst = g_targetSurface;
+    SDL_Rect view{}, clip{};
+    if (!DirectClip(view, clip)) return false;
+    if (SDL_RectEmpty(&clip)) return true;
+    SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
+    const SDL_PixelFormat* f = dst->format;
+    const TargetFormat to{f->Rshift, f->Gshift, f->Bshift, f->Ashift, f->Amask != 0};
+    for (size_t t = 0; t + 2 < count; t += 3) {
+        const SDL_Vertex* v[3] = {&verts[idx[t]], &verts[idx[t + 1]], &verts[idx[t + 2]]};
+        double x[3], y[3];
+        for (int i = 0; i < 3; ++i) x[i] = v[i]->position.x + view.x, y[i] = v[i]->position.y + view.y;
+        double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        if (std::fabs(area) < 1e-12) continue;
+        if (area < 0) {  // counter-clockwise on the screen: the same triangle the other way round
+            std::swap(v[1], v[2]), std::swap(x[1], x[2]), std::swap(y[1], y[2]);
+            area = -area;
+        }
+        const int x0 = std::max(clip.x, (int)std::floor(std::min({x[0], x[1], x[2]})));
+        const int x1 = std::min(clip.x + clip.w, (int)std::ceil(std::max({x[0], x[1], x[2]})));
+        const int y0 = std::max(clip.y, (int)std::floor(std::min({y[0], y[1], y[2]})));
+        const int y1 = std::min(clip.y + clip.h, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+        // Edge i runs from vertex i+1 to i+2; its function is the share of vertex i, times area.
+        // A pixel centre on an edge belongs to the triangle when the edge is a top or left one.
+        double ex[3], ey[3];
+        bool topLeft[3];
+        for (int i = 0; i < 3; ++i) {
+            const int a = (i + 1) % 3, b = (i + 2) % 3;
+            ex[i] = y[a] - y[b], ey[i] = x[b] - x[a];
+            topLeft[i] = (y[a] == y[b] && x[b] < x[a]) || y[b] < y[a];
+        }
+        auto edge = [&](int i, double px, double py) {
+            const int a = (i + 1) % 3;
+            return (px - x[a]) * ex[i] + (py - y[a]) * ey[i];
+        };
+        const SDL_Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+        const bool flat = std::memcmp(&c0, &c1, 4) == 0 && std::memcmp(&c0, &c2, 4) == 0;
+        for (int py = y0; py < y1; ++py) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + py * dst->pitch);
+            for (int px = x0; px < x1; ++px) {
+                double w[3];
+                bool in = true;
+                for (int i = 0; i < 3 && in; ++i) {
+                    w[i] = edge(i, px + 0.5, py + 0.5);
+                    in = w[i] > 0 || (w[i] == 0 && topLeft[i]);
+                }
+                if (!in) continue;
+                SDL_Color c = c0;
+                if (!flat) {
+                    auto mix = [&](Uint8 a, Uint8 b, Uint8 d) {
+                        return Uint8(std::clamp((a * w[0] + b * w[1] + d * w[2]) / area, 0.0, 255.0) + 0.5);
+                    };
+                    c = {mix(c0.r, c1.r, c2.r), mix(c0.g, c1.g, c2.g), mix(c0.b, c1.b, c2.b),
+                         mix(c0.a, c1.a, c2.a)};
+                }
+                if (c.a != 0) row[px] = to.Over(row[px], c.r, c.g, c.b, c.a);
+            }
+        }
+    }
+    return true;
+}
+
 // Blends `c` (straight alpha, 0 < alpha < 255) over the pixels `r` of `dst` as a texel of that
 // colour would be (TargetFormat::Over): each byte (d (255 - a) + k) / 255, where k is the colour
 // times its alpha, and 255 times it for the alpha byte. Four pixels at a time.
@@ -629,13 +701,12 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
-// Whether a copy of `pixels` fits the budget (which the held opening's remembered pixels share),
-// once the copies that neither this frame nor the last one drew are given up for it, the longest unused
-// first: what plays now gets its copies, where the effects played a while ago would hold the budget until
-// their copies expire.
+// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the last
+// one drew are given up for it, the longest unused first: what plays now gets its copies, where
+// the effects played a while ago would hold the budget until their copies expire.
 bool MakeRoom(long long pixels, long long budget, long long frame) {
     if (pixels > budget) return false;
-    if (g_scaledPixels + g_heldPixels + pixels <= budget) return true;
+    if (g_scaledPixels + pixels <= budget) return true;
     std::vector<std::pair<long long, ScaledCopy*>> idle;
     long long idlePixels = 0;
     for (auto& [k, e] : g_scaled)
@@ -643,11 +714,10 @@ bool MakeRoom(long long pixels, long long budget, long long frame) {
             idle.emplace_back(e.lastFrame, &e);
             idlePixels += static_cast<long long>(k.w) * k.h;
         }
-    if (g_scaledPixels + g_heldPixels - idlePixels + pixels > budget)
-        return false;  // what is drawn now fills it
+    if (g_scaledPixels - idlePixels + pixels > budget) return false;  // what is drawn now fills it
     std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [last, e] : idle) {
-        if (g_scaledPixels + g_heldPixels + pixels <= budget) break;
+        if (g_scaledPixels + pixels <= budget) break;
         int w = 0, h = 0;
         SDL_QueryTexture(e->copy, nullptr, nullptr, &w, &h);
         SDL_DestroyTexture(e->copy);
@@ -716,7 +786,7 @@ SDL_Renderer* CurrentRenderer() {
 }
 bool ReserveHeldPixels(long long pixels) {
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (!MakeRoom(pixels, kBudgetScreens * screen, g_drawFrame)) return false;
+    if (g_heldPixels + pixels > kHeldScreens * screen) return false;
     g_heldPixels += pixels;
     return true;
 }
@@ -936,7 +1006,10 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     float abx = b.position.x - a.position.x, aby = b.position.y - a.position.y;
     float aex = e.position.x - a.position.x, aey = e.position.y - a.position.y;
     float w = std::sqrt(abx * abx + aby * aby), h = std::sqrt(aex * aex + aey * aey);
-    if (w < 0.5f || h < 0.5f) return false;
+    if (w < 0.5f || h < 0.5f) {
+        // Thinner than half a pixel (a picture scaled to nothing): at most a few pixel centres.
+        return tex && g_software && g_fastPaths && BlitDirect(q, tex, a.color, true);
+    }
     if (std::fabs(abx * aex + aby * aey) > 1e-3f * w * h) return false;  // sheared
     // d must close the rectangle.
     if (std::fabs(a.position.x + abx + aex - d.position.x) > 0.05f ||
@@ -1069,6 +1142,9 @@ void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector
     size_t runStart = 0;
     auto flushRun = [&](size_t end) {
         if (end <= runStart) return;
+        if (!tex && g_software && g_fastPaths &&
+            FillTrianglesDirect(verts.data(), idx.data() + runStart, end - runStart))
+            return;
         if (g_software) ++g_slow.geometry;
         SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
                            (int)(end - runStart));
