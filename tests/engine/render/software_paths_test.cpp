@@ -126,6 +126,9 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
           { "name": "Shade", "rect": { "stretch": true }, "components": [ { "type": "Image", "color": [0, 0, 0.1, 0.6] } ] },
           { "name": "Bar", "rect": { "size": [300, 40] }, "position": [60, -120, 0],
             "components": [ { "type": "Image", "color": [1, 0.4, 0.2, 0.7] } ] },
+          { "name": "Link", "components": [ { "type": "LineRenderer", "useWorldSpace": false, "width": 14,
+              "positions": [[-200, -300], [-60, -200], [80, -320], [200, -180]], "numCornerVertices": 3,
+              "numCapVertices": 3, "startColor": [1, 0.3, 0.3, 0.9], "endColor": [0.3, 0.3, 1, 0.7] } ] },
           { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] } ] })");
     Node* rays = ui->Find("Rays");
     Node* pop = ui->Find("Pop");
@@ -134,7 +137,7 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
 
     // An effect in motion over a translucent backdrop: the rays turn 0.75 degrees a frame; the
     // pop-up grows and shrinks again every 20 frames, as a tweened size does; a beam far longer
-    // than any copy may be and a solid bar turn; frames 39 and 59 are compared.
+    // than any copy may be and a solid bar turn, over a link's line; frames 39 and 59 are compared.
     auto play = [&](bool fast) {
         render::SetFastPaths(fast);
         std::vector<std::vector<Uint8>> frames;
