@@ -20,12 +20,14 @@
 //   --save-every=N --save-dir=DIR (played)  saves every Nth frame of the level as PNG
 #include <SDL.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,7 @@ constexpr Size kPlayedSizes[] = {
 std::string g_saveFrame, g_saveDir;
 int g_saveEvery = 0;
 int g_width = 540, g_height = 960;  // --size=WxH
+std::string g_compositor;           // --compositor=pixman|sdl: what the software renderer blends with
 bool g_built = false;
 
 eng::Json Cameras() {
@@ -222,6 +225,8 @@ int RunPlayed(bool gl, int width, int height) {
             return 0;
         }
     }
+    if (g_compositor == "pixman" && !eng::render::SetCompositor(eng::render::Compositor::Pixman)) return 1;
+    if (g_compositor == "sdl") eng::render::SetFastPaths(false);
     RegisterGameComponents();
     InstallGameServices();
     SetAutoplay(true);
@@ -250,6 +255,7 @@ int RunPlayed(bool gl, int width, int height) {
             if (!(lm && lm->ccScene && lm->curLevel == kLevel)) continue;
             played = lm;
             slowAtStart = eng::render::SlowDrawCounts();
+            CALLGRIND_ZERO_STATS;  // under callgrind: the level's frames alone
         } else if (lm != played || !lm->ccScene) {
             break;  // the end screen closed and the level's scene went with it
         }
@@ -271,6 +277,7 @@ int RunPlayed(bool gl, int width, int height) {
         }
         if (closed && levelFrame - endScreenFrame >= kEndScreenFrames + kClosingFrames) break;
     }
+    CALLGRIND_DUMP_STATS_AT("level");
     const eng::render::SlowDraws slow = eng::render::SlowDrawCounts();
     eng::Engine::Shutdown();
     std::error_code ec;
@@ -382,6 +389,60 @@ void GlRow(const std::string& passOn) {
         fizzbench::Figure(name, Shares(p));
 }
 
+// The same played frames (level 20 at 540x960, start to end screen closed) blended three ways:
+// our loops (BlitDirect), pixman's, and SDL's own scaling and blitting (the fast paths off). Each
+// runs under callgrind, the three at once, counting the instructions of drawing and presenting
+// (RenderSystem::OnRender) in the level's frames: a figure a busy machine does not move.
+void CompositorRow(const std::string& passOn) {
+    const char* ways[] = {"direct", "pixman", "sdl"};
+    const auto dir = std::filesystem::temp_directory_path() / ("fizz-bench-cg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    FILE* runs[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string cmd =
+            "valgrind --tool=callgrind --collect-atstart=no "
+            "--toggle-collect='*RenderSystem::OnRender*' --callgrind-out-file='" +
+            (dir / ways[i]).string() + ".%p' '" + self +
+            "' --run=played-software --size=540x960 --compositor=" + ways[i] + passOn + " 2>/dev/null";
+        runs[i] = ::popen(cmd.c_str(), "r");
+    }
+    double perFrame[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        char line[512] = {};
+        double m = 0, p = 0, w = 0;
+        size_t frames = 0;
+        const bool played = runs[i] && std::fgets(line, sizeof line, runs[i]) &&
+                            std::sscanf(line, "%lf %lf %lf %zu", &m, &p, &w, &frames) == 4 && frames > 0;
+        if (runs[i] && ::pclose(runs[i]) != 0) frames = 0;
+        if (!played || frames == 0) continue;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().filename().string().rfind(ways[i], 0) != 0) continue;
+            std::ifstream in(e.path());
+            std::string text, name;
+            while (std::getline(in, text)) {
+                if (text.rfind("desc: Trigger: Client Request: ", 0) == 0) name = text.substr(31);
+                if (text.rfind("totals: ", 0) == 0 && name == "level")
+                    perFrame[i] = std::atof(text.c_str() + 8) / double(frames);
+            }
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    const std::string name =
+        "render: instructions a played frame (level 20, 540x960, callgrind), our blending / pixman's / SDL's";
+    if (perFrame[0] <= 0 || perFrame[1] <= 0 || perFrame[2] <= 0) {
+        fizzbench::Metric(name, "FAILED (valgrind missing or a run failed)", "a measured choice", false);
+        return;
+    }
+    auto mi = [](double v) { return fizzbench::Fixed(v / 1e6, 2, " M"); };
+    const double pixman = perFrame[1] / perFrame[0], sdl = perFrame[2] / perFrame[0];
+    fizzbench::Metric(name,
+                      mi(perFrame[0]) + " / " + mi(perFrame[1]) + fizzbench::Fixed(pixman, 2, "x / ") +
+                          mi(perFrame[2]) + fizzbench::Fixed(sdl, 2, "x"),
+                      "ours kept only where pixman is > 10% slower", pixman > 1.10);
+}
+
 // The still frame at every aspect from 16:9 to the longest phones', each in a fresh process: its
 // share of a frame, and its cost per pixel, which must not jump past some aspect (the held
 // opening and the copies each keep within their own budget).
@@ -420,6 +481,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--save-frame=", 13) == 0) g_saveFrame = argv[i] + 13;
         if (std::strncmp(argv[i], "--save-dir=", 11) == 0) g_saveDir = argv[i] + 11;
         if (std::strncmp(argv[i], "--save-every=", 13) == 0) g_saveEvery = std::atoi(argv[i] + 13);
+        if (std::strncmp(argv[i], "--compositor=", 13) == 0) g_compositor = argv[i] + 13;
         if (std::strncmp(argv[i], "--size=", 7) == 0)
             std::sscanf(argv[i] + 7, "%dx%d", &g_width, &g_height);
         else if (std::strncmp(argv[i], "--run=", 6) == 0)
@@ -435,6 +497,7 @@ int main(int argc, char** argv) {
     if (run.empty()) {
         SoftwareRows(passOn);
         GlRow(passOn);
+        CompositorRow(passOn);
         return StillRows(passOn) ? 0 : 1;
     }
     const fizzbench::Times times = fizzbench::RunBenchmarks(argc, argv);

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(FIZZ_HAVE_PIXMAN)
+#include <pixman.h>
+#endif
 
 #include "engine/render/held_opening.h"
 #include "engine/render/sprites.h"
@@ -68,6 +71,7 @@ uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
 SlowDraws g_slow;
+Compositor g_compositor = Compositor::Direct;
 constexpr long long kUnusedFrames = 120;
 constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
 // The held opening's remembered pixels, in screens: its two levels. Apart from the copies'
@@ -76,8 +80,11 @@ constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
 // past about 2:1.
 constexpr long long kHeldScreens = 2;
 
+void ForgetTexels(SDL_Texture* tex);
+
 // Frees the copy of an entry about to be erased.
 void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
+    ForgetTexels(e.copy);
     if (e.copy && g_renderer) SDL_DestroyTexture(e.copy);
     g_scaledPixels -= e.copy ? static_cast<long long>(k.w) * k.h : 0;
 }
@@ -98,6 +105,7 @@ void ForgetScaledCopies(SDL_Texture* source) {
         return true;
     });
     g_lastSize.erase(source);
+    ForgetTexels(source);
 }
 
 void SweepScaledCopies(long long frame) {
@@ -158,6 +166,67 @@ struct TargetFormat {
     }
 };
 
+// Where a picture's rows are clear, opaque or neither, in runs of at least kMinRun texels (shorter
+// ones count as neither): an upright, untinted draw at the picture's size skips its clear runs,
+// copies its opaque ones as they are and blends only the rest. A ball is mostly opaque inside a
+// rim of blended texels; a bar of the HUD opaque but for its corners.
+struct TexelRuns {
+    enum Kind : Uint8 { Clear, Opaque, Mixed };
+    struct Run {
+        int x0, x1;
+        Kind kind;
+    };
+    static constexpr int kMinRun = 8;
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+    int draws = 0;                 // upright untinted draws seen; made on the second
+    std::vector<Run> runs;         // row after row
+    std::vector<size_t> rowStart;  // h + 1: each row's first run
+    bool Made() const { return !rowStart.empty(); }
+    void Make(const SourcePixels& src) {
+        runs.clear();
+        rowStart.assign(1, 0);
+        for (int y = 0; y < src.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(src.px + y * src.pitch);
+            const size_t first = runs.size();
+            auto add = [&](int x0, int x1, Kind k) {
+                if (k != Mixed && x1 - x0 < kMinRun) k = Mixed;
+                if (runs.size() > first && runs.back().kind == k)
+                    runs.back().x1 = x1;
+                else
+                    runs.push_back({x0, x1, k});
+            };
+            int x0 = 0;
+            Kind kind = Mixed;
+            for (int x = 0; x < src.w; ++x) {
+                const Uint32 a = (row[x] >> src.as) & 0xFF;
+                const Kind k = a == 0 ? Clear : a == 255 ? Opaque : Mixed;
+                if (x == 0) kind = k;
+                if (k != kind) {
+                    add(x0, x, kind);
+                    x0 = x, kind = k;
+                }
+            }
+            if (src.w > 0) add(x0, src.w, kind);
+            rowStart.push_back(runs.size());
+        }
+    }
+};
+std::unordered_map<SDL_Texture*, TexelRuns> g_texelRuns;
+
+// The runs of a picture drawn upright, untinted and at its size: made when it is drawn so a second
+// time (a text shown once costs no pass over it), null before.
+const TexelRuns* RunsOf(SDL_Texture* tex, const SourcePixels& src) {
+    TexelRuns& r = g_texelRuns[tex];
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    if (r.serial != serial || r.w != src.w || r.h != src.h) {
+        r = {};
+        r.serial = serial, r.w = src.w, r.h = src.h;
+    }
+    if (!r.Made() && ++r.draws >= 2) r.Make(src);
+    return r.Made() ? &r : nullptr;
+}
+
 // One row of a one-pass blend: pixels [xa, xb) of `row`, the texel position (16.16) starting at
 // u, v and moving du, dv a pixel.
 struct RowBlend {
@@ -165,6 +234,7 @@ struct RowBlend {
     const TargetFormat& to;
     int mr, mg, mb, ma;
     int maxU, maxV;
+    const TexelRuns* runs = nullptr;  // for an upright untinted draw at the picture's size
     bool untinted = mr == 255 && mg == 255 && mb == 255 && ma == 255;
 #if defined(__SSE2__)
     // What stays the same for every pixel of a draw, set up once for it.
@@ -289,6 +359,10 @@ struct RowBlend {
             const long long ul = u + (long long)(xb - x - 1) * du, vl = v + (long long)(xb - x - 1) * dv;
             auto in = [](long long p, int max) { return p >= 0 && (p >> 16) <= max; };
             const bool inside = in(u, maxU) && in(ul, maxU) && in(v, maxV) && in(vl, maxV);
+            if (inside && du == 65536 && dv == 0 && runs) {
+                Runs(row, x, xb, u >> 16, v >> 16);
+                return;
+            }
             if (inside && du == 65536 && dv == 0) {
                 // Unscaled and upright (a picture at its size): the texels lie in a row.
                 const Uint32* texels = Row(v >> 16) + (u >> 16) - x;
@@ -315,6 +389,30 @@ struct RowBlend {
 #endif
         for (; x < xb; ++x, u += du, v += dv) Blend(row[x], Nearest(u, v));
     }
+
+#if defined(__SSE2__)
+    // Pixels [x, xb) of an upright untinted row at the picture's size, its first pixel showing
+    // texel (tx, ty), by the picture's runs.
+    void Runs(Uint32* row, int x, int xb, int tx, int ty) const {
+        const Uint32* texels = Row(ty) + tx - x;  // texels[x] is pixel x's
+        const bool sameLayout = src.rs == to.r && to.hasAlpha;
+        const int txEnd = tx + (xb - x);
+        for (size_t i = runs->rowStart[ty]; i < runs->rowStart[ty + 1]; ++i) {
+            const TexelRuns::Run& r = runs->runs[i];
+            if (r.x1 <= tx || r.kind == TexelRuns::Clear) continue;
+            if (r.x0 >= txEnd) break;
+            int a = x + std::max(r.x0, tx) - tx;
+            const int b = x + std::min(r.x1, txEnd) - tx;
+            if (r.kind == TexelRuns::Opaque && sameLayout) {
+                std::memcpy(row + a, texels + a, size_t(b - a) * 4);
+                continue;
+            }
+            for (; a + 4 <= b; a += 4)
+                Put4(row + a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + a)));
+            for (; a < b; ++a) Blend(row[a], texels[a]);
+        }
+    }
+#endif
 
     // Pixels [x, xe) of a filtered row, four at a time where they can be, advancing u and v.
     template <bool Clamped>
@@ -390,13 +488,6 @@ struct RowBlend {
     }
 };
 
-// Blends the quad q (a, b, d, e around it, with texture coordinates into `tex`) with colour `c`
-// straight into the target's pixels: one pass over the covered pixels, each sampling the picture
-// bilinearly (clamped at its edges, as SDL's linear stretch does). It stands in for SDL's
-// software paths where those take several passes (a turned copy: stretch, filtered turn and blend
-// through temporary surfaces) or a stretch into a temporary surface on every draw. False when the
-// target's or the picture's pixels are not at hand (a render texture, a scaled view, a
-// texture SDL keeps to itself): the caller draws it the usual way.
 // Where a draw into the target surface may write: the view's offset (a centred portrait view in
 // a landscape window is a rectangle of the target, and positions and the clip rectangle are
 // relative to it) and the pixels it may touch. Unscaled and 32-bit pixels only (false: the
@@ -420,6 +511,115 @@ bool DirectClip(SDL_Rect& view, SDL_Rect& clip) {
     return true;
 }
 
+#if defined(FIZZ_HAVE_PIXMAN)
+// The same draw as BlitDirect's through pixman, for the benchmark's side-by-side figure: the
+// picture premultiplied once (pixman composites premultiplied pixels) and kept by texture, the
+// quad's pixel-to-texel map as pixman's affine transform, the tint a solid mask (per channel when
+// it is coloured), composited OVER the target's pixels inside the quad's bounds.
+struct Premultiplied {
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+};
+std::unordered_map<SDL_Texture*, Premultiplied> g_premultiplied;
+#endif
+
+// Forgets what was worked out from a texture's texels (it is about to go).
+void ForgetTexels(SDL_Texture* tex) {
+    if (!tex) return;
+    g_texelRuns.erase(tex);
+#if defined(FIZZ_HAVE_PIXMAN)
+    g_premultiplied.erase(tex);
+#endif
+}
+
+#if defined(FIZZ_HAVE_PIXMAN)
+
+void PixmanBlit(const SDL_Vertex* q, SDL_Texture* tex, const SourcePixels& src, SDL_Color c, bool filter,
+                const SDL_Rect& clip, SDL_Surface* dst) {
+    const SDL_PixelFormat* f = dst->format;
+    const bool rgbOrder = f->Rshift == 16;  // else red in the low byte
+    Premultiplied& pm = g_premultiplied[tex];
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    if (pm.serial != serial || pm.w != src.w || pm.h != src.h || pm.px.empty()) {
+        pm = {serial, src.w, src.h, std::vector<uint32_t>(size_t(src.w) * src.h)};
+        for (int y = 0; y < src.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(src.px + y * src.pitch);
+            for (int x = 0; x < src.w; ++x) {
+                const Uint32 t = row[x];
+                const int a = int(t >> src.as) & 0xFF;
+                const int r = Div255((int(t >> src.rs) & 0xFF) * a),
+                          g = Div255((int(t >> src.gs) & 0xFF) * a),
+                          b = Div255((int(t >> src.bs) & 0xFF) * a);
+                pm.px[size_t(y) * src.w + x] = Uint32(a) << 24 | Uint32(rgbOrder ? r : b) << 16 |
+                                               Uint32(g) << 8 | Uint32(rgbOrder ? b : r);
+            }
+        }
+    }
+    const pixman_format_code_t format = rgbOrder ? PIXMAN_a8r8g8b8 : PIXMAN_a8b8g8r8;
+    const pixman_format_code_t dstFormat = f->Amask ? format : (rgbOrder ? PIXMAN_x8r8g8b8 : PIXMAN_x8b8g8r8);
+    // The texels the quad shows: its texture coordinates' bounds, as a picture of their own.
+    float u0 = 1, v0 = 1, u1 = 0, v1 = 0, minX = q[0].position.x, maxX = minX, minY = q[0].position.y,
+          maxY = minY;
+    for (int i = 0; i < 4; ++i) {
+        u0 = std::min(u0, q[i].tex_coord.x), u1 = std::max(u1, q[i].tex_coord.x);
+        v0 = std::min(v0, q[i].tex_coord.y), v1 = std::max(v1, q[i].tex_coord.y);
+        minX = std::min(minX, q[i].position.x), maxX = std::max(maxX, q[i].position.x);
+        minY = std::min(minY, q[i].position.y), maxY = std::max(maxY, q[i].position.y);
+    }
+    const int sx = std::clamp(int(std::lround(u0 * src.w)), 0, src.w - 1),
+              sy = std::clamp(int(std::lround(v0 * src.h)), 0, src.h - 1);
+    const int sw = std::clamp(int(std::lround(u1 * src.w)) - sx, 1, src.w - sx),
+              sh = std::clamp(int(std::lround(v1 * src.h)) - sy, 1, src.h - sy);
+    pixman_image_t* from =
+        pixman_image_create_bits(format, sw, sh, pm.px.data() + size_t(sy) * src.w + sx, src.w * 4);
+    // Pixel (x, y) shows texel T(A) + M ((x, y) - A), in the sub-picture's texels.
+    const SDL_Vertex &A = q[0], &B = q[1], &E = q[3];
+    const double ux = B.position.x - A.position.x, uy = B.position.y - A.position.y;
+    const double vx = E.position.x - A.position.x, vy = E.position.y - A.position.y;
+    const double det = ux * vy - uy * vx;
+    const double tux = (B.tex_coord.x - A.tex_coord.x) * src.w, tuy = (B.tex_coord.y - A.tex_coord.y) * src.h;
+    const double tvx = (E.tex_coord.x - A.tex_coord.x) * src.w, tvy = (E.tex_coord.y - A.tex_coord.y) * src.h;
+    const double m00 = (tux * vy - tvx * uy) / det, m01 = (tvx * ux - tux * vx) / det;
+    const double m10 = (tuy * vy - tvy * uy) / det, m11 = (tvy * ux - tuy * vx) / det;
+    const double t0 = A.tex_coord.x * src.w - sx - m00 * A.position.x - m01 * A.position.y;
+    const double t1 = A.tex_coord.y * src.h - sy - m10 * A.position.x - m11 * A.position.y;
+    pixman_transform_t m;
+    pixman_transform_init_identity(&m);
+    m.matrix[0][0] = pixman_double_to_fixed(m00), m.matrix[0][1] = pixman_double_to_fixed(m01);
+    m.matrix[0][2] = pixman_double_to_fixed(t0);
+    m.matrix[1][0] = pixman_double_to_fixed(m10), m.matrix[1][1] = pixman_double_to_fixed(m11);
+    m.matrix[1][2] = pixman_double_to_fixed(t1);
+    pixman_image_set_transform(from, &m);
+    pixman_image_set_filter(from, filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_t* mask = nullptr;
+    if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+        auto ch = [&](int v) { return uint16_t(Div255(v * c.a) * 257); };
+        const pixman_color_t tint{ch(c.r), ch(c.g), ch(c.b), uint16_t(c.a * 257)};
+        mask = pixman_image_create_solid_fill(&tint);
+        if (c.r != 255 || c.g != 255 || c.b != 255) pixman_image_set_component_alpha(mask, 1);
+    }
+    pixman_image_t* to =
+        pixman_image_create_bits(dstFormat, dst->w, dst->h, static_cast<uint32_t*>(dst->pixels), dst->pitch);
+    const int x0 = std::max(clip.x, int(std::floor(minX))),
+              x1 = std::min(clip.x + clip.w, int(std::ceil(maxX)));
+    const int y0 = std::max(clip.y, int(std::floor(minY))),
+              y1 = std::min(clip.y + clip.h, int(std::ceil(maxY)));
+    if (x1 > x0 && y1 > y0)
+        pixman_image_composite32(PIXMAN_OP_OVER, from, mask, to, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    pixman_image_unref(to);
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(from);
+}
+#endif
+
+// Blends the quad q (a, b, d, e around it, with texture coordinates into `tex`) with colour `c`
+// straight into the target's pixels: one pass over the covered pixels, each sampling the picture
+// bilinearly (clamped at its edges, as SDL's linear stretch does). It stands in for SDL's
+// software paths where those take several passes (a turned copy: stretch, filtered turn and blend
+// through temporary surfaces) or a stretch into a temporary surface on every draw. False when the
+// target's or the picture's pixels are not at hand (a render texture, a scaled view, a
+// texture SDL keeps to itself): the caller draws it the usual way.
 bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter) {
     SDL_Surface* dst = g_targetSurface;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -433,6 +633,13 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     SDL_Vertex placed[4] = {q[0], q[1], q[2], q[3]};
     for (SDL_Vertex& p : placed) p.position.x += float(view.x), p.position.y += float(view.y);
     q = placed;
+#if defined(FIZZ_HAVE_PIXMAN)
+    if (g_compositor == Compositor::Pixman) {
+        PixmanBlit(q, tex, src, c, filter, clip, dst);
+        SDL_UnlockTexture(tex);
+        return true;
+    }
+#endif
     const SDL_Vertex &A = q[0], &B = q[1], &E = q[3];
     // A pixel p = A + s (B - A) + t (E - A) shows the texel T(A) + s (T(B) - T(A)) + t (T(E) - T(A)).
     const double ux = B.position.x - A.position.x, uy = B.position.y - A.position.y;
@@ -459,7 +666,7 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
               cx1 = std::min(clip.x + clip.w, (int)std::ceil(maxX));
     const TargetFormat to{dst->format->Rshift, dst->format->Gshift, dst->format->Bshift, dst->format->Ashift,
                           dst->format->Amask != 0};
-    const RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
+    RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
     // 16.16 fixed point, rounded half away from zero as lround does (without the call: this runs
     // for every row, and a small picture's rows are short).
     auto fixed = [](double x) {
@@ -467,6 +674,7 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         return x >= 0 ? int(x + 0.5) : -int(0.5 - x);
     };
     const int du = fixed(dsx * tux + dtx * tvx), dv = fixed(dsx * tuy + dtx * tvy);
+    if (!filter && du == 65536 && dv == 0 && rows.untinted && rows.vectorised) rows.runs = RunsOf(tex, src);
     // Where a row's s (or t) crosses 0 and 1, as the pixel's x: (edge - s0) / ds.
     const bool sFlat = std::fabs(dsx) < 1e-12, tFlat = std::fabs(dtx) < 1e-12;
     const double invS = sFlat ? 0 : 1 / dsx, invT = tFlat ? 0 : 1 / dtx;
@@ -620,7 +828,37 @@ bool AllOpaque(const void* px, int pitch, int w, int h, Uint32 am) {
     return true;
 }
 
-// A copy of a streaming texture's `src` at w x h, stretched by SDL's own linear stretch straight
+// `src` of `from` stretched bilinearly over the whole of `to` (both 32-bit, the same layout):
+// texel centres on pixel centres, the edge texels repeated past the edges, the channels
+// interpolated as they are (straight alpha stays straight). With pixman, its SIMD scaling loops
+// do it; else SDL's linear stretch, which goes a channel at a time.
+bool StretchLinear(SDL_Surface* from, const SDL_Rect& src, SDL_Surface* to) {
+#if defined(FIZZ_HAVE_PIXMAN)
+    auto* first =
+        reinterpret_cast<uint32_t*>(static_cast<Uint8*>(from->pixels) + src.y * from->pitch) + src.x;
+    pixman_image_t* a = pixman_image_create_bits(PIXMAN_a8r8g8b8, src.w, src.h, first, from->pitch);
+    pixman_image_t* b = pixman_image_create_bits(PIXMAN_a8r8g8b8, to->w, to->h,
+                                                 static_cast<uint32_t*>(to->pixels), to->pitch);
+    bool ok = a && b;
+    if (ok) {
+        pixman_transform_t scale;
+        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(src.w) / to->w),
+                                    pixman_double_to_fixed(double(src.h) / to->h));
+        pixman_image_set_transform(a, &scale);
+        pixman_image_set_filter(a, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(a, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, a, nullptr, b, 0, 0, 0, 0, 0, 0, to->w, to->h);
+    }
+    if (a) pixman_image_unref(a);
+    if (b) pixman_image_unref(b);
+    return ok;
+#else
+    SDL_Rect from_rect = src;
+    return SDL_SoftStretchLinear(from, &from_rect, to, nullptr) == 0;
+#endif
+}
+
+// A copy of a streaming texture's `src` at w x h, stretched bilinearly (StretchLinear) straight
 // from its texels into the copy's: what the software renderer's scaled copy does, without a
 // render target, a read back and an upload. Null where the texels are not at hand.
 SDL_Texture* StretchStreaming(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
@@ -636,7 +874,7 @@ SDL_Texture* StretchStreaming(SDL_Texture* tex, const SDL_Rect& src, int w, int 
         SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(from.px), from.w, from.h, 32,
                                                             from.pitch, format);
         SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, pitch, format);
-        ok = a && b && SDL_SoftStretchLinear(a, &src, b, nullptr) == 0;
+        ok = a && b && StretchLinear(a, src, b);
         if (ok) opaque = AllOpaque(px, pitch, w, h, Uint32(0xFF) << from.as);
         SDL_FreeSurface(a);
         SDL_FreeSurface(b);
@@ -720,6 +958,7 @@ bool MakeRoom(long long pixels, long long budget, long long frame) {
         if (g_scaledPixels + pixels <= budget) break;
         int w = 0, h = 0;
         SDL_QueryTexture(e->copy, nullptr, nullptr, &w, &h);
+        ForgetTexels(e->copy);
         SDL_DestroyTexture(e->copy);
         e->copy = nullptr;
         g_scaledPixels -= static_cast<long long>(w) * h;
@@ -874,11 +1113,24 @@ SlowDraws SlowDrawCounts() {
     return g_slow;
 }
 
+bool SetCompositor(Compositor c) {
+#if defined(FIZZ_HAVE_PIXMAN)
+    g_compositor = c;
+    return true;
+#else
+    return c == Compositor::Direct;
+#endif
+}
+
 void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy), the scaled
     // copies too: forget them without touching them.
     g_scaled.clear();
     g_lastSize.clear();
+    g_texelRuns.clear();
+#if defined(FIZZ_HAVE_PIXMAN)
+    g_premultiplied.clear();
+#endif
     g_scaledPixels = 0;
     held::Reset();
     g_heldPixels = 0;

@@ -43,6 +43,11 @@ struct SlowDraws {
     long long blendedFills = 0, geometry = 0;
 };
 SlowDraws SlowDrawCounts();
+/// What blends the software renderer's pictures into the screen's pixels: our own loops, or
+/// pixman's (a build with pixman only; false without it). For the benchmark's side-by-side
+/// figure: the game uses Direct.
+enum class Compositor { Direct, Pixman };
+bool SetCompositor(Compositor c);
 SDL_Surface* TargetSurface();
 /// The target surface when the fast paths may write its pixels (the software renderer, fast
 /// paths on, 32-bit pixels), else null.
