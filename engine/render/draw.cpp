@@ -71,7 +71,9 @@ uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
 SlowDraws g_slow;
+#if defined(FIZZ_HAVE_PIXMAN)
 Compositor g_compositor = Compositor::Direct;
+#endif
 constexpr long long kUnusedFrames = 120;
 constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
 // The held opening's remembered pixels, in screens: its two levels. Apart from the copies'
@@ -214,6 +216,7 @@ struct TexelRuns {
 };
 std::unordered_map<SDL_Texture*, TexelRuns> g_texelRuns;
 
+#if defined(__SSE2__)
 // The runs of a picture drawn upright, untinted and at its size: made when it is drawn so a second
 // time (a text shown once costs no pass over it), null before.
 const TexelRuns* RunsOf(SDL_Texture* tex, const SourcePixels& src) {
@@ -226,6 +229,7 @@ const TexelRuns* RunsOf(SDL_Texture* tex, const SourcePixels& src) {
     if (!r.Made() && ++r.draws >= 2) r.Make(src);
     return r.Made() ? &r : nullptr;
 }
+#endif
 
 // One row of a one-pass blend: pixels [xa, xb) of `row`, the texel position (16.16) starting at
 // u, v and moving du, dv a pixel.
@@ -674,7 +678,9 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         return x >= 0 ? int(x + 0.5) : -int(0.5 - x);
     };
     const int du = fixed(dsx * tux + dtx * tvx), dv = fixed(dsx * tuy + dtx * tvy);
+#if defined(__SSE2__)
     if (!filter && du == 65536 && dv == 0 && rows.untinted && rows.vectorised) rows.runs = RunsOf(tex, src);
+#endif
     // Where a row's s (or t) crosses 0 and 1, as the pixel's x: (edge - s0) / ds.
     const bool sFlat = std::fabs(dsx) < 1e-12, tFlat = std::fabs(dtx) < 1e-12;
     const double invS = sFlat ? 0 : 1 / dsx, invT = tFlat ? 0 : 1 / dtx;
