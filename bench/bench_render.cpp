@@ -243,7 +243,7 @@ int RunPlayed(bool gl, int width, int height) {
                        });
                    }));
     if (!eng::SceneManager::LoadSceneNow("Main")) return 1;
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;  // the figure's times, and every thread's CPU time
     long long levelFrame = -1, endScreenFrame = -1;
     bool closed = false;
     LevelManager* played = nullptr;
@@ -261,7 +261,10 @@ int RunPlayed(bool gl, int width, int height) {
         }
         ++levelFrame;
         const eng::render::DrawTime t = eng::render::lastDrawTime();
-        if (t.frame == eng::Time::frameCount()) ms.push_back((gl ? t.wall : t.cpu) * 1e3);
+        if (t.frame == eng::Time::frameCount()) {
+            ms.push_back((gl ? t.wall : t.cpu) * 1e3);
+            cpu.push_back(t.processCpu * 1e3);
+        }
         if (g_saveEvery > 0 && !g_saveDir.empty() && levelFrame % g_saveEvery == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "/played_%04lld.png", levelFrame);
@@ -284,16 +287,19 @@ int RunPlayed(bool gl, int width, int height) {
     std::filesystem::remove_all(data, ec);
     if (ms.empty() || endScreenFrame < 0) return 1;
     std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2], p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    std::printf("%.4f %.4f %.4f %zu %lld %lld\n", median, p95, ms.back(), ms.size(),
-                slow.blendedFills - slowAtStart.blendedFills, slow.geometry - slowAtStart.geometry);
+    std::sort(cpu.begin(), cpu.end());
+    auto p95 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 95 / 100)]; };
+    std::printf("%.4f %.4f %.4f %zu %lld %lld %.4f %.4f\n", ms[ms.size() / 2], p95(ms), ms.back(), ms.size(),
+                slow.blendedFills - slowAtStart.blendedFills, slow.geometry - slowAtStart.geometry,
+                cpu[cpu.size() / 2], p95(cpu));
     return 0;
 }
 
-// Runs this program again with `args`; returns its first output line (empty when it failed).
-std::string RunChild(const std::string& args) {
+// Runs this program again with `args` (after `prefix`, a command that runs it); returns its first
+// output line (empty when it failed).
+std::string RunChild(const std::string& args, const std::string& prefix = "") {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    FILE* p = ::popen(("'" + self + "' " + args).c_str(), "r");
+    FILE* p = ::popen((prefix + "'" + self + "' " + args).c_str(), "r");
     if (!p) return "";
     char line[4096] = {};
     std::string out, first;
@@ -308,16 +314,17 @@ std::string RunChild(const std::string& args) {
 struct Played {
     double median = 0, p95 = 0, worst = 0;
     long long fills = 0, geometry = 0;
+    double cpuMedian = 0, cpuP95 = 0;
 };
 
 // The figures of kRuns fresh runs of `args`: each the middle one of the runs (a shared machine's
 // neighbours move single runs by a fifth either way, and a run that lands on a busy core by
 // half), each run's figures taken on their own; the slow draws are the most any run had. False
 // with `error` set when a run failed or found no GL.
-bool PlayRuns(const std::string& args, Played& out, std::string& error) {
-    std::vector<double> medians, p95s, worsts;
+bool PlayRuns(const std::string& args, Played& out, std::string& error, const std::string& prefix = "") {
+    std::vector<double> medians, p95s, worsts, cpuMedians, cpuP95s;
     for (int r = 0; r < kRuns; ++r) {
-        const std::string line = RunChild(args);
+        const std::string line = RunChild(args, prefix);
         if (line.rfind("none", 0) == 0) {
             error = "no GL context on this machine";
             return false;
@@ -325,18 +332,23 @@ bool PlayRuns(const std::string& args, Played& out, std::string& error) {
         double m = 0, p = 0, w = 0;
         size_t n = 0;
         long long fills = 0, geometry = 0;
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %zu %lld %lld", &m, &p, &w, &n, &fills, &geometry) != 6) {
+        double cm = 0, cp = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %zu %lld %lld %lf %lf", &m, &p, &w, &n, &fills, &geometry,
+                        &cm, &cp) != 8) {
             error = "FAILED (the level did not play to its end screen)";
             return false;
         }
         medians.push_back(m);
         p95s.push_back(p);
         worsts.push_back(w);
+        cpuMedians.push_back(cm);
+        cpuP95s.push_back(cp);
         out.fills = std::max(out.fills, fills);
         out.geometry = std::max(out.geometry, geometry);
     }
-    for (auto* v : {&medians, &p95s, &worsts}) std::sort(v->begin(), v->end());
+    for (auto* v : {&medians, &p95s, &worsts, &cpuMedians, &cpuP95s}) std::sort(v->begin(), v->end());
     out.median = medians[kRuns / 2], out.p95 = p95s[kRuns / 2], out.worst = worsts[kRuns / 2];
+    out.cpuMedian = cpuMedians[kRuns / 2], out.cpuP95 = cpuP95s[kRuns / 2];
     return true;
 }
 
@@ -376,17 +388,32 @@ void SoftwareRows(const std::string& passOn) {
                       counted && fills == 0 && geometry == 0);
 }
 
-void GlRow(const std::string& passOn) {
+// SDL's OpenGL renderer in a real X window: an X server of its own (xvfb-run), Mesa's software
+// rasteriser (llvmpipe), every frame swapped, which waits for its rasterising to end. Wall time a
+// frame and the CPU time of every thread (the rasteriser's threads too).
+void GlRows(const std::string& passOn) {
     const std::string name = std::string("render: level ") + std::to_string(kLevel) +
-                             " as played, 540x960, OpenGL renderer (offscreen driver, wall time), median / "
-                             "95th pct / worst of 16.7 ms (middle of " +
+                             " as played, 540x960, software GL (OpenGL renderer, Mesa llvmpipe, X window "
+                             "on Xvfb, swapped), median / 95th pct / worst of 16.7 ms (middle of " +
                              std::to_string(kRuns) + " runs)";
+    const std::string cpuName =
+        "render: same frames, software GL, CPU time of every thread a frame, median / 95th pct";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        fizzbench::Figure(name, "no xvfb-run on this machine");
+        return;
+    }
+    const std::string prefix =
+        "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 "
+        "GALLIUM_DRIVER=llvmpipe ";
     Played p;
     std::string error;
-    if (!PlayRuns("--run=played-gl --size=540x960" + passOn, p, error))
+    if (!PlayRuns("--run=played-gl --size=540x960" + passOn, p, error, prefix)) {
         fizzbench::Figure(name, error);
-    else
-        fizzbench::Figure(name, Shares(p));
+        return;
+    }
+    fizzbench::Figure(name, Shares(p));
+    fizzbench::Figure(cpuName,
+                      fizzbench::Fixed(p.cpuMedian, 2, " / ") + fizzbench::Fixed(p.cpuP95, 2, " ms"));
 }
 
 // The same played frames (level 20 at 540x960, start to end screen closed) blended three ways:
@@ -490,13 +517,10 @@ int main(int argc, char** argv) {
             passOn += std::string(" '") + argv[i] + "'";
     }
     if (run == "played-software") return RunPlayed(false, g_width, g_height);
-    if (run == "played-gl") {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        return RunPlayed(true, g_width, g_height);
-    }
+    if (run == "played-gl") return RunPlayed(true, g_width, g_height);  // on the caller's video driver
     if (run.empty()) {
         SoftwareRows(passOn);
-        GlRow(passOn);
+        GlRows(passOn);
         CompositorRow(passOn);
         return StillRows(passOn) ? 0 : 1;
     }
