@@ -1,21 +1,26 @@
-// Frame drawing at 540 x 960, two ways:
+// Frame drawing at phone sizes, two ways:
 //
 // As played: level 20 autoplayed through the game's own start-up (main menu, level selection, the
 // level with every effect it shows: pop words and their rays, beams, bursts, flying points, the
-// refill), every frame drawn. The figure is the draw time (drawing and presenting) of the level's
-// frames 300-900, its median and 95th percentile, as a share of a 60 Hz frame (16.7 ms): with
-// SDL's software renderer headless (CPU time of the drawing thread), and with SDL's OpenGL
-// renderer in a window on SDL's offscreen video driver where that driver gives a GL context
-// (wall time: the GL driver draws on threads of its own). Each runs in a fresh process.
+// refill, the pop-ups and their backdrops, the finale, the end screen), every frame drawn, from
+// the level's first frame to its end screen closed. The figures are the draw times (drawing and
+// presenting) of those frames, median, 95th percentile and worst, as shares of a 60 Hz frame
+// (16.7 ms): with SDL's software renderer headless (CPU time of the drawing thread) at four phone
+// sizes, and with SDL's OpenGL renderer in a real X window (Xvfb, Mesa's llvmpipe: software GL,
+// swapped; wall time and every thread's CPU time). Each runs in fresh processes. The same frames
+// are also counted in instructions under callgrind, blended three ways (ours, pixman's, SDL's).
 //
 // Still: one frame of a level in play, drawn again and again: the board (background, jar and 30
 // balls on the 0.01-scaled world canvas, seen by the scene camera) under the level's HUD (the
 // game's resources/GUI/SceneUI.json: 29 images and 15 texts) on a screen-space canvas seen by the
-// UI camera. Only the engine's own components are registered, so the HUD's controller is left
-// out and its texts are filled in here with values of a level under way.
+// UI camera, at aspects from 16:9 to the longest phones'. Only the engine's own components are
+// registered, so the HUD's controller is left out and its texts are filled in here with values of
+// a level under way.
 //
 //   bench_render                         every row
 //   bench_render --run=played-software|played-gl|still   one of them (what the first form runs)
+//   --size=WxH                           the screen of that run
+//   --compositor=pixman|sdl (played)     pixman's blending, or SDL's own paths (fast paths off)
 //   --save-frame=FILE (still)            also saves the measured frame as PNG, to look at it
 //   --save-every=N --save-dir=DIR (played)  saves every Nth frame of the level as PNG
 #include <SDL.h>
