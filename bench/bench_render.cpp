@@ -21,6 +21,7 @@
 //   bench_render --run=played-software|played-gl|still   one of them (what the first form runs)
 //   --size=WxH                           the screen of that run
 //   --compositor=pixman|sdl (played)     pixman's blending, or SDL's own paths (fast paths off)
+//   --frames=N (played)                  the level's first N frames only
 //   --save-frame=FILE (still)            also saves the measured frame as PNG, to look at it
 //   --save-every=N --save-dir=DIR (played)  saves every Nth frame of the level as PNG
 #include <SDL.h>
@@ -62,7 +63,8 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kLevel = 20;
 constexpr int kEndScreenFrames = 180, kClosingFrames = 120;  // 3 s on the end screen, then 2 s
-constexpr int kRuns = 5;                                     // fresh runs of a played row
+constexpr int kCountedFrames = 600;  // of the level, counted in instructions three ways
+constexpr int kRuns = 5;             // fresh runs of a played row
 struct Size {
     int w, h;
     bool largest;  // judged on its 95th percentile alone
@@ -75,6 +77,7 @@ std::string g_saveFrame, g_saveDir;
 int g_saveEvery = 0;
 int g_width = 540, g_height = 960;  // --size=WxH
 std::string g_compositor;           // --compositor=pixman|sdl: what the software renderer blends with
+long long g_levelFrames = 0;        // --frames=N: the level's first N frames only (0: to the end)
 bool g_built = false;
 
 eng::Json Cameras() {
@@ -284,13 +287,14 @@ int RunPlayed(bool gl, int width, int height) {
             CCGame::Next();  // what its button does
         }
         if (closed && levelFrame - endScreenFrame >= kEndScreenFrames + kClosingFrames) break;
+        if (g_levelFrames > 0 && levelFrame + 1 >= g_levelFrames) break;
     }
     CALLGRIND_DUMP_STATS_AT("level");
     const eng::render::SlowDraws slow = eng::render::SlowDrawCounts();
     eng::Engine::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
-    if (ms.empty() || endScreenFrame < 0) return 1;
+    if (ms.empty() || (endScreenFrame < 0 && g_levelFrames == 0)) return 1;
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
     auto p95 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 95 / 100)]; };
@@ -421,10 +425,11 @@ void GlRows(const std::string& passOn) {
                       fizzbench::Fixed(p.cpuMedian, 2, " / ") + fizzbench::Fixed(p.cpuP95, 2, " ms"));
 }
 
-// The same played frames (level 20 at 540x960, start to end screen closed) blended three ways:
-// our loops (BlitDirect), pixman's, and SDL's own scaling and blitting (the fast paths off). Each
-// runs under callgrind, the three at once, counting the instructions of drawing and presenting
-// (RenderSystem::OnRender) in the level's frames: a figure a busy machine does not move.
+// The same played frames (level 20 at 540x960, its first kCountedFrames: the start, links,
+// merges, pop-up words and beams) blended three ways: our loops (BlitDirect), pixman's, and SDL's
+// own scaling and blitting (the fast paths off). Each runs under callgrind, the three at once,
+// counting the instructions of drawing and presenting (RenderSystem::OnRender) in those frames: a
+// figure a busy machine does not move. (SDL's way takes about 5 minutes so; the whole level, 11.)
 void CompositorRow(const std::string& passOn) {
     const char* ways[] = {"direct", "pixman", "sdl"};
     const auto dir = std::filesystem::temp_directory_path() / ("fizz-bench-cg-" + std::to_string(::getpid()));
@@ -436,7 +441,8 @@ void CompositorRow(const std::string& passOn) {
             "valgrind --tool=callgrind --collect-atstart=no "
             "--toggle-collect='*RenderSystem::OnRender*' --callgrind-out-file='" +
             (dir / ways[i]).string() + ".%p' '" + self +
-            "' --run=played-software --size=540x960 --compositor=" + ways[i] + passOn + " 2>/dev/null";
+            "' --run=played-software --size=540x960 --frames=" + std::to_string(kCountedFrames) +
+            " --compositor=" + ways[i] + passOn + " 2>/dev/null";
         runs[i] = ::popen(cmd.c_str(), "r");
     }
     double perFrame[3] = {};
@@ -461,8 +467,9 @@ void CompositorRow(const std::string& passOn) {
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    const std::string name =
-        "render: instructions a played frame (level 20, 540x960, callgrind), our blending / pixman's / SDL's";
+    const std::string name = "render: instructions a played frame (level 20, first " +
+                             std::to_string(kCountedFrames) +
+                             " frames, 540x960, callgrind), our blending / pixman's / SDL's";
     if (perFrame[0] <= 0 || perFrame[1] <= 0 || perFrame[2] <= 0) {
         fizzbench::Metric(name, "FAILED (valgrind missing or a run failed)", "a measured choice", false);
         return;
@@ -514,6 +521,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--save-dir=", 11) == 0) g_saveDir = argv[i] + 11;
         if (std::strncmp(argv[i], "--save-every=", 13) == 0) g_saveEvery = std::atoi(argv[i] + 13);
         if (std::strncmp(argv[i], "--compositor=", 13) == 0) g_compositor = argv[i] + 13;
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) g_levelFrames = std::atoll(argv[i] + 9);
         if (std::strncmp(argv[i], "--size=", 7) == 0)
             std::sscanf(argv[i] + 7, "%dx%d", &g_width, &g_height);
         else if (std::strncmp(argv[i], "--run=", 6) == 0)
