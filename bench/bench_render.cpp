@@ -19,6 +19,7 @@
 //
 //   bench_render                         every row
 //   bench_render --run=played-software|played-gl|still   one of them (what the first form runs)
+//   bench_render --run=compositors       the instruction counts of the three ways alone
 //   --size=WxH                           the screen of that run
 //   --compositor=pixman|sdl (played)     pixman's blending, or SDL's own paths (fast paths off)
 //   --frames=N (played)                  the level's first N frames only
@@ -477,8 +478,9 @@ void CompositorRow(const std::string& passOn) {
     auto mi = [](double v) { return fizzbench::Fixed(v / 1e6, 2, " M"); };
     const double pixman = perFrame[1] / perFrame[0], sdl = perFrame[2] / perFrame[0];
     fizzbench::Metric(name,
-                      mi(perFrame[0]) + " / " + mi(perFrame[1]) + fizzbench::Fixed(pixman, 2, "x / ") +
-                          mi(perFrame[2]) + fizzbench::Fixed(sdl, 2, "x"),
+                      mi(perFrame[0]) + " / " + mi(perFrame[1]) + " (" +
+                          fizzbench::Fixed(pixman, 2, "x) / ") + mi(perFrame[2]) + " (" +
+                          fizzbench::Fixed(sdl, 2, "x)"),
                       "ours kept only where pixman is > 10% slower", pixman > 1.10);
 }
 
@@ -531,6 +533,10 @@ int main(int argc, char** argv) {
     }
     if (run == "played-software") return RunPlayed(false, g_width, g_height);
     if (run == "played-gl") return RunPlayed(true, g_width, g_height);  // on the caller's video driver
+    if (run == "compositors") {
+        CompositorRow(passOn);
+        return 0;
+    }
     if (run.empty()) {
         SoftwareRows(passOn);
         GlRows(passOn);

@@ -102,6 +102,7 @@ class SoftwarePathsTest : public RenderTest, public ::testing::WithParamInterfac
 INSTANTIATE_TEST_SUITE_P(Windows, SoftwarePathsTest,
                          ::testing::Values(Window{"Portrait", 540, 960, false},
                                            Window{"Landscape", 1100, 960, true},
+                                           Window{"Design", 1080, 1920, false},
                                            Window{"Long", 1080, 2400, false},
                                            Window{"Large", 1440, 3200, false}),
                          [](const auto& info) { return info.param.name; });
