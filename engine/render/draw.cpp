@@ -859,8 +859,8 @@ bool StretchLinear(SDL_Surface* from, const SDL_Rect& src, SDL_Surface* to) {
     if (b) pixman_image_unref(b);
     return ok;
 #else
-    SDL_Rect from_rect = src;
-    return SDL_SoftStretchLinear(from, &from_rect, to, nullptr) == 0;
+    SDL_Rect area = src;  // SDL takes it as not const
+    return SDL_SoftStretchLinear(from, &area, to, nullptr) == 0;
 #endif
 }
 
