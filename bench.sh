@@ -46,6 +46,10 @@ else
   run startup build-bench/bench/bench_startup
   run memory build-bench/bench/bench_memory --level 1 --seconds 60
   run memory-window build-bench/bench/bench_memory --level 1 --seconds 25 --window
+  # A real X window (an X server of its own) drawn by the software renderer.
+  xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  run startup-x11 "${xvfb[@]}" build-bench/bench/bench_startup --x11
+  run memory-x11 "${xvfb[@]}" build-bench/bench/bench_memory --level 1 --seconds 25 --x11
   # The balancer's own summary line: "wall time 9.1 s for 200 runs on 15 jobs (...)".
   jobs=$(nproc)
   run balancer build-bench/tools/balancer --levels 1-200 --seeds 1 --jobs "$jobs" --no-progress \

@@ -9,8 +9,11 @@
 // "Taking input" is the frame after "MainUI" is open with the launch screen gone from above it,
 // the earliest a player's tap can land. Both runs go through the app's own start-up (game_app.h).
 //
-//   bench_startup                      both runs, prints the figures
-//   bench_startup --run=headless|window [--floor=S]   one run (what the first form executes)
+// With --x11 the window is a real X window (run it under an X server: bench.sh uses Xvfb) drawn by
+// SDL's software renderer.
+//
+//   bench_startup [--x11]              both runs, prints the figures
+//   bench_startup --run=headless|window|window-x11 [--floor=S]   one run (what the first form executes)
 #include <time.h>
 #include <unistd.h>
 
@@ -120,7 +123,15 @@ int main(int argc, char** argv) {
             ::setenv("SDL_AUDIODRIVER", "dummy", 0);
             return RunOnce(true);
         }
+        if (std::strcmp(argv[i], "--run=window-x11") == 0) {
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+            return RunOnce(true);
+        }
     }
+    bool x11 = false;
+    for (int i = 1; i < argc; ++i) x11 = x11 || std::strcmp(argv[i], "--x11") == 0;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     long long headlessFrames = 0, windowFrames = 0;
     double headlessWall = 0, windowWall = 0;
@@ -132,17 +143,21 @@ int main(int argc, char** argv) {
     // frame that opens the menu and the one that takes the tap; the headless run counts it in
     // frames of 1/60 s.
     const double floor = headlessFrames / 60.0;
-    fizzbench::Figure("startup floor: larger of the preload waits and the launch delay, plus two frames (" +
-                          std::to_string(headlessFrames) + " frames x 1/60 s)",
-                      fizzbench::Fixed(floor, 3, " s"));
-    fizzbench::Figure("startup work alone (headless, unpaced)", fizzbench::Fixed(headlessWall, 2, " s"));
-    if (!RunChild(self, "--run=window", windowFrames, windowWall)) {
-        fizzbench::Metric("startup to menu taking input (window)", "menu never opened", "-", false);
+    if (!x11) {
+        fizzbench::Figure(
+            "startup floor: larger of the preload waits and the launch delay, plus two frames (" +
+                std::to_string(headlessFrames) + " frames x 1/60 s)",
+            fizzbench::Fixed(floor, 3, " s"));
+        fizzbench::Figure("startup work alone (headless, unpaced)", fizzbench::Fixed(headlessWall, 2, " s"));
+    }
+    const std::string where = x11 ? "X window on Xvfb, software renderer, paced" : "window, paced";
+    if (!RunChild(self, x11 ? "--run=window-x11" : "--run=window", windowFrames, windowWall)) {
+        fizzbench::Metric("startup to menu taking input (" + where + ")", "menu never opened", "-", false);
         return 1;
     }
     const double over = windowWall - floor;
     fizzbench::Metric(
-        "startup: process start to menu taking input (window, paced)",
+        "startup: process start to menu taking input (" + where + ")",
         fizzbench::Fixed(windowWall, 3, " s (") + fizzbench::Fixed(over * 1e3, 0, " ms over the floor)"),
         "within 50 ms of the floor", over <= 0.050);
     return 0;

@@ -4,10 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(FIZZ_HAVE_PIXMAN)
+#include <pixman.h>
 #endif
 
 #include "engine/render/held_opening.h"
@@ -59,18 +63,30 @@ struct ScaledCopy {
 };
 std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> g_scaled;
 long long g_scaledPixels = 0;
-long long g_heldPixels = 0;  // remembered by the held opening, out of the same budget
+long long g_heldPixels = 0;  // remembered by the held opening, out of an allowance of its own
 long long g_lastSweep = 0;
 long long g_drawFrame = 0;
 long long g_drawCalls = 0;
 uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
+SlowDraws g_slow;
+#if defined(FIZZ_HAVE_PIXMAN)
+Compositor g_compositor = Compositor::Direct;
+#endif
 constexpr long long kUnusedFrames = 120;
 constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
+// The held opening's remembered pixels, in screens: its two levels. Apart from the copies'
+// budget, so that neither crowds out the other: a backdrop scaled to cover a long screen is more
+// than a screen of copies, and a shared budget left a board at rest drawn again on every frame
+// past about 2:1.
+constexpr long long kHeldScreens = 2;
+
+void ForgetTexels(SDL_Texture* tex);
 
 // Frees the copy of an entry about to be erased.
 void DropCopy(const ScaledKey& k, const ScaledCopy& e) {
+    ForgetTexels(e.copy);
     if (e.copy && g_renderer) SDL_DestroyTexture(e.copy);
     g_scaledPixels -= e.copy ? static_cast<long long>(k.w) * k.h : 0;
 }
@@ -91,6 +107,7 @@ void ForgetScaledCopies(SDL_Texture* source) {
         return true;
     });
     g_lastSize.erase(source);
+    ForgetTexels(source);
 }
 
 void SweepScaledCopies(long long frame) {
@@ -129,6 +146,14 @@ inline int Div255(int x) {  // x / 255 rounded, for x in [0, 65535]
     return (x + 1 + (x >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+// Div255 of eight 16-bit lanes.
+inline __m128i Div255x8(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 // A 32-bit target pixel layout, and SDL's blend of a tinted texel (straight alpha) over a pixel.
 struct TargetFormat {
     int r, g, b, a;
@@ -143,6 +168,69 @@ struct TargetFormat {
     }
 };
 
+// Where a picture's rows are clear, opaque or neither, in runs of at least kMinRun texels (shorter
+// ones count as neither): an upright, untinted draw at the picture's size skips its clear runs,
+// copies its opaque ones as they are and blends only the rest. A ball is mostly opaque inside a
+// rim of blended texels; a bar of the HUD opaque but for its corners.
+struct TexelRuns {
+    enum Kind : Uint8 { Clear, Opaque, Mixed };
+    struct Run {
+        int x0, x1;
+        Kind kind;
+    };
+    static constexpr int kMinRun = 8;
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+    int draws = 0;                 // upright untinted draws seen; made on the second
+    std::vector<Run> runs;         // row after row
+    std::vector<size_t> rowStart;  // h + 1: each row's first run
+    bool Made() const { return !rowStart.empty(); }
+    void Make(const SourcePixels& src) {
+        runs.clear();
+        rowStart.assign(1, 0);
+        for (int y = 0; y < src.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(src.px + y * src.pitch);
+            const size_t first = runs.size();
+            auto add = [&](int x0, int x1, Kind k) {
+                if (k != Mixed && x1 - x0 < kMinRun) k = Mixed;
+                if (runs.size() > first && runs.back().kind == k)
+                    runs.back().x1 = x1;
+                else
+                    runs.push_back({x0, x1, k});
+            };
+            int x0 = 0;
+            Kind kind = Mixed;
+            for (int x = 0; x < src.w; ++x) {
+                const Uint32 a = (row[x] >> src.as) & 0xFF;
+                const Kind k = a == 0 ? Clear : a == 255 ? Opaque : Mixed;
+                if (x == 0) kind = k;
+                if (k != kind) {
+                    add(x0, x, kind);
+                    x0 = x, kind = k;
+                }
+            }
+            if (src.w > 0) add(x0, src.w, kind);
+            rowStart.push_back(runs.size());
+        }
+    }
+};
+std::unordered_map<SDL_Texture*, TexelRuns> g_texelRuns;
+
+#if defined(__SSE2__)
+// The runs of a picture drawn upright, untinted and at its size: made when it is drawn so a second
+// time (a text shown once costs no pass over it), null before.
+const TexelRuns* RunsOf(SDL_Texture* tex, const SourcePixels& src) {
+    TexelRuns& r = g_texelRuns[tex];
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    if (r.serial != serial || r.w != src.w || r.h != src.h) {
+        r = {};
+        r.serial = serial, r.w = src.w, r.h = src.h;
+    }
+    if (!r.Made() && ++r.draws >= 2) r.Make(src);
+    return r.Made() ? &r : nullptr;
+}
+#endif
+
 // One row of a one-pass blend: pixels [xa, xb) of `row`, the texel position (16.16) starting at
 // u, v and moving du, dv a pixel.
 struct RowBlend {
@@ -150,6 +238,7 @@ struct RowBlend {
     const TargetFormat& to;
     int mr, mg, mb, ma;
     int maxU, maxV;
+    const TexelRuns* runs = nullptr;  // for an upright untinted draw at the picture's size
     bool untinted = mr == 255 && mg == 255 && mb == 255 && ma == 255;
 #if defined(__SSE2__)
     // What stays the same for every pixel of a draw, set up once for it.
@@ -211,10 +300,6 @@ struct RowBlend {
         };
         return rgbOk(src.rs, src.gs, src.bs) && src.as == 24 && rgbOk(to.r, to.g, to.b) &&
                (!to.hasAlpha || to.a == 24);
-    }
-    static __m128i Div255x8(__m128i x) {
-        const __m128i one = _mm_set1_epi16(1);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
     }
     // Blends two texels (16-bit lanes, the source's order) over two target pixels (the same).
     __m128i Over2(__m128i s, __m128i d, __m128i tint, __m128i alphaLanes) const {
@@ -278,6 +363,10 @@ struct RowBlend {
             const long long ul = u + (long long)(xb - x - 1) * du, vl = v + (long long)(xb - x - 1) * dv;
             auto in = [](long long p, int max) { return p >= 0 && (p >> 16) <= max; };
             const bool inside = in(u, maxU) && in(ul, maxU) && in(v, maxV) && in(vl, maxV);
+            if (inside && du == 65536 && dv == 0 && runs) {
+                Runs(row, x, xb, u >> 16, v >> 16);
+                return;
+            }
             if (inside && du == 65536 && dv == 0) {
                 // Unscaled and upright (a picture at its size): the texels lie in a row.
                 const Uint32* texels = Row(v >> 16) + (u >> 16) - x;
@@ -304,6 +393,30 @@ struct RowBlend {
 #endif
         for (; x < xb; ++x, u += du, v += dv) Blend(row[x], Nearest(u, v));
     }
+
+#if defined(__SSE2__)
+    // Pixels [x, xb) of an upright untinted row at the picture's size, its first pixel showing
+    // texel (tx, ty), by the picture's runs.
+    void Runs(Uint32* row, int x, int xb, int tx, int ty) const {
+        const Uint32* texels = Row(ty) + tx - x;  // texels[x] is pixel x's
+        const bool sameLayout = src.rs == to.r && to.hasAlpha;
+        const int txEnd = tx + (xb - x);
+        for (size_t i = runs->rowStart[ty]; i < runs->rowStart[ty + 1]; ++i) {
+            const TexelRuns::Run& r = runs->runs[i];
+            if (r.x1 <= tx || r.kind == TexelRuns::Clear) continue;
+            if (r.x0 >= txEnd) break;
+            int a = x + std::max(r.x0, tx) - tx;
+            const int b = x + std::min(r.x1, txEnd) - tx;
+            if (r.kind == TexelRuns::Opaque && sameLayout) {
+                std::memcpy(row + a, texels + a, size_t(b - a) * 4);
+                continue;
+            }
+            for (; a + 4 <= b; a += 4)
+                Put4(row + a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + a)));
+            for (; a < b; ++a) Blend(row[a], texels[a]);
+        }
+    }
+#endif
 
     // Pixels [x, xe) of a filtered row, four at a time where they can be, advancing u and v.
     template <bool Clamped>
@@ -379,6 +492,131 @@ struct RowBlend {
     }
 };
 
+// Where a draw into the target surface may write: the view's offset (a centred portrait view in
+// a landscape window is a rectangle of the target, and positions and the clip rectangle are
+// relative to it) and the pixels it may touch. Unscaled and 32-bit pixels only (false: the
+// caller draws through SDL); `clip` empty when nothing is drawn.
+bool DirectClip(SDL_Rect& view, SDL_Rect& clip) {
+    SDL_Surface* dst = g_targetSurface;
+    if (!dst || dst->format->BytesPerPixel != 4 || SDL_MUSTLOCK(dst)) return false;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return false;
+    SDL_RenderGetViewport(g_renderer, &view);
+    const SDL_Rect whole{0, 0, dst->w, dst->h};
+    clip = {};
+    if (!SDL_IntersectRect(&whole, &view, &clip)) clip = {};
+    if (!SDL_RectEmpty(&clip) && SDL_RenderIsClipEnabled(g_renderer)) {
+        SDL_Rect r{};
+        SDL_RenderGetClipRect(g_renderer, &r);
+        r.x += view.x, r.y += view.y;
+        if (!SDL_IntersectRect(&clip, &r, &clip)) clip = {};
+    }
+    return true;
+}
+
+#if defined(FIZZ_HAVE_PIXMAN)
+// The same draw as BlitDirect's through pixman, for the benchmark's side-by-side figure: the
+// picture premultiplied once (pixman composites premultiplied pixels) and kept by texture, the
+// quad's pixel-to-texel map as pixman's affine transform, the tint a solid mask (per channel when
+// it is coloured), composited OVER the target's pixels inside the quad's bounds.
+struct Premultiplied {
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+};
+std::unordered_map<SDL_Texture*, Premultiplied> g_premultiplied;
+#endif
+
+// Forgets what was worked out from a texture's texels (it is about to go).
+void ForgetTexels(SDL_Texture* tex) {
+    if (!tex) return;
+    g_texelRuns.erase(tex);
+#if defined(FIZZ_HAVE_PIXMAN)
+    g_premultiplied.erase(tex);
+#endif
+}
+
+#if defined(FIZZ_HAVE_PIXMAN)
+
+void PixmanBlit(const SDL_Vertex* q, SDL_Texture* tex, const SourcePixels& src, SDL_Color c, bool filter,
+                const SDL_Rect& clip, SDL_Surface* dst) {
+    const SDL_PixelFormat* f = dst->format;
+    const bool rgbOrder = f->Rshift == 16;  // else red in the low byte
+    Premultiplied& pm = g_premultiplied[tex];
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    if (pm.serial != serial || pm.w != src.w || pm.h != src.h || pm.px.empty()) {
+        pm = {serial, src.w, src.h, std::vector<uint32_t>(size_t(src.w) * src.h)};
+        for (int y = 0; y < src.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(src.px + y * src.pitch);
+            for (int x = 0; x < src.w; ++x) {
+                const Uint32 t = row[x];
+                const int a = int(t >> src.as) & 0xFF;
+                const int r = Div255((int(t >> src.rs) & 0xFF) * a),
+                          g = Div255((int(t >> src.gs) & 0xFF) * a),
+                          b = Div255((int(t >> src.bs) & 0xFF) * a);
+                pm.px[size_t(y) * src.w + x] = Uint32(a) << 24 | Uint32(rgbOrder ? r : b) << 16 |
+                                               Uint32(g) << 8 | Uint32(rgbOrder ? b : r);
+            }
+        }
+    }
+    const pixman_format_code_t format = rgbOrder ? PIXMAN_a8r8g8b8 : PIXMAN_a8b8g8r8;
+    const pixman_format_code_t dstFormat = f->Amask ? format : (rgbOrder ? PIXMAN_x8r8g8b8 : PIXMAN_x8b8g8r8);
+    // The texels the quad shows: its texture coordinates' bounds, as a picture of their own.
+    float u0 = 1, v0 = 1, u1 = 0, v1 = 0, minX = q[0].position.x, maxX = minX, minY = q[0].position.y,
+          maxY = minY;
+    for (int i = 0; i < 4; ++i) {
+        u0 = std::min(u0, q[i].tex_coord.x), u1 = std::max(u1, q[i].tex_coord.x);
+        v0 = std::min(v0, q[i].tex_coord.y), v1 = std::max(v1, q[i].tex_coord.y);
+        minX = std::min(minX, q[i].position.x), maxX = std::max(maxX, q[i].position.x);
+        minY = std::min(minY, q[i].position.y), maxY = std::max(maxY, q[i].position.y);
+    }
+    const int sx = std::clamp(int(std::lround(u0 * src.w)), 0, src.w - 1),
+              sy = std::clamp(int(std::lround(v0 * src.h)), 0, src.h - 1);
+    const int sw = std::clamp(int(std::lround(u1 * src.w)) - sx, 1, src.w - sx),
+              sh = std::clamp(int(std::lround(v1 * src.h)) - sy, 1, src.h - sy);
+    pixman_image_t* from =
+        pixman_image_create_bits(format, sw, sh, pm.px.data() + size_t(sy) * src.w + sx, src.w * 4);
+    // Pixel (x, y) shows texel T(A) + M ((x, y) - A), in the sub-picture's texels.
+    const SDL_Vertex &A = q[0], &B = q[1], &E = q[3];
+    const double ux = B.position.x - A.position.x, uy = B.position.y - A.position.y;
+    const double vx = E.position.x - A.position.x, vy = E.position.y - A.position.y;
+    const double det = ux * vy - uy * vx;
+    const double tux = (B.tex_coord.x - A.tex_coord.x) * src.w, tuy = (B.tex_coord.y - A.tex_coord.y) * src.h;
+    const double tvx = (E.tex_coord.x - A.tex_coord.x) * src.w, tvy = (E.tex_coord.y - A.tex_coord.y) * src.h;
+    const double m00 = (tux * vy - tvx * uy) / det, m01 = (tvx * ux - tux * vx) / det;
+    const double m10 = (tuy * vy - tvy * uy) / det, m11 = (tvy * ux - tuy * vx) / det;
+    const double t0 = A.tex_coord.x * src.w - sx - m00 * A.position.x - m01 * A.position.y;
+    const double t1 = A.tex_coord.y * src.h - sy - m10 * A.position.x - m11 * A.position.y;
+    pixman_transform_t m;
+    pixman_transform_init_identity(&m);
+    m.matrix[0][0] = pixman_double_to_fixed(m00), m.matrix[0][1] = pixman_double_to_fixed(m01);
+    m.matrix[0][2] = pixman_double_to_fixed(t0);
+    m.matrix[1][0] = pixman_double_to_fixed(m10), m.matrix[1][1] = pixman_double_to_fixed(m11);
+    m.matrix[1][2] = pixman_double_to_fixed(t1);
+    pixman_image_set_transform(from, &m);
+    pixman_image_set_filter(from, filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_t* mask = nullptr;
+    if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+        auto ch = [&](int v) { return uint16_t(Div255(v * c.a) * 257); };
+        const pixman_color_t tint{ch(c.r), ch(c.g), ch(c.b), uint16_t(c.a * 257)};
+        mask = pixman_image_create_solid_fill(&tint);
+        if (c.r != 255 || c.g != 255 || c.b != 255) pixman_image_set_component_alpha(mask, 1);
+    }
+    pixman_image_t* to =
+        pixman_image_create_bits(dstFormat, dst->w, dst->h, static_cast<uint32_t*>(dst->pixels), dst->pitch);
+    const int x0 = std::max(clip.x, int(std::floor(minX))),
+              x1 = std::min(clip.x + clip.w, int(std::ceil(maxX)));
+    const int y0 = std::max(clip.y, int(std::floor(minY))),
+              y1 = std::min(clip.y + clip.h, int(std::ceil(maxY)));
+    if (x1 > x0 && y1 > y0)
+        pixman_image_composite32(PIXMAN_OP_OVER, from, mask, to, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    pixman_image_unref(to);
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(from);
+}
+#endif
+
 // Blends the quad q (a, b, d, e around it, with texture coordinates into `tex`) with colour `c`
 // straight into the target's pixels: one pass over the covered pixels, each sampling the picture
 // bilinearly (clamped at its edges, as SDL's linear stretch does). It stands in for SDL's
@@ -388,31 +626,24 @@ struct RowBlend {
 // texture SDL keeps to itself): the caller draws it the usual way.
 bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter) {
     SDL_Surface* dst = g_targetSurface;
-    if (!dst || dst->format->BytesPerPixel != 4 || SDL_MUSTLOCK(dst)) return false;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
-    if (scaleX != 1 || scaleY != 1) return false;
-    // The view (a centred portrait one in a landscape window) is a rectangle of the target: the
-    // quad's positions and the clip rectangle are relative to it.
-    SDL_Rect view{};
-    SDL_RenderGetViewport(g_renderer, &view);
-    const SDL_Rect whole{0, 0, dst->w, dst->h};
-    SDL_Rect clip{};
-    if (!SDL_IntersectRect(&whole, &view, &clip)) return true;
-    if (SDL_RenderIsClipEnabled(g_renderer)) {
-        SDL_Rect r{};
-        SDL_RenderGetClipRect(g_renderer, &r);
-        r.x += view.x, r.y += view.y;
-        if (!SDL_IntersectRect(&clip, &r, &clip)) return true;
-    }
+    SDL_Rect view{}, clip{};
+    if (!DirectClip(view, clip)) return false;
+    if (SDL_RectEmpty(&clip)) return true;
     SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
     SourcePixels src;
     if (!LockSource(tex, src)) return false;
     SDL_Vertex placed[4] = {q[0], q[1], q[2], q[3]};
     for (SDL_Vertex& p : placed) p.position.x += float(view.x), p.position.y += float(view.y);
     q = placed;
+#if defined(FIZZ_HAVE_PIXMAN)
+    if (g_compositor == Compositor::Pixman) {
+        PixmanBlit(q, tex, src, c, filter, clip, dst);
+        SDL_UnlockTexture(tex);
+        return true;
+    }
+#endif
     const SDL_Vertex &A = q[0], &B = q[1], &E = q[3];
     // A pixel p = A + s (B - A) + t (E - A) shows the texel T(A) + s (T(B) - T(A)) + t (T(E) - T(A)).
     const double ux = B.position.x - A.position.x, uy = B.position.y - A.position.y;
@@ -439,7 +670,7 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
               cx1 = std::min(clip.x + clip.w, (int)std::ceil(maxX));
     const TargetFormat to{dst->format->Rshift, dst->format->Gshift, dst->format->Bshift, dst->format->Ashift,
                           dst->format->Amask != 0};
-    const RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
+    RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
     // 16.16 fixed point, rounded half away from zero as lround does (without the call: this runs
     // for every row, and a small picture's rows are short).
     auto fixed = [](double x) {
@@ -447,6 +678,9 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         return x >= 0 ? int(x + 0.5) : -int(0.5 - x);
     };
     const int du = fixed(dsx * tux + dtx * tvx), dv = fixed(dsx * tuy + dtx * tvy);
+#if defined(__SSE2__)
+    if (!filter && du == 65536 && dv == 0 && rows.untinted && rows.vectorised) rows.runs = RunsOf(tex, src);
+#endif
     // Where a row's s (or t) crosses 0 and 1, as the pixel's x: (edge - s0) / ds.
     const bool sFlat = std::fabs(dsx) < 1e-12, tFlat = std::fabs(dtx) < 1e-12;
     const double invS = sFlat ? 0 : 1 / dsx, invT = tFlat ? 0 : 1 / dtx;
@@ -488,6 +722,108 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     return true;
 }
 
+// Blends the untextured triangles idx[0, count) of `verts` straight into the target's pixels, as
+// SDL's software triangles do: the pixels whose centres lie inside one (on a shared edge, in only
+// one of the two), each vertex's colour mixed across it, blended over the pixel. A link's line
+// and its rounded joints are such triangles. False when the pixels are not at hand.
+bool FillTrianglesDirect(const SDL_Vertex* verts, const int* idx, size_t count) {
+    SDL_Surface* dst = g_targetSurface;
+    SDL_Rect view{}, clip{};
+    if (!DirectClip(view, clip)) return false;
+    if (SDL_RectEmpty(&clip)) return true;
+    SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
+    const SDL_PixelFormat* f = dst->format;
+    const TargetFormat to{f->Rshift, f->Gshift, f->Bshift, f->Ashift, f->Amask != 0};
+    for (size_t t = 0; t + 2 < count; t += 3) {
+        const SDL_Vertex* v[3] = {&verts[idx[t]], &verts[idx[t + 1]], &verts[idx[t + 2]]};
+        double x[3], y[3];
+        for (int i = 0; i < 3; ++i) x[i] = v[i]->position.x + view.x, y[i] = v[i]->position.y + view.y;
+        double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        if (std::fabs(area) < 1e-12) continue;
+        if (area < 0) {  // counter-clockwise on the screen: the same triangle the other way round
+            std::swap(v[1], v[2]), std::swap(x[1], x[2]), std::swap(y[1], y[2]);
+            area = -area;
+        }
+        const int x0 = std::max(clip.x, (int)std::floor(std::min({x[0], x[1], x[2]})));
+        const int x1 = std::min(clip.x + clip.w, (int)std::ceil(std::max({x[0], x[1], x[2]})));
+        const int y0 = std::max(clip.y, (int)std::floor(std::min({y[0], y[1], y[2]})));
+        const int y1 = std::min(clip.y + clip.h, (int)std::ceil(std::max({y[0], y[1], y[2]})));
+        // Edge i runs from vertex i+1 to i+2; its function is the share of vertex i, times area.
+        // A pixel centre on an edge belongs to the triangle when the edge is a top or left one.
+        double ex[3], ey[3];
+        bool topLeft[3];
+        for (int i = 0; i < 3; ++i) {
+            const int a = (i + 1) % 3, b = (i + 2) % 3;
+            ex[i] = y[a] - y[b], ey[i] = x[b] - x[a];
+            topLeft[i] = (y[a] == y[b] && x[b] < x[a]) || y[b] < y[a];
+        }
+        auto edge = [&](int i, double px, double py) {
+            const int a = (i + 1) % 3;
+            return (px - x[a]) * ex[i] + (py - y[a]) * ey[i];
+        };
+        const SDL_Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+        const bool flat = std::memcmp(&c0, &c1, 4) == 0 && std::memcmp(&c0, &c2, 4) == 0;
+        for (int py = y0; py < y1; ++py) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + py * dst->pitch);
+            for (int px = x0; px < x1; ++px) {
+                double w[3];
+                bool in = true;
+                for (int i = 0; i < 3 && in; ++i) {
+                    w[i] = edge(i, px + 0.5, py + 0.5);
+                    in = w[i] > 0 || (w[i] == 0 && topLeft[i]);
+                }
+                if (!in) continue;
+                SDL_Color c = c0;
+                if (!flat) {
+                    auto mix = [&](Uint8 a, Uint8 b, Uint8 d) {
+                        return Uint8(std::clamp((a * w[0] + b * w[1] + d * w[2]) / area, 0.0, 255.0) + 0.5);
+                    };
+                    c = {mix(c0.r, c1.r, c2.r), mix(c0.g, c1.g, c2.g), mix(c0.b, c1.b, c2.b),
+                         mix(c0.a, c1.a, c2.a)};
+                }
+                if (c.a != 0) row[px] = to.Over(row[px], c.r, c.g, c.b, c.a);
+            }
+        }
+    }
+    return true;
+}
+
+// Blends `c` (straight alpha, 0 < alpha < 255) over the pixels `r` of `dst` as a texel of that
+// colour would be (TargetFormat::Over): each byte (d (255 - a) + k) / 255, where k is the colour
+// times its alpha, and 255 times it for the alpha byte. Four pixels at a time.
+void BlendRect(SDL_Surface* dst, const SDL_Rect& r, SDL_Color c) {
+    const SDL_PixelFormat* f = dst->format;
+    const int a = c.a, inv = 255 - a;
+    int k[4] = {0, 0, 0, 0};  // by byte of a pixel; a byte nobody reads is only darkened
+    k[f->Rshift / 8] = c.r * a, k[f->Gshift / 8] = c.g * a, k[f->Bshift / 8] = c.b * a;
+    if (f->Amask) k[f->Ashift / 8] = 255 * a;
+#if defined(__SSE2__)
+    const __m128i kv = _mm_setr_epi16(short(k[0]), short(k[1]), short(k[2]), short(k[3]), short(k[0]),
+                                      short(k[1]), short(k[2]), short(k[3]));
+    const __m128i invv = _mm_set1_epi16(short(inv)), zero = _mm_setzero_si128();
+#endif
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint8* row = static_cast<Uint8*>(dst->pixels) + y * dst->pitch + r.x * 4;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= r.w; x += 4) {
+            auto* p = reinterpret_cast<__m128i*>(row + x * 4);
+            const __m128i d = _mm_loadu_si128(p);
+            auto over = [&](__m128i half) {
+                return Div255x8(_mm_add_epi16(kv, _mm_mullo_epi16(half, invv)));
+            };
+            _mm_storeu_si128(
+                p, _mm_packus_epi16(over(_mm_unpacklo_epi8(d, zero)), over(_mm_unpackhi_epi8(d, zero))));
+        }
+#endif
+        for (; x < r.w; ++x)
+            for (int b = 0; b < 4; ++b) {
+                Uint8& d = row[x * 4 + b];
+                d = Uint8(Div255(k[b] + d * inv));
+            }
+    }
+}
+
 // Whether every texel of `px` (w x h, `pitch` bytes a row) is opaque under alpha mask `am`.
 bool AllOpaque(const void* px, int pitch, int w, int h, Uint32 am) {
     if (!am) return true;
@@ -498,7 +834,37 @@ bool AllOpaque(const void* px, int pitch, int w, int h, Uint32 am) {
     return true;
 }
 
-// A copy of a streaming texture's `src` at w x h, stretched by SDL's own linear stretch straight
+// `src` of `from` stretched bilinearly over the whole of `to` (both 32-bit, the same layout):
+// texel centres on pixel centres, the edge texels repeated past the edges, the channels
+// interpolated as they are (straight alpha stays straight). With pixman, its SIMD scaling loops
+// do it; else SDL's linear stretch, which goes a channel at a time.
+bool StretchLinear(SDL_Surface* from, const SDL_Rect& src, SDL_Surface* to) {
+#if defined(FIZZ_HAVE_PIXMAN)
+    auto* first =
+        reinterpret_cast<uint32_t*>(static_cast<Uint8*>(from->pixels) + src.y * from->pitch) + src.x;
+    pixman_image_t* a = pixman_image_create_bits(PIXMAN_a8r8g8b8, src.w, src.h, first, from->pitch);
+    pixman_image_t* b = pixman_image_create_bits(PIXMAN_a8r8g8b8, to->w, to->h,
+                                                 static_cast<uint32_t*>(to->pixels), to->pitch);
+    bool ok = a && b;
+    if (ok) {
+        pixman_transform_t scale;
+        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(src.w) / to->w),
+                                    pixman_double_to_fixed(double(src.h) / to->h));
+        pixman_image_set_transform(a, &scale);
+        pixman_image_set_filter(a, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(a, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, a, nullptr, b, 0, 0, 0, 0, 0, 0, to->w, to->h);
+    }
+    if (a) pixman_image_unref(a);
+    if (b) pixman_image_unref(b);
+    return ok;
+#else
+    SDL_Rect area = src;  // SDL takes it as not const
+    return SDL_SoftStretchLinear(from, &area, to, nullptr) == 0;
+#endif
+}
+
+// A copy of a streaming texture's `src` at w x h, stretched bilinearly (StretchLinear) straight
 // from its texels into the copy's: what the software renderer's scaled copy does, without a
 // render target, a read back and an upload. Null where the texels are not at hand.
 SDL_Texture* StretchStreaming(SDL_Texture* tex, const SDL_Rect& src, int w, int h, bool& opaque) {
@@ -514,7 +880,7 @@ SDL_Texture* StretchStreaming(SDL_Texture* tex, const SDL_Rect& src, int w, int 
         SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(from.px), from.w, from.h, 32,
                                                             from.pitch, format);
         SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, pitch, format);
-        ok = a && b && SDL_SoftStretchLinear(a, &src, b, nullptr) == 0;
+        ok = a && b && StretchLinear(a, src, b);
         if (ok) opaque = AllOpaque(px, pitch, w, h, Uint32(0xFF) << from.as);
         SDL_FreeSurface(a);
         SDL_FreeSurface(b);
@@ -579,13 +945,12 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
-// Whether a copy of `pixels` fits the budget (which the held opening's remembered pixels share),
-// once the copies that neither this frame nor the last one drew are given up for it, the longest unused
-// first: what plays now gets its copies, where the effects played a while ago would hold the budget until
-// their copies expire.
+// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the last
+// one drew are given up for it, the longest unused first: what plays now gets its copies, where
+// the effects played a while ago would hold the budget until their copies expire.
 bool MakeRoom(long long pixels, long long budget, long long frame) {
     if (pixels > budget) return false;
-    if (g_scaledPixels + g_heldPixels + pixels <= budget) return true;
+    if (g_scaledPixels + pixels <= budget) return true;
     std::vector<std::pair<long long, ScaledCopy*>> idle;
     long long idlePixels = 0;
     for (auto& [k, e] : g_scaled)
@@ -593,13 +958,13 @@ bool MakeRoom(long long pixels, long long budget, long long frame) {
             idle.emplace_back(e.lastFrame, &e);
             idlePixels += static_cast<long long>(k.w) * k.h;
         }
-    if (g_scaledPixels + g_heldPixels - idlePixels + pixels > budget)
-        return false;  // what is drawn now fills it
+    if (g_scaledPixels - idlePixels + pixels > budget) return false;  // what is drawn now fills it
     std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [last, e] : idle) {
-        if (g_scaledPixels + g_heldPixels + pixels <= budget) break;
+        if (g_scaledPixels + pixels <= budget) break;
         int w = 0, h = 0;
         SDL_QueryTexture(e->copy, nullptr, nullptr, &w, &h);
+        ForgetTexels(e->copy);
         SDL_DestroyTexture(e->copy);
         e->copy = nullptr;
         g_scaledPixels -= static_cast<long long>(w) * h;
@@ -666,7 +1031,7 @@ SDL_Renderer* CurrentRenderer() {
 }
 bool ReserveHeldPixels(long long pixels) {
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (!MakeRoom(pixels, kBudgetScreens * screen, g_drawFrame)) return false;
+    if (g_heldPixels + pixels > kHeldScreens * screen) return false;
     g_heldPixels += pixels;
     return true;
 }
@@ -726,11 +1091,52 @@ bool FillDirect(SDL_Color c, const SDL_Rect* area) {
     return true;
 }
 
+void FillRect(SDL_Color c, const SDL_Rect* area) {
+    if (c.a == 0) return;
+    SDL_Rect view{}, clip{};
+    if (DirectSurface() && DirectClip(view, clip)) {
+        SDL_Rect r = clip;
+        if (area) {
+            const SDL_Rect placed{area->x + view.x, area->y + view.y, area->w, area->h};
+            if (!SDL_IntersectRect(&clip, &placed, &r)) return;
+        }
+        if (SDL_RectEmpty(&r)) return;
+        if (c.a == 255) {
+            FillDirect(c, &r);
+        } else {
+            SDL_RenderFlush(g_renderer);  // what was asked for before is drawn first
+            BlendRect(g_targetSurface, r, c);
+        }
+        return;
+    }
+    if (g_software && c.a < 255) ++g_slow.blendedFills;
+    SDL_SetRenderDrawColor(g_renderer, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderFillRect(g_renderer, area);
+}
+
+SlowDraws SlowDrawCounts() {
+    return g_slow;
+}
+
+bool SetCompositor(Compositor c) {
+#if defined(FIZZ_HAVE_PIXMAN)
+    g_compositor = c;
+    return true;
+#else
+    return c == Compositor::Direct;
+#endif
+}
+
 void SetRenderer(SDL_Renderer* r) {
     // Every texture of the previous renderer dies with it (SDL frees them on destroy), the scaled
     // copies too: forget them without touching them.
     g_scaled.clear();
     g_lastSize.clear();
+    g_texelRuns.clear();
+#if defined(FIZZ_HAVE_PIXMAN)
+    g_premultiplied.clear();
+#endif
     g_scaledPixels = 0;
     held::Reset();
     g_heldPixels = 0;
@@ -799,6 +1205,23 @@ void Mesh::AddRect(const Affine& m, Rect r, UV uv, SDL_Color c) {
 }
 
 namespace {
+SDL_Texture* g_white = nullptr;  // of the renderer g_whiteGeneration
+unsigned g_whiteGeneration = 0;
+
+// One opaque white texel, for BlitDirect to draw a solid colour as a tinted picture.
+SDL_Texture* WhiteTexel() {
+    if (g_white && g_whiteGeneration == g_generation) return g_white;
+    g_white = nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    *static_cast<Uint32*>(s->pixels) = 0xFFFFFFFFu;
+    g_white = MakeTexture(s);
+    SDL_FreeSurface(s);
+    if (g_white) SDL_SetTextureBlendMode(g_white, SDL_BLENDMODE_BLEND);
+    g_whiteGeneration = g_generation;
+    return g_white;
+}
+
 // A turned picture on the software renderer. Its own turned copy (SDL_RenderCopyEx) scales the
 // picture into a temporary surface, turns that into another with a filter and blends the result:
 // several passes over a screenful of pixels for a large one, such as the rays behind a pop-up
@@ -822,8 +1245,10 @@ bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int
     } else {
         drawn = tex;
     }
-    if (BlitDirect(v, drawn, q[0].color, false)) return true;
+    // Without a copy the picture is sampled at another size: filtered, as SDL's turn is.
+    if (BlitDirect(v, drawn, q[0].color, drawn == tex)) return true;
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    ++g_slow.geometry;
     SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
     return true;
 }
@@ -839,7 +1264,10 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     float abx = b.position.x - a.position.x, aby = b.position.y - a.position.y;
     float aex = e.position.x - a.position.x, aey = e.position.y - a.position.y;
     float w = std::sqrt(abx * abx + aby * aby), h = std::sqrt(aex * aex + aey * aey);
-    if (w < 0.5f || h < 0.5f) return false;
+    if (w < 0.5f || h < 0.5f) {
+        // Thinner than half a pixel (a picture scaled to nothing): at most a few pixel centres.
+        return tex && g_software && g_fastPaths && BlitDirect(q, tex, a.color, true);
+    }
     if (std::fabs(abx * aex + aby * aey) > 1e-3f * w * h) return false;  // sheared
     // d must close the rectangle.
     if (std::fabs(a.position.x + abx + aex - d.position.x) > 0.05f ||
@@ -853,15 +1281,24 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
     SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     int flip = SDL_FLIP_NONE;
     if (!tex) {
-        if (std::fabs(angle) > 0.01) return false;
-        SDL_SetRenderDrawColor(g_renderer, a.color.r, a.color.g, a.color.b, a.color.a);
-        SDL_RenderFillRectF(g_renderer, &dst);
+        if (std::fabs(angle) > 0.01) {
+            // A turned solid: a one-texel white picture tinted, on the software renderer.
+            SDL_Texture* white = g_software && g_fastPaths ? WhiteTexel() : nullptr;
+            return white && BlitDirect(q, white, a.color, false);
+        }
+        // The pixels SDL's fill covers: the corner and the size cut to whole pixels.
+        const SDL_Rect r{int(dst.x), int(dst.y), std::max(int(dst.w), 1), std::max(int(dst.h), 1)};
+        FillRect(a.color, &r);
         return true;
     }
     // The software renderer scales a copy through a temporary surface of the destination's size:
     // a picture blown up far past the target (gigabytes) goes as triangles, which are clipped.
     float limit = 2 * std::max({g_targetSize.x, g_targetSize.y, 1024.0f});
-    if (w > limit || h > limit) return false;
+    if (w > limit || h > limit) {
+        // Straight into the screen's pixels, only those the quad covers (a beam far longer than
+        // the screen): no copy at all.
+        return g_software && g_fastPaths && BlitDirect(q, tex, a.color, true);
+    }
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     // Top-left of the destination is e (or a when mirrored), top-right d (or b).
@@ -962,9 +1399,13 @@ void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector
     // Rectangles go through the copy path, everything else as triangles, in their order.
     size_t runStart = 0;
     auto flushRun = [&](size_t end) {
-        if (end > runStart)
-            SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
-                               (int)(end - runStart));
+        if (end <= runStart) return;
+        if (!tex && g_software && g_fastPaths &&
+            FillTrianglesDirect(verts.data(), idx.data() + runStart, end - runStart))
+            return;
+        if (g_software) ++g_slow.geometry;
+        SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
+                           (int)(end - runStart));
     };
     size_t i = 0;
     while (i < idx.size()) {

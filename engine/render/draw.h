@@ -33,6 +33,21 @@ void SetTargetSurface(SDL_Surface* s);
 /// writing its pixels: SDL's software fill goes a pixel at a time. False, and nothing drawn, when
 /// there is no such surface or the fast paths are off; the caller fills it through SDL.
 bool FillDirect(SDL_Color c, const SDL_Rect* area);
+/// Blends `c` over `area` of the current target (the renderer's viewport coordinates, as
+/// SDL_RenderFillRect takes them; the whole viewport when null), clipped as SDL clips: straight
+/// into the target surface's pixels where the fast paths may write them, else through SDL.
+void FillRect(SDL_Color c, const SDL_Rect* area);
+/// Draws the software renderer handed to SDL's slow paths since start: fills that SDL blends a
+/// pixel at a time, and triangle lists (SDL_RenderGeometry). A played frame leaves both at 0.
+struct SlowDraws {
+    long long blendedFills = 0, geometry = 0;
+};
+SlowDraws SlowDrawCounts();
+/// What blends the software renderer's pictures into the screen's pixels: our own loops, or
+/// pixman's (a build with pixman only; false without it). For the benchmark's side-by-side
+/// figure: the game uses Direct.
+enum class Compositor { Direct, Pixman };
+bool SetCompositor(Compositor c);
 SDL_Surface* TargetSurface();
 /// The target surface when the fast paths may write its pixels (the software renderer, fast
 /// paths on, 32-bit pixels), else null.
@@ -121,9 +136,8 @@ void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
 
 // --- engine internals ---
 void SetRenderer(SDL_Renderer* r);
-/// Pixels the held opening (held_opening.h) remembers, out of the budget the scaled copies keep
-/// to: true when they fit, once copies that neither this frame nor the last one drew make room.
-/// ReleaseHeldPixels gives them back.
+/// Pixels the held opening (held_opening.h) remembers, out of an allowance of two screens kept
+/// apart from the scaled copies' budget: true when they fit. ReleaseHeldPixels gives them back.
 bool ReserveHeldPixels(long long pixels);
 void ReleaseHeldPixels(long long pixels);
 /// Draws a triangle list now, as Mesh::Flush does when it is not held back (held_opening.h);

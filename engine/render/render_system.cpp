@@ -64,9 +64,9 @@ class RenderSystem : public EngineSystem {
 
 RenderSystem* g_sys = nullptr;
 
-double ThreadCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
@@ -186,18 +186,17 @@ bool RenderSystem::DrawBackdrop() {
         const float dw = backdrop->width * k, dh = backdrop->height * k;
         SDL_FRect dst{(ww - dw) * 0.5f, (wh - dh) * 0.5f, dw, dh};
         SDL_RenderCopyF(renderer, tex, nullptr, &dst);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 90);
-        SDL_Rect all{0, 0, ww, wh};
-        SDL_RenderFillRect(renderer, &all);
+        const SDL_Rect all{0, 0, ww, wh};
+        FillRect({0, 0, 0, 90}, &all);
     }
     // Shade: a few steps of darkness beside each edge of the view.
     const int steps = 6, band = std::max(2, ww / 160);
     for (int i = 0; i < steps; ++i) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, Uint8(70 - i * 11));
-        SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
-        SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
-        SDL_RenderFillRect(renderer, &l);
-        SDL_RenderFillRect(renderer, &r);
+        const SDL_Color shade{0, 0, 0, Uint8(70 - i * 11)};
+        const SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
+        const SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
+        FillRect(shade, &l);
+        FillRect(shade, &r);
     }
     return true;
 }
@@ -282,7 +281,7 @@ void RenderSystem::OnRender() {
         return;
     }
     const auto wall0 = std::chrono::steady_clock::now();
-    const double cpu0 = ThreadCpuSeconds();
+    const double cpu0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     Draw();
     drawnFrame = Time::frameCount();
     if (shot) {
@@ -295,7 +294,7 @@ void RenderSystem::OnRender() {
     }
     SDL_RenderPresent(renderer);
     drawTime = {drawnFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(),
-                ThreadCpuSeconds() - cpu0};
+                CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0};
 }
 
 bool RenderSystem::Capture(const std::filesystem::path& file) {
@@ -363,10 +362,22 @@ bool Init(const EngineOptions& options) {
                 SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         }
+        // SDL's software renderer draws into the window's own pixels; unless told so, SDL first
+        // opens a hidden OpenGL window to see whether GL would show them faster, which loads the GL
+        // driver (Mesa's, with LLVM: some 90 MB resident) for nothing. The environment still wins.
+        auto softwareWindow = [] {
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        };
+        if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+            driver && SDL_strcasecmp(driver, "software") == 0)
+            softwareWindow();
         if (s->window) {
             s->renderer =
                 SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-            if (!s->renderer) s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_SOFTWARE);
+            if (!s->renderer) {
+                softwareWindow();
+                s->renderer = SDL_CreateRenderer(s->window, -1, SDL_RENDERER_SOFTWARE);
+            }
             ok = s->renderer != nullptr;
         }
     }

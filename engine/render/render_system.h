@@ -48,6 +48,7 @@ long long framesRendered();
 struct DrawTime {
     long long frame = -1;  ///< Time::frameCount() of that frame; -1 before the first
     double wall = 0, cpu = 0;
+    double processCpu = 0;  ///< of every thread: a GL driver rasterises on threads of its own
 };
 DrawTime lastDrawTime();
 }  // namespace eng::render

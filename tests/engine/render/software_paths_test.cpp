@@ -1,5 +1,6 @@
 // The software renderer's shortcuts (turned pictures as triangles, copies at held and quantised
-// sizes, blank render textures left out) must draw what the plain paths draw, within a small
+// sizes, translucent fills and quads too large for a copy blended in place, blank render textures
+// left out) must draw what the plain paths draw, within a small
 // tolerance, on frames of an effect in motion.
 #include <algorithm>
 #include <cmath>
@@ -77,25 +78,34 @@ void ExpectSameFrame(const std::vector<Uint8>& fast, const std::vector<Uint8>& p
         << "in the tile at (" << tile % tilesX * kTile << ", " << tile / tilesX * kTile << ")";
 }
 
-// Portrait, or a landscape window whose portrait view is centred in it (drawn through an offset
-// viewport).
-class SoftwarePathsTest : public RenderTest, public ::testing::WithParamInterface<bool> {
+// Phone screens from the smallest to the largest and longest, and a landscape window whose
+// portrait view is centred in it (drawn through an offset viewport).
+struct Window {
+    const char* name;
+    int w, h;
+    bool landscape;
+};
+void PrintTo(const Window& w, std::ostream* os) {
+    *os << w.name << " " << w.w << "x" << w.h;
+}
+
+class SoftwarePathsTest : public RenderTest, public ::testing::WithParamInterface<Window> {
   protected:
-    void SetUp() override {
-        if (GetParam())
-            Start(1100, 960);
-        else
-            Start(540, 960);
-    }
+    void SetUp() override { Start(GetParam().w, GetParam().h); }
     void Configure(EngineOptions& o) override {
-        if (GetParam()) o.maxViewAspect = 9.0f / 16.0f;
+        if (GetParam().landscape) o.maxViewAspect = 9.0f / 16.0f;
     }
 };
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Windows, SoftwarePathsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
+INSTANTIATE_TEST_SUITE_P(Windows, SoftwarePathsTest,
+                         ::testing::Values(Window{"Portrait", 540, 960, false},
+                                           Window{"Landscape", 1100, 960, true},
+                                           Window{"Design", 1080, 1920, false},
+                                           Window{"Long", 1080, 2400, false},
+                                           Window{"Large", 1440, 3200, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     WritePng("Atlas/fx/back", 72, 128, {40, 20, 90, 255}, {10, 20, 40, 60}, {200, 120, 60, 255});
@@ -112,12 +122,23 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [0.5, 1, 0.8, 0.7] } ] },
           { "name": "Pop", "rect": { "size": [90, 90] }, "position": [120, -250, 0],
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
+          { "name": "Beam", "rect": { "size": [8200, 120] }, "position": [0, 120, 0],
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [0.6, 0.9, 1, 0.8] } ] },
+          { "name": "Shade", "rect": { "stretch": true }, "components": [ { "type": "Image", "color": [0, 0, 0.1, 0.6] } ] },
+          { "name": "Bar", "rect": { "size": [300, 40] }, "position": [60, -120, 0],
+            "components": [ { "type": "Image", "color": [1, 0.4, 0.2, 0.7] } ] },
+          { "name": "Link", "components": [ { "type": "LineRenderer", "useWorldSpace": false, "width": 14,
+              "positions": [[-200, -300], [-60, -200], [80, -320], [200, -180]], "numCornerVertices": 3,
+              "numCapVertices": 3, "startColor": [1, 0.3, 0.3, 0.9], "endColor": [0.3, 0.3, 1, 0.7] } ] },
           { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] } ] })");
     Node* rays = ui->Find("Rays");
     Node* pop = ui->Find("Pop");
+    Node* beam = ui->Find("Beam");
+    Node* bar = ui->Find("Bar");
 
-    // An effect in motion: the rays turn 0.75 degrees a frame; the pop-up grows and shrinks again
-    // every 20 frames, as a tweened size does; frames 39 and 59 are compared.
+    // An effect in motion over a translucent backdrop: the rays turn 0.75 degrees a frame; the
+    // pop-up grows and shrinks again every 20 frames, as a tweened size does; a beam far longer
+    // than any copy may be and a solid bar turn, over a link's line; frames 39 and 59 are compared.
     auto play = [&](bool fast) {
         render::SetFastPaths(fast);
         std::vector<std::vector<Uint8>> frames;
@@ -126,14 +147,20 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
             const float t = (f % 20) / 19.0f;
             const float k = 0.3f + 1.2f * std::sin(3.14159f * t);
             pop->SetLocalScale({k, k, 1});
+            beam->SetLocalRotation(10 + 0.5f * f);
+            bar->SetLocalRotation(25 - 0.5f * f);
             Frames();
             render::RenderFrame();
             if (f == 39 || f == 59) frames.push_back(ReadFrame());
         }
         return frames;
     };
+    const render::SlowDraws before = render::SlowDrawCounts();
     const auto fast = play(true);
     EXPECT_TRUE(RenderTexture::Named("Empty")->blank());
+    // Nothing of it went to SDL's per-pixel fill or its triangles.
+    EXPECT_EQ(render::SlowDrawCounts().blendedFills, before.blendedFills);
+    EXPECT_EQ(render::SlowDrawCounts().geometry, before.geometry);
     const auto plain = play(false);
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i) {
