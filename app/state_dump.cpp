@@ -12,6 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/render/drawable.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -81,6 +82,10 @@ eng::OrderedJson CollectGameState() {
     j["scene"] = eng::SceneManager::activeSceneName();
     j["openScreens"] = GuiSystem::activeUi();
     j["window"] = {eng::Screen::windowWidth(), eng::Screen::windowHeight()};
+    // The app's life: away (hidden, unfocused, paused by the host) and its sounds suspended.
+    j["app"] = {{"away", eng::platform::IsAway()},
+                {"audioSuspended", eng::platform::AudioSuspended()},
+                {"hostAudio", eng::platform::HostAudio()}};
     j["screens"] = CollectScreens();
     if (DataSystem::running()) {
         j["user"] = DataSystem::GetUser().Info().ToJson();

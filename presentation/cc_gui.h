@@ -116,8 +116,9 @@ class CCGui : public eng::Component, public CCObject {
     /// HIDE: OnRecycle, then hide the node. NEVER: nothing. DEFAULT (and anything else):
     /// OnRelease, then destroy the node.
     virtual void OnClose(const Args& args);
-    /// The back action reached this screen on top while its onBack is false. Nothing in the base.
-    virtual void OnBack() {}
+    /// The back action reached this screen on top while its onBack is false. True when the screen
+    /// used it (the base swallows it); false lets the back leave the game, as the main menu does.
+    virtual bool OnBack() { return true; }
 
     /// Fills the parent (the "GUI" node): anchors (0, 0)-(1, 1), zero offsets.
     void Resize();

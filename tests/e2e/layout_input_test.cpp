@@ -1,5 +1,6 @@
-// Input and layout on every window shape: instant taps, the back key, and every button of the
-// screens a player goes through lying inside the window where its dumped rectangle says.
+// Input and layout on every window shape: instant taps, and every button of the screens a player
+// goes through lying inside the window where its dumped rectangle says (the back key per screen:
+// app_life_test.cpp).
 #include <string>
 
 #include "app/state_dump.h"
@@ -77,27 +78,6 @@ TEST_F(LayoutInputTest, AnInstantTapOnPlayOpensTheChapterList) {
     StartGame();
     Wait(R"([{"waitScreen": "MainUI", "timeout": 10}, {"seconds": 2}])");
     Tap("MainUI", "BottomLayer/Buttons/Start", "ChapterUI");
-}
-
-TEST_F(LayoutInputTest, EscapeClosesABackScreenDoesNothingAtTheMenuAndPausesALevel) {
-    StartGame();
-    Wait(R"([{"waitScreen": "MainUI", "timeout": 10}, {"seconds": 2}, {"key": "Escape"}, {"seconds": 1}])");
-    EXPECT_EQ(GuiSystem::activeUi(), std::vector<std::string>{"MainUI"}) << "the menu stays";
-    Wait(R"([{"click": "MainUI/BottomLayer/Buttons/Shop"}, {"waitScreen": "ShopUI", "timeout": 5},
-             {"seconds": 1}, {"key": "Escape"}, {"seconds": 1}])");
-    EXPECT_FALSE(ScreenOpen("ShopUI")) << "the shop allows the back action";
-    EXPECT_TRUE(ScreenOpen("MainUI"));
-
-    Wait(R"([{"click": "MainUI/BottomLayer/Buttons/Start"}, {"waitScreen": "ChapterUI", "timeout": 5},
-             {"seconds": 0.5}, {"click": "ChapterUI/ScrollView/Viewport/Content/ChapterItem/Item1"},
-             {"waitScreen": "LevelUI", "timeout": 5}, {"seconds": 0.5}, {"click": "LevelUI/Enter"},
-             {"waitScreen": "GuideUI", "timeout": 30}, {"click": "GuideUI/Exit"}, {"seconds": 2}])");
-    ASSERT_EQ(GuiSystem::activeUi().back(), "SceneUI");
-    ASSERT_TRUE(CCGame::IsPlaying());
-    Wait(R"([{"key": "Escape"}, {"waitScreen": "PauseUI", "timeout": 2}])");
-    EXPECT_EQ(CCGame::gameState(), GameState::PAUSE);
-    Wait(R"([{"key": "AC Back"}, {"seconds": 1}])");
-    EXPECT_TRUE(ScreenOpen("PauseUI")) << "the pause screen is left by its own buttons";
 }
 
 TEST_F(LayoutInputTest, AWindowResizedWhileOpenKeepsTheMenuUsable) {
