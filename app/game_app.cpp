@@ -105,6 +105,9 @@ bool EndScreenOpen() {
 void ApplyGameLayout(eng::EngineOptions& eo) {
     // A portrait game: a window wider than the design shows it as a centred portrait view.
     eo.maxViewAspect = float(CCConfig::DESIGN_RESOLUTION_WIDTH) / float(CCConfig::DESIGN_RESOLUTION_HEIGHT);
+    // Taller than 9:21 the canvas (matching the height) would cut the 1080-wide layouts at the
+    // sides: such a window shows a 9:21 view with the backdrop above and below.
+    eo.minViewAspect = 9.0f / 21.0f;
     eo.backdrop = "Atlas/ui/main/menu_back";
 }
 

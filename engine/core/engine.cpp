@@ -244,6 +244,7 @@ bool InitCommon(const EngineOptions& o) {
     Application::SetHeadless(o.headless);
     Input::Reset();
     Screen::SetMaxAspect(o.maxViewAspect);
+    Screen::SetMinAspect(o.minViewAspect);
     Screen::SetSize(o.width, o.height);
     Time::Reset();
     if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);
