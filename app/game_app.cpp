@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/platform/main_loop.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
@@ -48,6 +49,8 @@ void InstallGameServices() {
     s.launchServices = [] {
         GuiSystem::Init();
         DataSystem::Init();
+        // What the platform tells the player (storage gone under the game) shows as a tip.
+        eng::platform::SetPlayerNotice([](const std::string& text) { GuiSystem::AddTips(text); });
     };
     s.beginServices = [] { GuiSystem::Add("MainUI"); };
     s.switchSceneWithMask = [](const std::string& name, bool reload) {

@@ -30,6 +30,7 @@ struct LifeState {
     bool hostAudio = true;
     bool audioSuspended = false;
     bool ready = false;
+    std::function<void(const std::string&)> notice;
 };
 
 LifeState& L() {
@@ -105,6 +106,15 @@ void SayReady() {
 #endif
 }
 
+void SetPlayerNotice(std::function<void(const std::string&)> show) {
+    L().notice = std::move(show);
+}
+
+void TellPlayer(const std::string& text) {
+    Log::Info("app: tells the player: " + text);
+    if (L().notice) L().notice(text);
+}
+
 }  // namespace eng::platform
 
 #ifdef __EMSCRIPTEN__
@@ -117,5 +127,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void fizz_life_away(int why, int on) {
 extern "C" EMSCRIPTEN_KEEPALIVE void fizz_life_audio(int on) {
     if (!eng::Engine::initialized()) return;
     eng::platform::SetHostAudio(on != 0);
+}
+// The page's storage went away under the game (fizzlebrook_pre.js says it once a run).
+extern "C" EMSCRIPTEN_KEEPALIVE void fizz_storage_paused() {
+    if (!eng::Engine::initialized()) return;
+    eng::platform::TellPlayer(eng::platform::StoragePausedTip);
 }
 #endif

@@ -10,6 +10,9 @@
 // game (the main menu). Natively leaving ends the run; in the browser a back that came from the
 // browser's history leaves the page, and one that was used keeps the page's history entry.
 
+#include <functional>
+#include <string>
+
 namespace eng::platform {
 
 enum class Away : unsigned {
@@ -37,5 +40,12 @@ void AnswerBack(bool leave);
 
 /// The game's menu takes input (once per run): a host page may now show the game as ready.
 void SayReady();
+
+/// How the platform tells the player something (the game shows it as a tip); none: logged only.
+void SetPlayerNotice(std::function<void(const std::string&)> show);
+void TellPlayer(const std::string& text);
+/// Told once when the browser's storage went away under the game (another tab deleted or upgraded
+/// it): the saves are kept in memory and written when storage is back.
+inline constexpr const char* StoragePausedTip = "Saving paused; your progress is kept";
 
 }  // namespace eng::platform

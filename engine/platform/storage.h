@@ -3,6 +3,9 @@
 // IndexedDB-backed folder: the page loads it before the game starts, and every completed save is
 // flushed to IndexedDB (SavedToDisk, called by Prefs::Save after its atomic write). Where the
 // browser refuses its storage the platform calls Prefs::RefuseSaving, as for an unreadable store.
+// Where the storage goes away under a running game (another tab deletes or upgrades the
+// database) the saves are kept in the in-memory folder, the player is told once
+// (platform::StoragePausedTip), and every file is written again once the database opens.
 
 namespace eng::platform {
 
