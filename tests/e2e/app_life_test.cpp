@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/audio/audio_system.h"
-#include "engine/platform/lifecycle.h"
 #include "engine/core/input.h"
+#include "engine/platform/lifecycle.h"
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
 #include "game_fixture.h"
