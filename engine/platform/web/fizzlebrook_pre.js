@@ -191,10 +191,11 @@ Module['fizz'] = (function () {
   // --- saves kept by a host page ---------------------------------------------------------------
   // A host page that offers loadSaves() (an object of file name -> text, or a promise of one) and
   // writeSave(name, text) keeps the player's saves too: loaded before the game starts (they win
-  // over IndexedDB's, which stays as well), written after every save. Only plain files of the data
-  // folder, at most HOST_LIMIT bytes in all, each a JSON object text, are taken from the host.
+  // over IndexedDB's, which stays as well), written after every save. Only the data folder's own
+  // JSON files (prefs.json), at most HOST_LIMIT bytes in all, each a JSON object text, go either
+  // way (a share's picture and the backups stay on the device).
   var HOST_LIMIT = 500 * 1024;
-  var HOST_FILES = /^[A-Za-z0-9_.-]{1,64}$/;
+  var HOST_FILES = /^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,58}\.json$/;
   var hostSent = {};
   function hostSaves() {
     var h = host();
@@ -221,7 +222,7 @@ Module['fizz'] = (function () {
       var names = Object.keys(files), total = 0, ok = [];
       for (var i = 0; i < names.length; i++) {
         var name = names[i], text = files[name];
-        if (!HOST_FILES.test(name) || name === '.' || name === '..' || typeof text !== 'string') {
+        if (!HOST_FILES.test(name) || typeof text !== 'string') {
           console.warn('fizzlebrook: the host\'s save ' + JSON.stringify(name).slice(0, 80) + ' is not a file text; ignored');
           continue;
         }
@@ -271,8 +272,8 @@ Module['fizz'] = (function () {
     }
   }
 
-  // After every save: each file of the data folder that changed goes to the host (backups stay
-  // on the device), the whole at most HOST_LIMIT bytes.
+  // After every save: each of the data folder's JSON files that changed goes to the host, the
+  // whole at most HOST_LIMIT bytes.
   function writeToHost() {
     var h = hostSaves();
     if (!h) return;
@@ -283,7 +284,7 @@ Module['fizz'] = (function () {
       return;
     }
     names.forEach(function (name) {
-      if (!HOST_FILES.test(name) || name === '.' || name === '..' || /\.tmp$|^\./.test(name)) return;
+      if (!HOST_FILES.test(name)) return;
       var path = saveDir() + '/' + name;
       try {
         if (!FS.isFile(FS.stat(path).mode)) return;
