@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_lock.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/platform/main_loop.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
@@ -50,6 +51,8 @@ void InstallGameServices() {
     s.launchServices = [] {
         GuiSystem::Init();
         DataSystem::Init();
+        // What the platform tells the player (storage gone under the game) shows as a tip.
+        eng::platform::SetPlayerNotice([](const std::string& text) { GuiSystem::AddTips(text); });
     };
     s.beginServices = [] { GuiSystem::Add("MainUI"); };
     s.switchSceneWithMask = [](const std::string& name, bool reload) {
@@ -107,6 +110,9 @@ bool EndScreenOpen() {
 void ApplyGameLayout(eng::EngineOptions& eo) {
     // A portrait game: a window wider than the design shows it as a centred portrait view.
     eo.maxViewAspect = float(CCConfig::DESIGN_RESOLUTION_WIDTH) / float(CCConfig::DESIGN_RESOLUTION_HEIGHT);
+    // Taller than 9:21 the canvas (matching the height) would cut the 1080-wide layouts at the
+    // sides: such a window shows a 9:21 view with the backdrop above and below.
+    eo.minViewAspect = 9.0f / 21.0f;
     eo.backdrop = "Atlas/ui/main/menu_back";
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/render/drawable.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -22,15 +23,16 @@
 
 namespace {
 // The part of a node's screen rectangle that its clipping ancestors (scroll views, the canvas)
-// let through; empty when they hide all of it.
-eng::Rect VisibleRect(eng::Node* n) {
+// let through; empty when they hide all of it. Without `byCanvas` only the clips inside the
+// canvas count (scroll views): what is left is what the view's edges would have to show whole.
+eng::Rect VisibleRect(eng::Node* n, bool byCanvas = true) {
     eng::Rect r = eng::ScreenRectOf(n);
     for (eng::Node* p = n->parent(); p && r.size.x > 0 && r.size.y > 0; p = p->parent()) {
         eng::Node* clip = nullptr;
         for (auto& c : p->components())
             if (auto* source = dynamic_cast<eng::ClipSource*>(c.get()); source && c->enabled())
                 clip = source->ClipNode();
-        if (!clip) continue;
+        if (!clip || (!byCanvas && !clip->parent())) continue;
         const eng::Rect m = eng::ScreenRectOf(clip);
         const eng::Vec2 lo{std::max(r.min.x, m.min.x), std::max(r.min.y, m.min.y)};
         const eng::Vec2 hi{std::min(r.max().x, m.max().x), std::min(r.max().y, m.max().y)};
@@ -48,6 +50,11 @@ void CollectButtons(eng::Node* n, const std::string& path, eng::OrderedJson& out
             eng::OrderedJson button;
             button["path"] = path;
             button["rect"] = {r.min.x, r.min.y, r.size.x, r.size.y};
+            // Cut by the view's edges (a layout wider or taller than the view): part of it unseen.
+            const eng::Rect inner = VisibleRect(n, false);
+            const float w = float(eng::Screen::width()), h = float(eng::Screen::height());
+            button["cut"] = inner.min.x < -0.5f || inner.min.y < -0.5f || inner.max().x > w + 0.5f ||
+                            inner.max().y > h + 0.5f;
             out.push_back(button);
         }
     }
@@ -59,7 +66,8 @@ void CollectButtons(eng::Node* n, const std::string& path, eng::OrderedJson& out
 
 // Every open screen with its active buttons, each by path (as a script's click names it) and
 // rectangle in window pixels: [x, y, width, height], origin at the window's top left; a button
-// that a scroll view shows in part gives the part shown, one it hides is left out.
+// that a scroll view shows in part gives the part shown, one it hides is left out; "cut" says
+// that the view's edges hide part of it.
 eng::OrderedJson CollectScreens() {
     eng::OrderedJson screens = eng::OrderedJson::array();
     for (const std::string& name : GuiSystem::activeUi()) {
@@ -81,6 +89,10 @@ eng::OrderedJson CollectGameState() {
     j["scene"] = eng::SceneManager::activeSceneName();
     j["openScreens"] = GuiSystem::activeUi();
     j["window"] = {eng::Screen::windowWidth(), eng::Screen::windowHeight()};
+    // The app's life: away (hidden, unfocused, paused by the host) and its sounds suspended.
+    j["app"] = {{"away", eng::platform::IsAway()},
+                {"audioSuspended", eng::platform::AudioSuspended()},
+                {"hostAudio", eng::platform::HostAudio()}};
     j["screens"] = CollectScreens();
     if (DataSystem::running()) {
         j["user"] = DataSystem::GetUser().Info().ToJson();

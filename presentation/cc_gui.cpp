@@ -253,6 +253,7 @@ void CCGui::Load(const eng::Json& p) {
     eng::props::Read(p, "allowDelayUpdate", allowDelayUpdate);
     eng::props::Read(p, "isElastic", isElastic);
     eng::props::Read(p, "onBack", onBack);
+    eng::props::Read(p, "fitWidth", fitWidth);
 }
 
 void CCGui::Save(eng::Json& p) const {
@@ -263,6 +264,7 @@ void CCGui::Save(eng::Json& p) const {
     p["allowDelayUpdate"] = allowDelayUpdate;
     p["isElastic"] = isElastic;
     p["onBack"] = onBack;
+    if (fitWidth > 0) p["fitWidth"] = fitWidth;
 }
 
 // ---------------------------------------------------------------- raycaster
@@ -285,4 +287,24 @@ void CCGUIRaycaster::Save(eng::Json& p) const {
     p["ignoreReversedGraphics"] = ignoreReversedGraphics;
     p["blockingObjects"] = static_cast<int>(blockingObjects);
     p["blockingMask"] = blockingMask;
+}
+
+void CCGui::FitChildrenToWidth(float layoutWidth) {
+    if (!node()) return;
+    const float width = node()->rectSize().x;
+    const float s = width > 0 && width < layoutWidth ? width / layoutWidth : 1.0f;
+    if (s == fitScale_) return;
+    if (fitChildren_.empty())
+        for (size_t i = 0; i < node()->childCount(); ++i) {
+            eng::Node* c = node()->GetChild(i);
+            const eng::RectTransform* r = c->rectOrNull();
+            if (!r || r->anchorMin.x != r->anchorMax.x || r->anchorMin.y != r->anchorMax.y) continue;
+            fitChildren_.push_back({c->handle(), c->anchoredPosition(), c->localScale()});
+        }
+    fitScale_ = s;
+    for (const FitChild& f : fitChildren_)
+        if (eng::Node* c = f.node.get()) {
+            c->SetAnchoredPosition(f.position * s);
+            c->SetLocalScale({f.scale.x * s, f.scale.y * s, f.scale.z});
+        }
 }

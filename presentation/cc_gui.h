@@ -23,8 +23,11 @@
 // A new Enter or Exit stops the motion still running from the previous one, so a screen reopened
 // while its exit motion runs stays open.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "engine/ui/event_system.h"
 #include "framework/callback.h"
 #include "framework/cc_object.h"
@@ -98,6 +101,9 @@ class CCGui : public eng::Component, public CCObject {
     MotionType exitType = MotionType::NONE;
     /// The back action (GuiSystem::Remove()) may close this screen when it is on top.
     bool onBack = false;
+    /// Canvas units the layout needs across (0: it fits any screen): a narrower screen shows it
+    /// whole, scaled down (FitChildrenToWidth, each frame).
+    float fitWidth = 0;
 
     // --- reuse protocol (Init comes from CCObject: OnReuse when used, else OnFirstUse) ---
     void OnFirstUse() override {}
@@ -116,11 +122,17 @@ class CCGui : public eng::Component, public CCObject {
     /// HIDE: OnRecycle, then hide the node. NEVER: nothing. DEFAULT (and anything else):
     /// OnRelease, then destroy the node.
     virtual void OnClose(const Args& args);
-    /// The back action reached this screen on top while its onBack is false. Nothing in the base.
-    virtual void OnBack() {}
+    /// The back action reached this screen on top while its onBack is false. True when the screen
+    /// used it (the base swallows it); false lets the back leave the game, as the main menu does.
+    virtual bool OnBack() { return true; }
 
     /// Fills the parent (the "GUI" node): anchors (0, 0)-(1, 1), zero offsets.
     void Resize();
+    /// Keeps a layout with a fitWidth whole on a narrower screen. A screen that overrides it
+    /// and has a fitWidth calls it.
+    void LateUpdate() override {
+        if (fitWidth > 0) FitChildrenToWidth(fitWidth);
+    }
 
     void Load(const eng::Json& p) override;
     void Save(eng::Json& p) const override;
@@ -130,11 +142,23 @@ class CCGui : public eng::Component, public CCObject {
     virtual void UpdateData(const Args& /*args*/) {}
     /// Plays "click" on the player "GUI", then opens the screen `uiName`.
     void Open(const std::string& uiName);
+    /// A layout made `layoutWidth` canvas units wide, shown whole on a narrower screen (a phone
+    /// taller than 1:2): the screen's children anchored at a point are scaled down by width /
+    /// layoutWidth, their distance from the anchor too; stretched children stay as they are.
+    /// Call it every frame (LateUpdate): it follows the window, and undoes itself at full width.
+    void FitChildrenToWidth(float layoutWidth);
     /// Gives the node a Button when it has none; with needClear every listener added before is
     /// dropped; then a click calls `callback` with `callbackData`. Nothing else happens on a click.
     void AddClickEvent(eng::Node* node, Callback callback, bool needClear = true, Args callbackData = {});
 
   private:
+    struct FitChild {
+        eng::Handle<eng::Node> node;
+        eng::Vec2 position;
+        eng::Vec3 scale;
+    };
+    std::vector<FitChild> fitChildren_;  // as laid out, before FitChildrenToWidth
+    float fitScale_ = 1.0f;
     /// Waits `delayTime` seconds, then UpdateData with an empty array.
     eng::Routine UpdateDataAfter(float delayTime);
     eng::Routine SpinAndShrink(float seconds, Callback completion, Args args);

@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
 #include "engine/core/time.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -295,11 +296,12 @@ CCGui* GuiSystem::Remove() {
 
 void GuiSystem::Back() {
     CCGui* top = FindLastUi();
-    if (!top) return;
-    if (top->onBack)
+    bool leave = false;
+    if (top && top->onBack)
         Remove();
-    else
-        top->OnBack();
+    else if (top)
+        leave = !top->OnBack();
+    eng::platform::AnswerBack(leave);
 }
 
 void GuiSystem::Clear() {

@@ -97,8 +97,11 @@ class GuiSystem {
     /// The back action: closes the top screen (its Close, with the click) when its onBack is set
     /// and returns the new top screen; null and nothing done otherwise.
     static CCGui* Remove();
-    /// What the back key does (Escape, Android back): Remove() when the top screen's onBack is
-    /// set, otherwise the top screen's OnBack (the level's HUD pauses the game; nothing elsewhere).
+    /// What the back key does (Escape, Android back, the browser's back): Remove() when the top
+    /// screen's onBack is set, otherwise the top screen's OnBack (the level's HUD pauses the game,
+    /// the pause screen resumes it, the chapter list closes, the main menu leaves the game, nothing
+    /// elsewhere). With no screen open (launch, a scene switch) it does nothing. The outcome goes to
+    /// the platform (eng::platform::AnswerBack), which leaves when the screen let it.
     static void Back();
     /// Closes every open screen at once, newest first (OnClose, no motion, no sound), and empties
     /// the open list.

@@ -49,6 +49,11 @@ class ChapterUI : public CCGui {
     void SelectLevel(const Args& args);
     /// The back button: closes at once (no exit motion) and leaves the list of open screens.
     void CloseByBack(const Args& args);
+    /// The back action closes the list as its back button does.
+    bool OnBack() override {
+        CloseByBack({});
+        return true;
+    }
 
     /// The scroll target for a player who has won `played` levels, with n chapters in the list;
     /// none (negative) when the list stays where it is (played <= 5).

@@ -5,6 +5,7 @@
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
 #include "engine/core/time.h"
+#include "engine/platform/lifecycle.h"
 #include "framework/cc_log.h"
 #include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
@@ -23,6 +24,7 @@ void MainUI::OnReuse() {
 
 void MainUI::UpdateData(const Args& /*args*/) {
     PlayEnterAnim();
+    eng::platform::SayReady();  // the menu takes input: a host page may show the game
 }
 
 void MainUI::PlayMusic() {

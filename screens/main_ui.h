@@ -32,6 +32,8 @@ class MainUI : public CCGui {
 
   protected:
     void UpdateData(const Args& args) override;
+    /// The back action at the main menu leaves the game (the browser's back leaves the page).
+    bool OnBack() override { return false; }
 
   private:
     void PlayMusic();

@@ -20,6 +20,11 @@ class PauseUI : public CCGui {
     static constexpr const char* HintOffSprite = "Atlas/ui/pause/hint_off";
 
     void OnFirstUse() override;
+    /// The back action resumes play, as "Close" does.
+    bool OnBack() override {
+        ClosePanel({});
+        return true;
+    }
 
   private:
     /// Each switch shows its muted picture when its class is switched off.

@@ -113,6 +113,7 @@ void SceneUI::RegisterMessages() {
     MsgSystem::Add(CCConfig::MsgKey::UPDATE_LEVEL_SCORE, Callback::Of<&SceneUI::UpdateData>(this));
     MsgSystem::Add(CCConfig::MsgKey::UPDATE_ITEM_COUNT, Callback::Of<&SceneUI::UpdateItemNode>(this));
     MsgSystem::Add(CCConfig::MsgKey::UPDATE_TARGET_TYPE, Callback::Of<&SceneUI::UpdateTargetType>(this));
+    MsgSystem::Add(AwayMessage, Callback::Of<&SceneUI::PauseWhenAway>(this));
 }
 
 void SceneUI::UnregisterMessages() {
@@ -122,6 +123,7 @@ void SceneUI::UnregisterMessages() {
         MsgSystem::Remove(CCConfig::MsgKey::UPDATE_ITEM_COUNT, Callback::Of<&SceneUI::UpdateItemNode>(this));
         MsgSystem::Remove(CCConfig::MsgKey::UPDATE_TARGET_TYPE,
                           Callback::Of<&SceneUI::UpdateTargetType>(this));
+        MsgSystem::Remove(AwayMessage, Callback::Of<&SceneUI::PauseWhenAway>(this));
     }
     // A bomb still waiting for its ball goes with the HUD.
     if (selectingBomb_) {
@@ -270,8 +272,12 @@ eng::Routine SceneUI::ScoreScaleAnim() {
 
 // --- buttons ---------------------------------------------------------------------------------------
 
-void SceneUI::ClickPauseGame(const Args& /*args*/) {
+void SceneUI::ClickPauseGame(const Args& args) {
     AudioSystem::Play("GUI", "click", false, 1.0f);
+    PauseWhenAway(args);
+}
+
+void SceneUI::PauseWhenAway(const Args& /*args*/) {
     if (!CCGame::IsPlaying()) return;
     CCGame::Pause();
     GuiSystem::Add("PauseUI");

@@ -48,7 +48,10 @@ class SceneUI : public CCGui {
     void LateUpdate() override;
     void OnDestroy() override;
     /// The back key during a level, with the HUD on top: the pause button's action.
-    void OnBack() override { ClickPauseGame({}); }
+    bool OnBack() override {
+        ClickPauseGame({});
+        return true;
+    }
 
     /// "UPDATE_TARGET_TYPE": shows the score target or the collect target, then the score.
     void UpdateTargetType(const Args& args);
@@ -57,6 +60,10 @@ class SceneUI : public CCGui {
 
     // --- buttons ---
     void ClickPauseGame(const Args& args);
+    /// "GAME_PAUSE" (the app went away: hidden, minimised, focus lost, the host's pause): a level
+    /// in play pauses as by the pause button, without its click, and waits on the pause screen.
+    void PauseWhenAway(const Args& args);
+    static constexpr const char* AwayMessage = "GAME_PAUSE";
     void ClickBombBreak(const Args& args);
     void ClickShakeBottle(const Args& args);
     void ClickScoreUp(const Args& args);

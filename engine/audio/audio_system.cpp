@@ -27,8 +27,9 @@ constexpr int kChannels = 32;
 constexpr float kStreamSeconds = 10.0f;
 
 struct AudioState {
-    bool sdlAudio = false;  // we initialised SDL's audio subsystem
-    bool open = false;      // Mix_OpenAudio succeeded
+    bool sdlAudio = false;   // we initialised SDL's audio subsystem
+    bool open = false;       // Mix_OpenAudio succeeded
+    bool suspended = false;  // the device is paused (the app is away)
     int frequency = kFrequency;
     int outChannels = 2;
     int bytesPerSample = 2;
@@ -136,6 +137,7 @@ bool Init(const EngineOptions& options) {
     S().bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
     S().owner.assign(Mix_AllocateChannels(kChannels), 0);
     S().clips.clear();  // clips loaded while silent carry no sound data
+    if (S().suspended) SDL_PauseAudio(1);
     return true;
 }
 
@@ -151,11 +153,20 @@ void Shutdown() {
         s.open = false;
     }
     s.owner.clear();
+    s.suspended = false;
     if (s.sdlAudio) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.sdlAudio = false;
     }
+}
+
+void SetSuspended(bool suspended) {
+    S().suspended = suspended;
+    if (S().open) SDL_PauseAudio(suspended ? 1 : 0);
+}
+bool suspended() {
+    return S().suspended;
 }
 
 bool deviceOpen() {

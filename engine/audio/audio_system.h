@@ -14,6 +14,10 @@ void Shutdown();
 bool deviceOpen();
 /// Number of mixing channels (0 in silent mode).
 int channelCount();
+/// Suspends every sound (the whole device: channels and music hold where they are) or lets them
+/// go on. Kept while silent too, so that a device opened later starts suspended.
+void SetSuspended(bool suspended);
+bool suspended();
 /// Forgets the cached clips (Resources::ClearCache calls this). Clips still held stay valid.
 void ClearClipCache();
 

@@ -23,6 +23,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/register.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/platform/main_loop.h"
 #include "engine/platform/web.h"
 #include "engine/render/register.h"
@@ -144,6 +145,34 @@ Vec2 FingerToView(float x, float y) {
     return Screen::WindowToView({x * float(Screen::windowWidth()), y * float(Screen::windowHeight())});
 }
 
+// Minimised or hidden (an unmapped window, a hidden page) and focus lost make the app away; the
+// page's own notices (pagehide, a host's pause) arrive through the platform as well.
+void OnWindowEvent(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            platform::SetAway(platform::Away::Hidden, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            platform::SetAway(platform::Away::Hidden, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            platform::SetAway(platform::Away::Unfocused, false);
+            Engine::NotifyFocus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            platform::SetAway(platform::Away::Unfocused, true);
+            Engine::NotifyFocus(false);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            render::OnWindowResized();
+            break;
+        default:
+            break;
+    }
+}
+
 void PollEvents() {
     if (!E().sdl) return;
     FingerState& finger = E().finger;  // only the first finger drives the pointer
@@ -186,11 +215,7 @@ void PollEvents() {
                 if (!ev.key.repeat) Input::OnOsKey(SDL_GetKeyName(ev.key.keysym.sym));
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::NotifyPause(true);
-                if (ev.window.event == SDL_WINDOWEVENT_RESTORED) Engine::NotifyPause(false);
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::NotifyFocus(true);
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::NotifyFocus(false);
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) render::OnWindowResized();
+                OnWindowEvent(ev.window.event);
                 break;
             default:
                 break;
@@ -219,6 +244,7 @@ bool InitCommon(const EngineOptions& o) {
     Application::SetHeadless(o.headless);
     Input::Reset();
     Screen::SetMaxAspect(o.maxViewAspect);
+    Screen::SetMinAspect(o.minViewAspect);
     Screen::SetSize(o.width, o.height);
     Time::Reset();
     if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);

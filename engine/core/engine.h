@@ -38,6 +38,9 @@ struct EngineOptions {
     /// The widest view the game draws, as width / height (0: the whole window). A wider window
     /// shows a centred view of its full height with the backdrop at the sides (Screen).
     float maxViewAspect = 0;
+    /// The tallest view the game draws, as width / height (0: no limit). A taller window shows a
+    /// centred view of its full width with the backdrop above and below.
+    float minViewAspect = 0;
     /// Resource path of the picture drawn beside the view in a window wider than it (none: black).
     std::string backdrop;
 };

@@ -19,6 +19,7 @@ struct TimeState {
     int windowW = 540, windowH = 960;
     Rect view{{0, 0}, {540, 960}};
     float maxAspect = 0;
+    float minAspect = 0;
     int sleepTimeout = 0;
 };
 TimeState& T() {
@@ -84,7 +85,7 @@ int Screen::height() {
 void Screen::SetSize(int w, int h) {
     T().windowW = w;
     T().windowH = h;
-    T().view = ViewRectFor(w, h, T().maxAspect);
+    T().view = ViewRectFor(w, h, T().maxAspect, T().minAspect);
 }
 int Screen::windowWidth() {
     return T().windowW;
@@ -102,6 +103,13 @@ void Screen::SetMaxAspect(float aspect) {
 float Screen::maxAspect() {
     return T().maxAspect;
 }
+void Screen::SetMinAspect(float aspect) {
+    T().minAspect = aspect > 0 ? aspect : 0;
+    SetSize(T().windowW, T().windowH);
+}
+float Screen::minAspect() {
+    return T().minAspect;
+}
 Vec2 Screen::WindowToView(Vec2 p) {
     const Rect& v = T().view;
     return {p.x - v.min.x, v.size.y - (p.y - v.min.y)};
@@ -110,11 +118,16 @@ Rect Screen::ViewToWindow(Rect r) {
     const Rect& v = T().view;
     return {{v.min.x + r.min.x, v.min.y + v.size.y - r.max().y}, r.size};
 }
-Rect Screen::ViewRectFor(int w, int h, float maxAspect) {
-    if (w <= 0 || h <= 0 || maxAspect <= 0 || w <= h * maxAspect + 0.5f)
-        return {{0, 0}, {static_cast<float>(std::max(w, 0)), static_cast<float>(std::max(h, 0))}};
-    const int vw = std::max(1, static_cast<int>(std::lround(h * maxAspect)));
-    return {{static_cast<float>((w - vw) / 2), 0}, {static_cast<float>(vw), static_cast<float>(h)}};
+Rect Screen::ViewRectFor(int w, int h, float maxAspect, float minAspect) {
+    if (w > 0 && h > 0 && maxAspect > 0 && w > h * maxAspect + 0.5f) {  // too wide: bands beside
+        const int vw = std::max(1, static_cast<int>(std::lround(h * maxAspect)));
+        return {{static_cast<float>((w - vw) / 2), 0}, {static_cast<float>(vw), static_cast<float>(h)}};
+    }
+    if (w > 0 && h > 0 && minAspect > 0 && w < h * minAspect - 0.5f) {  // too tall: bands above, below
+        const int vh = std::max(1, static_cast<int>(std::lround(w / minAspect)));
+        return {{0, static_cast<float>((h - vh) / 2)}, {static_cast<float>(w), static_cast<float>(vh)}};
+    }
+    return {{0, 0}, {static_cast<float>(std::max(w, 0)), static_cast<float>(std::max(h, 0))}};
 }
 void Screen::SetSleepTimeout(int t) {
     T().sleepTimeout = t;

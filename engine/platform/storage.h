@@ -4,7 +4,10 @@
 // flushed to IndexedDB (SavedToDisk, called by Prefs::Save after its atomic write). Where the
 // browser refuses its storage the platform calls Prefs::RefuseSaving, as for an unreadable store;
 // where one flush fails it calls Prefs::ReportSaveFailure, and the game tells the player as for any
-// failed save (once a run; the next save tries again).
+// failed save (once a run; the next save tries again). Where the storage goes away under a running
+// game (another tab deletes or upgrades the database) the saves are kept in the in-memory folder,
+// the player is told once (platform::StoragePausedTip), and every file is written again once the
+// database opens.
 
 namespace eng::platform {
 

@@ -134,7 +134,7 @@ void RenderSystem::DrawCamera(Camera* cam) {
 // (held_opening.h): true then, and held::End closes the camera's frame.
 bool RenderSystem::ClearTarget(bool texture, const void* holder) {
     const Rect v = Screen::viewRect();
-    const bool whole = texture || v.size.x >= Screen::windowWidth();
+    const bool whole = texture || (v.size.x >= Screen::windowWidth() && v.size.y >= Screen::windowHeight());
     if (!texture) {
         SDL_Color c{};
         SDL_GetRenderDrawColor(renderer, &c.r, &c.g, &c.b, &c.a);
@@ -167,13 +167,13 @@ void RenderSystem::SetScreenTarget() {
     }
 }
 
-// The bands beside a view narrower than the window: the backdrop picture, scaled to cover the
-// window's height and centred, a little darker than the game, with a soft shade at the view's
-// edges so that the view stands out.
+// The bands beside a view narrower (or above and below one shorter) than the window: the
+// backdrop picture, scaled to cover the window and centred, a little darker than the game, with a
+// soft shade at the view's edges so that the view stands out.
 bool RenderSystem::DrawBackdrop() {
     const Rect v = Screen::viewRect();
     const int ww = Screen::windowWidth(), wh = Screen::windowHeight();
-    if (v.size.x >= ww || ww <= 0 || wh <= 0) return false;
+    if ((v.size.x >= ww && v.size.y >= wh) || ww <= 0 || wh <= 0) return false;
     SDL_Texture* tex = nullptr;
     if (!options.backdrop.empty()) {
         if (!backdrop || backdrop->path != options.backdrop)
@@ -190,13 +190,21 @@ bool RenderSystem::DrawBackdrop() {
         FillRect({0, 0, 0, 90}, &all);
     }
     // Shade: a few steps of darkness beside each edge of the view.
-    const int steps = 6, band = std::max(2, ww / 160);
+    const int steps = 6, band = std::max(2, std::max(ww, wh) / 160);
     for (int i = 0; i < steps; ++i) {
         const SDL_Color shade{0, 0, 0, Uint8(70 - i * 11)};
-        const SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
-        const SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
-        FillRect(shade, &l);
-        FillRect(shade, &r);
+        if (v.size.x < ww) {
+            const SDL_Rect l{int(v.min.x) - (i + 1) * band, 0, band, wh};
+            const SDL_Rect r{int(v.max().x) + i * band, 0, band, wh};
+            FillRect(shade, &l);
+            FillRect(shade, &r);
+        }
+        if (v.size.y < wh) {
+            const SDL_Rect t{0, int(v.min.y) - (i + 1) * band, ww, band};
+            const SDL_Rect b{0, int(v.max().y) + i * band, ww, band};
+            FillRect(shade, &t);
+            FillRect(shade, &b);
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
-// Input and layout on every window shape: instant taps, the back key, and every button of the
-// screens a player goes through lying inside the window where its dumped rectangle says.
+// Input and layout on every window shape: instant taps, and every button of the screens a player
+// goes through lying inside the window where its dumped rectangle says (the back key per screen:
+// app_life_test.cpp).
 #include <string>
 
 #include "app/state_dump.h"
@@ -61,6 +62,7 @@ class LayoutInputTest : public GameFixture {
             const float x = r[0], y = r[1], bw = r[2], bh = r[3];
             EXPECT_TRUE(x >= -0.5f && y >= -0.5f && x + bw <= w + 0.5f && y + bh <= h + 0.5f)
                 << path << " at " << r.dump() << " leaves the " << w << "x" << h << " window";
+            EXPECT_FALSE(b["cut"].get<bool>()) << path << " is cut by the view's edges";
             if (!top) continue;
             // By path: the chapter list repeats its item names in every chapter.
             const std::string want = "Canvas/GUI/" + path;
@@ -77,27 +79,6 @@ TEST_F(LayoutInputTest, AnInstantTapOnPlayOpensTheChapterList) {
     StartGame();
     Wait(R"([{"waitScreen": "MainUI", "timeout": 10}, {"seconds": 2}])");
     Tap("MainUI", "BottomLayer/Buttons/Start", "ChapterUI");
-}
-
-TEST_F(LayoutInputTest, EscapeClosesABackScreenDoesNothingAtTheMenuAndPausesALevel) {
-    StartGame();
-    Wait(R"([{"waitScreen": "MainUI", "timeout": 10}, {"seconds": 2}, {"key": "Escape"}, {"seconds": 1}])");
-    EXPECT_EQ(GuiSystem::activeUi(), std::vector<std::string>{"MainUI"}) << "the menu stays";
-    Wait(R"([{"click": "MainUI/BottomLayer/Buttons/Shop"}, {"waitScreen": "ShopUI", "timeout": 5},
-             {"seconds": 1}, {"key": "Escape"}, {"seconds": 1}])");
-    EXPECT_FALSE(ScreenOpen("ShopUI")) << "the shop allows the back action";
-    EXPECT_TRUE(ScreenOpen("MainUI"));
-
-    Wait(R"([{"click": "MainUI/BottomLayer/Buttons/Start"}, {"waitScreen": "ChapterUI", "timeout": 5},
-             {"seconds": 0.5}, {"click": "ChapterUI/ScrollView/Viewport/Content/ChapterItem/Item1"},
-             {"waitScreen": "LevelUI", "timeout": 5}, {"seconds": 0.5}, {"click": "LevelUI/Enter"},
-             {"waitScreen": "SceneUI", "timeout": 30}, {"seconds": 4}])");
-    ASSERT_EQ(GuiSystem::activeUi().back(), "SceneUI");
-    ASSERT_TRUE(CCGame::IsPlaying());
-    Wait(R"([{"key": "Escape"}, {"waitScreen": "PauseUI", "timeout": 2}])");
-    EXPECT_EQ(CCGame::gameState(), GameState::PAUSE);
-    Wait(R"([{"key": "AC Back"}, {"seconds": 1}])");
-    EXPECT_TRUE(ScreenOpen("PauseUI")) << "the pause screen is left by its own buttons";
 }
 
 TEST_F(LayoutInputTest, AWindowResizedWhileOpenKeepsTheMenuUsable) {
@@ -128,6 +109,15 @@ TEST_P(EveryWindowShapeTest, EveryButtonOnTheWayThroughTwoLevelsIsInsideAndPress
     Wait(R"([{"waitScreen": "MainUI", "timeout": 10}, {"seconds": 2}])");
     // Level 2 with a single step and an unreachable target: the autoplayer loses it.
     testsupport::OverrideLevelRecord(2, {{"step", 1}, {"score", 9999999}});
+    // The menu's own screens, each closed again by the back action.
+    for (const char* button : {"BottomLayer/Buttons/Shop", "BottomLayer/SignIn"}) {
+        const std::string opens = std::string(button) == "BottomLayer/SignIn" ? "SignInUI" : "ShopUI";
+        Tap("MainUI", button, opens);
+        Wait(R"([{"seconds": 1.5}])");
+        ExpectButtonsUsable(opens);
+        Wait(R"([{"key": "Escape"}, {"seconds": 1}])");
+        ASSERT_EQ(GuiSystem::activeUi().back(), "MainUI");
+    }
     struct Stop {
         const char* screen;
         const char* button;  // pressed to go on
@@ -158,7 +148,10 @@ TEST_P(EveryWindowShapeTest, EveryButtonOnTheWayThroughTwoLevelsIsInsideAndPress
 INSTANTIATE_TEST_SUITE_P(Windows, EveryWindowShapeTest,
                          ::testing::Values(WindowShape{540, 960}, WindowShape{800, 600},
                                            WindowShape{700, 700}, WindowShape{1920, 1080},
-                                           WindowShape{360, 800}),
+                                           WindowShape{360, 800}, WindowShape{360, 1280},  // 9:32
+                                           WindowShape{360, 840},                          // 9:21
+                                           WindowShape{600, 800},                          // 3:4
+                                           WindowShape{3200, 900}),                        // 32:9
                          [](const ::testing::TestParamInfo<WindowShape>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

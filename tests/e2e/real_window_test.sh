@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real X window (Xvfb), played through the X server with xdotool: an instant click
-# on PLAY opens the chapter list, and Escape during a level opens the pause screen. Both are
-# checked through the state dump written at exit. Skipped (exit 77) where Xvfb cannot start.
+# on PLAY opens the chapter list, Escape during a level opens the pause screen, and so does
+# hiding the window (unmapped) during a level. Each is checked through the state dump written at
+# exit. Skipped (exit 77) where Xvfb cannot start.
 #   tests/e2e/real_window_test.sh path/to/fizzlebrook
 set -euo pipefail
 game=$1
@@ -82,4 +83,20 @@ open=$(field "$tmp/escape.json" "' '.join(d['openScreens'])")
 state=$(field "$tmp/escape.json" "d['gameState']")
 case " $open " in *" PauseUI "*) ;; *) fail "Escape in a level left the screens at: $open ($state)" ;; esac
 echo "Escape in a level: $open ($state)"
+
+# 3. The window hidden during a level (unmapped, as a minimised window is) and shown again: the
+# level waits on its pause screen and the sound is no longer suspended.
+start_game 14 "$tmp/hidden.json" --level 2
+sleep 9
+xdotool windowunmap --sync "$wid"
+sleep 1
+xdotool windowmap --sync "$wid"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true  # no window manager hands the focus back
+finish_game
+open=$(field "$tmp/hidden.json" "' '.join(d['openScreens'])")
+state=$(field "$tmp/hidden.json" "d['gameState']")
+app=$(field "$tmp/hidden.json" "d['app']")
+case " $open " in *" PauseUI "*) ;; *) fail "hiding the window in a level left the screens at: $open ($state)" ;; esac
+[ "$(field "$tmp/hidden.json" "d['app']['audioSuspended']")" = False ] || fail "the sound stays suspended: $app"
+echo "window hidden and shown in a level: $open ($state, $app)"
 echo "real window test passed"

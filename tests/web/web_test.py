@@ -88,6 +88,14 @@ class Checks:
             self.failed.append(what)
         return cond
 
+    def finish(self, name):
+        """Says how the run went; the exit status (0 when every check passed)."""
+        if self.failed:
+            print(f"{name}: {len(self.failed)} check(s) failed: " + "; ".join(self.failed))
+            return 1
+        print(f"{name}: every check passed")
+        return 0
+
 
 def serve(site):
     handler = functools.partial(serve_web.Handler, directory=str(site))
@@ -444,11 +452,7 @@ def main():
     figures["download_sent_bytes"] = sizes["total_sent"]
     (out / "figures.json").write_text(json.dumps(figures, indent=2) + "\n")
     print("figures:", json.dumps(figures), flush=True)
-    if c.failed:
-        print(f"web test: {len(c.failed)} check(s) failed: " + "; ".join(c.failed))
-        return 1
-    print("web test: every check passed")
-    return 0
+    return c.finish("web test")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import sys
 
 web, site = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
 site.mkdir(parents=True, exist_ok=True)
-for name in ("index.html", "manifest.webmanifest"):
+for name in ("index.html", "manifest.webmanifest", "host_example.html"):
     shutil.copy2(web / name, site / name)
 shutil.copytree(web / "icons", site / "icons", dirs_exist_ok=True)
 

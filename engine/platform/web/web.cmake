@@ -48,14 +48,15 @@ function(fizz_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${FIZZ_WEB_DIR}/fizzlebrook_pre.js ${resources})
+    ${FIZZ_WEB_DIR}/fizzlebrook_pre.js ${FIZZ_WEB_DIR}/life.js ${resources})
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
     -sEXPORTED_RUNTIME_METHODS=FS,callMain
     -lidbfs.js
-    --pre-js ${FIZZ_WEB_DIR}/fizzlebrook_pre.js
+    "SHELL:--pre-js ${FIZZ_WEB_DIR}/fizzlebrook_pre.js"
+    "SHELL:--pre-js ${FIZZ_WEB_DIR}/life.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/resources/README.md")
   add_custom_command(TARGET ${target} POST_BUILD

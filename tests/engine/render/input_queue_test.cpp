@@ -63,15 +63,19 @@ TEST(ScreenLayout, WiderThanTheLimitShowsACentredViewOfTheFullHeight) {
     };
     const float portrait = 9.0f / 16.0f;
     const Case cases[] = {
-        {540, 960, {{0, 0}, {540, 960}}},      // the design shape itself
-        {360, 800, {{0, 0}, {360, 800}}},      // a tall phone: the whole window
-        {800, 600, {{231, 0}, {338, 600}}},    // 600 * 9 / 16 = 337.5, rounded
-        {700, 700, {{153, 0}, {394, 700}}},    // square
-        {1920, 1080, {{656, 0}, {608, 1080}}}  // landscape
+        {540, 960, {{0, 0}, {540, 960}}},       // the design shape itself
+        {360, 800, {{0, 0}, {360, 800}}},       // a tall phone: the whole window
+        {800, 600, {{231, 0}, {338, 600}}},     // 600 * 9 / 16 = 337.5, rounded
+        {700, 700, {{153, 0}, {394, 700}}},     // square
+        {1920, 1080, {{656, 0}, {608, 1080}}},  // landscape
+        {360, 840, {{0, 0}, {360, 840}}},       // 9:21, the tallest view: the whole window
+        {360, 1280, {{0, 220}, {360, 840}}},    // 9:32: a 9:21 view, bands above and below
+        {3200, 900, {{1347, 0}, {506, 900}}}    // 32:9
     };
+    const float tallest = 9.0f / 21.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        const eng::Rect v = eng::Screen::ViewRectFor(c.w, c.h, portrait);
+        const eng::Rect v = eng::Screen::ViewRectFor(c.w, c.h, portrait, tallest);
         EXPECT_EQ(v.min.x, c.view.min.x);
         EXPECT_EQ(v.min.y, c.view.min.y);
         EXPECT_EQ(v.size.x, c.view.size.x);
