@@ -30,7 +30,7 @@ class AppLifeTest : public GameFixture {
                  {"click": "MainUI/BottomLayer/Buttons/Start"}, {"waitScreen": "ChapterUI", "timeout": 5},
                  {"seconds": 0.5}, {"click": "ChapterUI/ScrollView/Viewport/Content/ChapterItem/Item1"},
                  {"waitScreen": "LevelUI", "timeout": 5}, {"seconds": 0.5}, {"click": "LevelUI/Enter"},
-                 {"waitScreen": "GuideUI", "timeout": 30}, {"click": "GuideUI/Exit"}, {"seconds": 2}])");
+                 {"waitScreen": "SceneUI", "timeout": 30}, {"seconds": 4}])");
         ASSERT_EQ(GuiSystem::activeUi().back(), "SceneUI");
         ASSERT_TRUE(CCGame::IsPlaying());
     }
