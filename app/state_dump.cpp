@@ -19,6 +19,7 @@
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
 #include "presentation/gui_system.h"
+#include "presentation/launch.h"
 
 namespace {
 // The part of a node's screen rectangle that its clipping ancestors (scroll views, the canvas)
@@ -80,6 +81,9 @@ eng::OrderedJson CollectGameState() {
     j["gameState"] = CCGame::GetStateName(CCGame::gameState());
     j["scene"] = eng::SceneManager::activeSceneName();
     j["openScreens"] = GuiSystem::activeUi();
+    // The launch screen still covers the game (the menu under it takes no input yet).
+    CCLauncher* launcher = CCLauncher::GetInstance();
+    j["launchScreen"] = launcher && launcher->loadScreen();
     j["window"] = {eng::Screen::windowWidth(), eng::Screen::windowHeight()};
     j["screens"] = CollectScreens();
     if (DataSystem::running()) {

@@ -100,6 +100,11 @@ eng::Routine Loader::LoadAllRes(std::vector<std::string> names, std::string path
     }
 }
 
+eng::Routine Loader::WaitForStartupFiles() {
+    while (eng::Resources::StartupExpected() > 0) co_await eng::WaitForSeconds(0.02f);
+    AssetLib::CountFinished();
+}
+
 template <LoadableAsset T>
 T Loader::LoadRes(const std::string& resName, const std::string& path, const CallbackR<T>& callback) {
     auto [asset, found] = LoadFound<T>(path + resName);
@@ -141,6 +146,12 @@ void AssetLib::Init() {
     Load<eng::TemplatePtr>(Names(CCConfig::ListOfAtlas), "Atlas/", [](const Args& a) { RegisterAtlas(a); });
     Load<std::string>(Names(CCConfig::ListOfData), "Data/", Callback::Of<&AssetLib::RegisterData>());
     LoadAll(Names(CCConfig::ListOfSprite), "Atlas/", Callback::Of<&AssetLib::RegisterSprite>());
+    // Where the platform still fetches files the menu needs, the launch waits for them as well.
+    if (eng::Resources::StartupExpected() > 0) {
+        s.progress.max += 1;
+        Loader* loader = resourceLoader();
+        loader->StartRoutine(loader->WaitForStartupFiles());
+    }
 }
 
 template <LoadableAsset T>

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the web build and its browser test need, when missing:
-# Emscripten (with node-acorn for its optimizer), Chromium and python3-websocket for the test,
+# Emscripten (with node-acorn for its optimizer), webp, pngquant and brotli for the staged page
+# (stage.py), Chromium and python3-websocket for the test,
 # and a deb-src entry for this machine's own Debian suites so that scripts/build_web_deps.sh can
 # fetch the libraries' source packages with `apt-get source`.
 # Exit status 0 when everything is there, 1 when something could not be installed.
 set -euo pipefail
-pkgs=(emscripten node-acorn dpkg-dev chromium python3-websocket python3-pil)
+pkgs=(emscripten node-acorn dpkg-dev chromium python3-websocket python3-pil webp pngquant brotli)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
