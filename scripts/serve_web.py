@@ -12,11 +12,13 @@ Prints the address once it listens. Port 0 picks a free port.
 """
 import argparse
 import email.utils
+import functools
 import http.server
 import os
 import pathlib
 import re
 import sys
+import threading
 
 TYPES = {
     ".wasm": "application/wasm",
@@ -79,6 +81,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, fmt, *args):
         if os.environ.get("FIZZ_SERVE_LOG"):
             super().log_message(fmt, *args)
+
+
+def serve_in_background(site, handler=Handler):
+    """Serves `site` on a free port of 127.0.0.1 from a thread: (server, its address)."""
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(handler, directory=str(site)))
+    httpd.daemon_threads = True
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
 
 
 def main():

@@ -15,6 +15,7 @@ struct ResState {
     std::map<std::string, TemplatePtr> templates;         // null entries remember misses
     std::map<std::string, Resources::Expected> expected;  // by path under the root
     int startupExpected = 0;
+    void (*wanted)(const std::string&) = nullptr;
 };
 ResState& R() {
     static ResState r;
@@ -116,6 +117,14 @@ std::vector<std::string> Resources::ExpectedIn(const std::string& dir) {
 
 int Resources::StartupExpected() {
     return R().startupExpected;
+}
+
+void Resources::SetWantedHook(void (*hook)(const std::string& file)) {
+    R().wanted = hook;
+}
+
+void Resources::Want(const std::string& file) {
+    if (R().wanted && FindExpected(file)) R().wanted(file);
 }
 
 void Resources::ClearCache() {

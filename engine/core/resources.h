@@ -56,6 +56,11 @@ class Resources {
     static std::vector<std::string> ExpectedIn(const std::string& dir);
     /// How many files marked `startup` are still expected.
     static int StartupExpected();
+    /// Called with an expected file that the game asks for (a picture to draw), so that the
+    /// platform fetches it now; null for none.
+    static void SetWantedHook(void (*hook)(const std::string& file));
+    /// Tells the hook that `file` is wanted, when it is expected.
+    static void Want(const std::string& file);
 };
 
 }  // namespace eng

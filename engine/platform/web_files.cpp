@@ -24,8 +24,14 @@ EM_JS(char*, fizz_js_files_take, (int expected), {
     return p;
 });
 
+EM_JS(void, fizz_js_files_want, (const char* path), { Module.fizzFiles.want(UTF8ToString(path)); });
+
 namespace eng::platform {
 namespace {
+void Wanted(const std::string& file) {
+    fizz_js_files_want(file.c_str());
+}
+
 Json Take(bool expected) {
     char* raw = fizz_js_files_take(expected ? 1 : 0);
     if (!raw) return Json::array();
@@ -52,6 +58,7 @@ void StartFiles() {
         }
         Resources::Expect(e[0].get<std::string>(), {e[1].get<int>(), e[2].get<int>(), e[3].get<bool>()});
     }
+    Resources::SetWantedHook(&Wanted);
     static FilesSystem* system = new FilesSystem;
     Engine::AddSystem(system);
 }

@@ -199,9 +199,12 @@ SDL_Surface* PixelsOf(const Sprite& sprite) {
     static std::set<std::string> failed;  // logged once, not tried again on every frame
     if (!sprite.surface && !sprite.file.empty() && !failed.count(sprite.file)) {
         // Not there yet: drawn once it has come.
-        if (Resources::FindExpected(
-                std::filesystem::path(sprite.file).lexically_relative(Resources::Root()).generic_string()))
+        const std::string rel =
+            std::filesystem::path(sprite.file).lexically_relative(Resources::Root()).generic_string();
+        if (Resources::FindExpected(rel)) {
+            Resources::Want(rel);
             return nullptr;
+        }
         SDL_Surface* rgba = DecodePicture(sprite.file);
         if (rgba && (rgba->w != sprite.width || rgba->h != sprite.height)) {
             Log::Error("render: " + sprite.file + " changed size since it was loaded");

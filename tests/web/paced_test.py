@@ -20,12 +20,9 @@ every check passed, 1 otherwise.
 """
 import argparse
 import collections
-import functools
-import http.server
 import json
 import os
 import pathlib
-import socketserver
 import sys
 import threading
 import time
@@ -105,14 +102,6 @@ class PacedHandler(serve_web.Handler):
         self.link.send(outputfile, data)
 
 
-def serve(site, link):
-    handler = type("Handler", (PacedHandler,), {"link": link})
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(handler, directory=str(site)))
-    httpd.daemon_threads = True
-    threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
-
-
 def menu_time(page, timeout):
     """Seconds from the navigation until the menu took input, or None."""
     end = time.monotonic() + timeout
@@ -161,7 +150,7 @@ def main():
 
     for name, bits, rtt, goal in LINKS:
         link = Link(bits, rtt)
-        httpd, url = serve(site, link)
+        httpd, url = serve_web.serve_in_background(site, type("Handler", (PacedHandler,), {"link": link}))
         try:
             with Browser() as browser:
                 page = browser.page(360, 740, 3, touch=True)
@@ -172,7 +161,8 @@ def main():
                 marks = page.eval("JSON.stringify(window.fizzTimes || {})")
                 print(f"  {name}: main ran at {marks} ms (begin: the menu's files were in)", flush=True)
                 timing(cold, goal, f"cold first play to the menu on {name}")
-                # Everything fetched, the worker installed and in charge of the page.
+                # The player touches the menu: the rest comes, and the worker once it is all in.
+                page.eval("document.dispatchEvent(new Event('pointerdown')), true")
                 ready = page.eval("window.fizzLoader.all.then(() => navigator.serviceWorker.ready)"
                                   ".then(() => true, () => false)")
                 check(bool(ready), f"every file came and the worker is ready on {name}")

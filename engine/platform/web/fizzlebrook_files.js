@@ -24,6 +24,8 @@
     expected: function () {
       return loader.files().filter(function (f) { return !written[f[0]]; });
     },
+    // The game asks for a file still on its way: the rest is fetched now.
+    want: function (path) { loader.fetchRest('the game asked for ' + path); },
     // The paths written since the last call.
     takeArrived: function () {
       var list = arrived;

@@ -144,8 +144,13 @@ TEST_F(RenderTest, PicturesOnTheirWayLoadAtTheirSizeAndAreDrawnOnceTheyCome) {
     EXPECT_EQ(sheet[1]->name, "2");
     EXPECT_EQ(sheet[1]->width, 4);
     EXPECT_EQ(sheet[1]->height, 3);
+    static std::vector<std::string> wanted;
+    wanted.clear();
+    Resources::SetWantedHook([](const std::string& file) { wanted.push_back(file); });
     EXPECT_EQ(render::PixelsOf(*sheet[1]), nullptr);
     EXPECT_EQ(render::PixelsOf(*sheet[1]), nullptr);  // still waiting, not given up on
+    EXPECT_EQ(wanted, (std::vector<std::string>{"Atlas/ball/2.webp", "Atlas/ball/2.webp"}));
+    Resources::SetWantedHook(nullptr);
     ASSERT_EQ(Resources::LoadAllSprites("Atlas/later").size(), 1u);
 
     // The file comes (a PNG under the name the platform gave: the decoder reads its content).
