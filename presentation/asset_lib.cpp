@@ -101,7 +101,16 @@ eng::Routine Loader::LoadAllRes(std::vector<std::string> names, std::string path
 }
 
 eng::Routine Loader::WaitForStartupFiles() {
-    while (eng::Resources::StartupExpected() > 0) co_await eng::WaitForSeconds(0.02f);
+    // The launch screen's bar moves with the files as they come (this preload's share of it).
+    const int total = eng::Resources::StartupExpected();
+    float shown = 0;
+    while (int left = eng::Resources::StartupExpected()) {
+        const float part = total > 0 ? float(total - left) / float(total) : 0;
+        S().progress.cur += part - shown;
+        shown = part;
+        co_await eng::WaitForSeconds(0.02f);
+    }
+    S().progress.cur -= shown;
     AssetLib::CountFinished();
 }
 

@@ -15,11 +15,13 @@
   holds the bytes of every file as stored and as sent.
 Runs with Debian's /usr/bin/python3 (python3-pil); needs cwebp, pngquant and brotli.
 """
+import concurrent.futures
 import fnmatch
 import gzip
 import hashlib
 import io
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -172,13 +174,17 @@ def main():
 
     art_report = {}
     entries = {"launch": [], "startup": [], "later": []}
-    for src in sorted(p for p in res.rglob("*") if p.is_file()):
+    sources = sorted(p for p in res.rglob("*") if p.is_file() and not matches(p.relative_to(res).as_posix(), LEFT_OUT))
+    # The encoders run side by side (a first build encodes every picture; later ones find them in
+    # the cache).
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        encoded = dict(zip([p for p in sources if p.suffix == ".png"],
+                           pool.map(lambda p: encode_picture(p, art), [p for p in sources if p.suffix == ".png"])))
+    for src in sources:
         rel = src.relative_to(res).as_posix()
-        if matches(rel, LEFT_OUT):
-            continue
         width = height = 0
         if rel.endswith(".png"):
-            data, ext, (width, height), figures = encode_picture(src, art)
+            data, ext, (width, height), figures = encoded[src]
             art_report[rel] = figures
             rel = rel[:-4] + ext
         else:
