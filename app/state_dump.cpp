@@ -20,6 +20,7 @@
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
 #include "presentation/gui_system.h"
+#include "presentation/launch.h"
 
 namespace {
 // The part of a node's screen rectangle that its clipping ancestors (scroll views, the canvas)
@@ -88,6 +89,9 @@ eng::OrderedJson CollectGameState() {
     j["gameState"] = CCGame::GetStateName(CCGame::gameState());
     j["scene"] = eng::SceneManager::activeSceneName();
     j["openScreens"] = GuiSystem::activeUi();
+    // The launch screen still covers the game (the menu under it takes no input yet).
+    CCLauncher* launcher = CCLauncher::GetInstance();
+    j["launchScreen"] = launcher && launcher->loadScreen();
     j["window"] = {eng::Screen::windowWidth(), eng::Screen::windowHeight()};
     // The app's life: away (hidden, unfocused, paused by the host) and its sounds suspended.
     j["app"] = {{"away", eng::platform::IsAway()},

@@ -100,6 +100,20 @@ eng::Routine Loader::LoadAllRes(std::vector<std::string> names, std::string path
     }
 }
 
+eng::Routine Loader::WaitForStartupFiles() {
+    // The launch screen's bar moves with the files as they come (this preload's share of it).
+    const int total = eng::Resources::StartupExpected();
+    float shown = 0;
+    while (int left = eng::Resources::StartupExpected()) {
+        const float part = total > 0 ? float(total - left) / float(total) : 0;
+        S().progress.cur += part - shown;
+        shown = part;
+        co_await eng::WaitForSeconds(0.02f);
+    }
+    S().progress.cur -= shown;
+    AssetLib::CountFinished();
+}
+
 template <LoadableAsset T>
 T Loader::LoadRes(const std::string& resName, const std::string& path, const CallbackR<T>& callback) {
     auto [asset, found] = LoadFound<T>(path + resName);
@@ -141,6 +155,12 @@ void AssetLib::Init() {
     Load<eng::TemplatePtr>(Names(CCConfig::ListOfAtlas), "Atlas/", [](const Args& a) { RegisterAtlas(a); });
     Load<std::string>(Names(CCConfig::ListOfData), "Data/", Callback::Of<&AssetLib::RegisterData>());
     LoadAll(Names(CCConfig::ListOfSprite), "Atlas/", Callback::Of<&AssetLib::RegisterSprite>());
+    // Where the platform still fetches files the menu needs, the launch waits for them as well.
+    if (eng::Resources::StartupExpected() > 0) {
+        s.progress.max += 1;
+        Loader* loader = resourceLoader();
+        loader->StartRoutine(loader->WaitForStartupFiles());
+    }
 }
 
 template <LoadableAsset T>

@@ -60,6 +60,9 @@ class Loader : public eng::Component {
     /// The same with every sprite of the sheet path + name, passed as [name, vector of sprites].
     /// An empty list fails at the first step ("Value cannot be an empty collection.", "names").
     eng::Routine LoadAllRes(std::vector<std::string> names, std::string path, Callback callback);
+    /// Counts one finished preload once no start-up file is still on its way (the browser build
+    /// fetches the menu's pictures while the launch screen shows).
+    eng::Routine WaitForStartupFiles();
     /// The synchronous load behind AssetLib::Load(name, path, callback).
     template <LoadableAsset T>
     T LoadRes(const std::string& resName, const std::string& path, const CallbackR<T>& callback);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the web target links (SDL2, SDL2_image, SDL2_mixer, SDL2_ttf, FreeType,
-# Box2D) from Debian's own source packages with Emscripten, into a cache outside the build tree:
+# Builds the libraries the web target links (SDL2, SDL2_image with libwebp, SDL2_mixer, SDL2_ttf,
+# FreeType, Box2D) from Debian's own source packages with Emscripten, into a cache outside the build tree:
 #   ${FIZZ_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fizzlebrook-web}/<emscripten version>/prefix
 # Each library is built once; a stamp file named after its source version marks it done, so a
 # second run takes a second. Prints the prefix on its last line.
@@ -37,11 +37,12 @@ fetch() {
 }
 
 # build PACKAGE [cmake options...]: configure, build and install one library unless stamped.
+# $tag (when set) is part of the stamp: a library built again with other options gets a new one.
 build() {
   local pkg=$1; shift
   local dir stamp
   dir=$(fetch "$pkg")
-  stamp=$prefix/.done-$(basename "$dir")
+  stamp=$prefix/.done-$(basename "$dir")${tag:+-$tag}
   [ -f "$stamp" ] && return 0
   echo "build_web_deps: building $(basename "$dir")"
   local b=$cache/build/$(basename "$dir")
@@ -60,9 +61,14 @@ build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
 build freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-build libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF \
+# libwebp: only the decoder is linked (the pictures are encoded at build time by Debian's cwebp).
+build libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+  -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+  -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+  -DWEBP_USE_THREAD=OFF -DWEBP_ENABLE_SIMD=OFF
+tag=webp build libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF \
-  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=OFF \
+  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=ON -DSDL2IMAGE_BMP=OFF \
   -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
   -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
   -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF

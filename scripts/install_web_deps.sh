@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the web build and its browser test need, when missing:
-# Emscripten (with node-acorn for its optimizer), Chromium and python3-websocket for the test,
+# Emscripten (with node-acorn for its optimizer), webp, pngquant and brotli for the staged page
+# (stage.py), Chromium, python3-websocket and npm (for Lighthouse) for the test,
 # and a deb-src entry for this machine's own Debian suites so that scripts/build_web_deps.sh can
 # fetch the libraries' source packages with `apt-get source`.
 # Exit status 0 when everything is there, 1 when something could not be installed.
 set -euo pipefail
-pkgs=(emscripten node-acorn dpkg-dev chromium python3-websocket python3-pil)
+pkgs=(emscripten node-acorn dpkg-dev chromium python3-websocket python3-pil webp pngquant brotli)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
@@ -37,7 +38,16 @@ for p in "${pkgs[@]}"; do
   # "ii" only: a package left unpacked or half-configured is installed again.
   [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null)" = "ii " ] || missing+=("$p")
 done
+# npm for the browser test's pinned Lighthouse (tests/web/lighthouse_test.py), unless a node of
+# this machine already brings one; without it that test alone is skipped.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "install_web_deps: installing ${missing[*]}"
 [ "$updated" = 1 ] || $SUDO apt-get update -qq || true
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || exit 1
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  # npm alone may fail (a node from elsewhere); the rest is needed.
+  rest=()
+  for p in "${missing[@]}"; do [ "$p" = npm ] || rest+=("$p"); done
+  [ ${#rest[@]} -eq 0 ] && exit 0
+  $SUDO apt-get install -y -qq --no-install-recommends "${rest[@]}" || exit 1
+fi

@@ -13,7 +13,10 @@ namespace eng {
 namespace {
 struct ResState {
     std::filesystem::path root = "resources";
-    std::map<std::string, TemplatePtr> templates;  // null entries remember misses
+    std::map<std::string, TemplatePtr> templates;         // null entries remember misses
+    std::map<std::string, Resources::Expected> expected;  // by path under the root
+    int startupExpected = 0;
+    void (*wanted)(const std::string&) = nullptr;
 };
 ResState& R() {
     static ResState r;
@@ -77,6 +80,55 @@ TemplatePtr Resources::LoadTemplate(const std::string& path) {
     }
     cache[path] = result;
     return result;
+}
+
+void Resources::Expect(const std::string& file, Expected what) {
+    auto& r = R();
+    if (auto it = r.expected.find(file); it != r.expected.end() && it->second.startup) --r.startupExpected;
+    r.expected[file] = what;
+    if (what.startup) ++r.startupExpected;
+}
+
+void Resources::Arrived(const std::string& file) {
+    auto& r = R();
+    auto it = r.expected.find(file);
+    if (it == r.expected.end()) return;
+    if (it->second.startup) --r.startupExpected;
+    r.expected.erase(it);
+    // A text or template asked for early was remembered as missing: it is read afresh.
+    for (auto t = r.templates.begin(); t != r.templates.end();)
+        t = !t->second && file.starts_with(t->first + ".") ? r.templates.erase(t) : std::next(t);
+}
+
+const Resources::Expected* Resources::FindExpected(const std::string& file) {
+    auto& r = R();
+    auto it = r.expected.find(file);
+    return it == r.expected.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Resources::ExpectedIn(const std::string& dir) {
+    std::vector<std::string> out;
+    std::string prefix = dir;
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    if (!prefix.empty()) prefix += '/';
+    for (auto it = R().expected.lower_bound(prefix); it != R().expected.end(); ++it) {
+        if (!it->first.starts_with(prefix)) break;
+        std::string name = it->first.substr(prefix.size());
+        if (name.find('/') == std::string::npos) out.push_back(name);
+    }
+    return out;
+}
+
+int Resources::StartupExpected() {
+    return R().startupExpected;
+}
+
+void Resources::SetWantedHook(void (*hook)(const std::string& file)) {
+    R().wanted = hook;
+}
+
+void Resources::Want(const std::string& file) {
+    if (R().wanted && FindExpected(file)) R().wanted(file);
 }
 
 void Resources::ClearCache() {

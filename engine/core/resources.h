@@ -2,10 +2,11 @@
 // The resource loader: assets by path under resources/ without extension, cached.
 //   text     "Data/sceneInfo"   → Data/sceneInfo.json or .txt
 //   template "Prefab/Ball"      → Prefab/Ball.json
-//   sprite   "Atlas/ui/star"    → Atlas/ui/star.png
-//   sheet    "Atlas/ball"       → every PNG in the folder Atlas/ball/, each named by its file name
+//   sprite   "Atlas/ui/star"    → Atlas/ui/star.png or .webp
+//   sheet    "Atlas/ball"       → every picture in the folder Atlas/ball/, each named by its file name
 //   clip     "Music/click"      → Music/click.ogg or .wav
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,29 @@ class Resources {
     static std::vector<SpritePtr> LoadAllSprites(const std::string& path);
     static ClipPtr LoadClip(const std::string& path);
     static void ClearCache();
+
+    /// A file a platform is still fetching (the browser build fetches its files in parts). A
+    /// picture's entry carries its size: it loads as a sprite of that size at once and is drawn
+    /// from its first frame after the file came. `startup` marks the files the launch waits for.
+    struct Expected {
+        int width = 0, height = 0;
+        bool startup = false;
+    };
+    /// `file` is a path under the root with its extension ("Atlas/ball/2.webp").
+    static void Expect(const std::string& file, Expected what);
+    /// The platform wrote `file`: it is no longer expected.
+    static void Arrived(const std::string& file);
+    /// The entry of an expected file (a path under the root with its extension), or null.
+    static const Expected* FindExpected(const std::string& file);
+    /// The expected files under the folder `dir` (relative to the root), by file name.
+    static std::vector<std::string> ExpectedIn(const std::string& dir);
+    /// How many files marked `startup` are still expected.
+    static int StartupExpected();
+    /// Called with an expected file that the game asks for (a picture to draw), so that the
+    /// platform fetches it now; null for none.
+    static void SetWantedHook(void (*hook)(const std::string& file));
+    /// Tells the hook that `file` is wanted, when it is expected.
+    static void Want(const std::string& file);
 };
 
 }  // namespace eng

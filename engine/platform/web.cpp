@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/platform/storage.h"
+#include "engine/platform/web_files.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -110,6 +111,7 @@ void StartPlatform() {
     JavaBridge::SetCurrent(bridge);
     System().lostSeen = false;  // this run tells the store again (Shutdown forgot the refusal)
     Engine::AddSystem(&System());
+    StartFiles();
 }
 
 bool ShareImage(const std::string& title, const std::string& text, const std::string& url,

@@ -57,25 +57,53 @@ void ReadBorders(Sprite& sp, const std::string& path) {
     sp.borderT = (*b)[3].get<float>();
 }
 
-// Width and height from a PNG's header (its IHDR chunk), without decoding it.
-bool ReadPngSize(const std::filesystem::path& file, int& width, int& height) {
+// Width and height from a PNG's header (its IHDR chunk) or a WebP's (its VP8, VP8L or VP8X
+// chunk), without decoding it.
+bool ReadPictureSize(const std::filesystem::path& file, int& width, int& height) {
     std::ifstream in(file, std::ios::binary);
-    unsigned char h[24] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
+    unsigned char h[30] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    const auto got = in.gcount();
     auto be32 = [](const unsigned char* p) {
         return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
     };
-    const std::uint32_t w = be32(h + 16), hgt = be32(h + 20);
+    auto le = [](const unsigned char* p, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+        return v;
+    };
+    std::uint32_t w = 0, hgt = 0;
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (got >= 24 && std::memcmp(h, kPng, 8) == 0 && std::memcmp(h + 12, "IHDR", 4) == 0) {
+        w = be32(h + 16);
+        hgt = be32(h + 20);
+    } else if (got >= 30 && std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WEBP", 4) == 0) {
+        if (std::memcmp(h + 12, "VP8X", 4) == 0) {
+            w = le(h + 24, 3) + 1;
+            hgt = le(h + 27, 3) + 1;
+        } else if (std::memcmp(h + 12, "VP8L", 4) == 0 && h[20] == 0x2F) {
+            const std::uint32_t bits = le(h + 21, 4);
+            w = (bits & 0x3FFF) + 1;
+            hgt = ((bits >> 14) & 0x3FFF) + 1;
+        } else if (std::memcmp(h + 12, "VP8 ", 4) == 0 && h[23] == 0x9D && h[24] == 0x01 && h[25] == 0x2A) {
+            w = le(h + 26, 2) & 0x3FFF;
+            hgt = le(h + 28, 2) & 0x3FFF;
+        }
+    }
     if (w == 0 || hgt == 0 || w > 0x7FFFFFFF || hgt > 0x7FFFFFFF) return false;
     width = int(w);
     height = int(hgt);
     return true;
 }
 
-// Decodes a PNG to RGBA; null (with one error line) when it cannot.
-SDL_Surface* DecodePng(const std::string& file) {
+bool IsPictureFile(const std::filesystem::path& name) {
+    std::string ext = name.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    return ext == ".png" || ext == ".webp";
+}
+
+// Decodes a picture (PNG or WebP) to RGBA; null (with one error line) when it cannot.
+SDL_Surface* DecodePicture(const std::string& file) {
     SDL_Surface* raw = IMG_Load(file.c_str());
     if (!raw) {
         Log::Error("render: cannot read " + file + ": " + IMG_GetError());
@@ -90,11 +118,21 @@ SDL_Surface* DecodePng(const std::string& file) {
 SpritePtr Resources::LoadSprite(const std::string& path) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto file = Resolve(path, {".png"});
-    if (!file) return nullptr;
+    auto file = Resolve(path, {".png", ".webp"});
     int width = 0, height = 0;
-    if (!ReadPngSize(*file, width, height)) {
-        Log::Error("render: cannot read " + file->string() + ": not a PNG");
+    if (!file) {
+        // A picture still on its way: its size is known, its pixels come before it is drawn.
+        for (const char* ext : {".png", ".webp"}) {
+            const Expected* e = FindExpected(path + ext);
+            if (!e || e->width <= 0 || e->height <= 0) continue;
+            file = Root() / (path + ext);
+            width = e->width;
+            height = e->height;
+            break;
+        }
+        if (!file) return nullptr;
+    } else if (!ReadPictureSize(*file, width, height)) {
+        Log::Error("render: cannot read " + file->string() + ": not a PNG or WebP picture");
         return nullptr;
     }
     auto sp = std::make_shared<Sprite>();
@@ -113,15 +151,14 @@ std::vector<SpritePtr> Resources::LoadAllSprites(const std::string& path) {
     std::vector<SpritePtr> out;
     std::error_code ec;
     std::filesystem::path dir = Root() / path;
-    if (!std::filesystem::is_directory(dir, ec)) return out;
+    if (!std::filesystem::is_directory(dir, ec) && ExpectedIn(path).empty()) return out;
     std::vector<std::string> stems;
-    for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        if (!e.is_regular_file()) continue;
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == ".png") stems.push_back(e.path().stem().string());
-    }
+    for (auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file() && IsPictureFile(e.path())) stems.push_back(e.path().stem().string());
+    for (const std::string& name : ExpectedIn(path))
+        if (IsPictureFile(name)) stems.push_back(std::filesystem::path(name).stem().string());
     std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
     std::string prefix = path;
     while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
     for (auto& s : stems)
@@ -161,7 +198,14 @@ namespace render {
 SDL_Surface* PixelsOf(const Sprite& sprite) {
     static std::set<std::string> failed;  // logged once, not tried again on every frame
     if (!sprite.surface && !sprite.file.empty() && !failed.count(sprite.file)) {
-        SDL_Surface* rgba = DecodePng(sprite.file);
+        // Not there yet: drawn once it has come.
+        const std::string rel =
+            std::filesystem::path(sprite.file).lexically_relative(Resources::Root()).generic_string();
+        if (Resources::FindExpected(rel)) {
+            Resources::Want(rel);
+            return nullptr;
+        }
+        SDL_Surface* rgba = DecodePicture(sprite.file);
         if (rgba && (rgba->w != sprite.width || rgba->h != sprite.height)) {
             Log::Error("render: " + sprite.file + " changed size since it was loaded");
             SDL_FreeSurface(rgba);

@@ -89,6 +89,30 @@ TEST_F(AssetLibTest, TheLastPreloadLaunchesTheGameOnceEvenWithMissingAndBrokenAs
     EXPECT_EQ(AssetLib::FindData("coinInfo"), nullptr);
 }
 
+// Where the platform still fetches start-up files (the browser build's menu pictures), the launch
+// waits for them, the bar moving as they come, and then happens once.
+TEST_F(AssetLibTest, TheLaunchWaitsForStartupFilesOnTheirWay) {
+    eng::Resources::Expect("Atlas/ui/a.webp", {8, 8, true});
+    eng::Resources::Expect("Atlas/ui/b.webp", {8, 8, true});
+    eng::Resources::Expect("Music/later.ogg", {0, 0, false});
+    AssetLib::Init();
+    EXPECT_EQ(AssetLib::GetMaxProgress(), 21);
+    Frames(60);
+    EXPECT_EQ(launches, 0);
+    EXPECT_FLOAT_EQ(AssetLib::GetCurProgress(), 20);
+    eng::Resources::Arrived("Atlas/ui/a.webp");
+    Frames(3);
+    EXPECT_EQ(launches, 0);
+    EXPECT_FLOAT_EQ(AssetLib::GetCurProgress(), 20.5f);
+    eng::Resources::Arrived("Atlas/ui/b.webp");  // the later file does not hold the launch
+    FramesUntil([&] { return launches > 0; });
+    Frames(5);
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(percentAtLaunch, 1.0f);
+    EXPECT_FLOAT_EQ(AssetLib::GetCurProgress(), 21);
+    eng::Resources::Arrived("Music/later.ogg");
+}
+
 TEST_F(AssetLibTest, RegisterStepsReplaceAndKeySpritesBySet) {
     auto a = ScreenTemplate("A");
     auto b = ScreenTemplate("B");

@@ -370,7 +370,10 @@ def main():
             page.emulate_phone(412, 915, 2.625, touch=True)
             page.idle(1)
             size = page.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
-            c.ok(size == [int(412 * 2.625), int(915 * 2.625)], "the canvas follows a size change", str(size))
+            # (at a ratio lowered to keep the drawing buffer within the 1080 x 1920 reference's pixels)
+            r = min(2.625, (1080 * 1920 / (412 * 915)) ** 0.5)
+            c.ok(abs(size[0] - 412 * r) <= 1 and abs(size[1] - 915 * r) <= 1 and size[0] * size[1] <= 1080 * 1920,
+                 "the canvas follows a size change", str(size))
             page.emulate_phone(CSS_W, CSS_H, SCALE, touch=True)
 
             # 2. The host's answer reaches the bridge node.

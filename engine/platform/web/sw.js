@@ -1,6 +1,8 @@
-// Offline play: the page's files are cached at install and served from the cache afterwards.
-// stage.py writes the build's version (a hash of the files) into VERSION, so a new build installs
-// a new cache and the old one is dropped once it takes over.
+// Offline play: the page's files are kept in a cache and served from it afterwards.
+// stage.py writes the build's version and file list. The page registers the worker only once it
+// has every file; the code and the packs carry their content's hash in their names and the server
+// lets the browser keep them, so installing takes them from the browser's own cache rather than
+// downloading them again. A new build installs a new cache; the old one goes once it takes over.
 const VERSION = '@VERSION@';
 const CACHE = 'fizzlebrook-' + VERSION;
 const FILES = @FILES@;

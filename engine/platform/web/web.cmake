@@ -32,8 +32,11 @@ set_target_properties(nlohmann_json::nlohmann_json CLI11::CLI11 PROPERTIES
 add_library(Threads::Threads INTERFACE IMPORTED)
 set(FIZZ_TWEENY_INCLUDE "${FIZZ_WEB_PREFIX}/include/host/tweeny")
 
-# The resources are packed into fizzlebrook.data, mounted at /resources.
+# The resources are staged in packs (stage.py) that the page writes under /resources.
 set(FIZZ_RESOURCES_DIR /resources)
+# The code as small as it goes: size-optimised, link-time optimised (wasm-opt runs at -Oz too).
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
 # Failures are caught where the game expects them (JSON parsing): keep C++ exceptions.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
@@ -47,19 +50,21 @@ function(fizz_web_page target)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+  file(GLOB page CONFIGURE_DEPENDS ${FIZZ_WEB_DIR}/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${FIZZ_WEB_DIR}/fizzlebrook_pre.js ${FIZZ_WEB_DIR}/life.js ${resources})
+    ${FIZZ_WEB_DIR}/fizzlebrook_pre.js ${FIZZ_WEB_DIR}/life.js ${FIZZ_WEB_DIR}/fizzlebrook_files.js ${resources} ${page})
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    -sEXPORTED_RUNTIME_METHODS=FS,callMain
+    -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "SHELL:--pre-js ${FIZZ_WEB_DIR}/fizzlebrook_pre.js"
     "SHELL:--pre-js ${FIZZ_WEB_DIR}/life.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/resources/README.md")
+    "SHELL:--pre-js ${FIZZ_WEB_DIR}/fizzlebrook_files.js")
+  find_program(FIZZ_STAGE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND python3 ${FIZZ_WEB_DIR}/stage.py ${FIZZ_WEB_DIR} ${site}
+    COMMAND ${FIZZ_STAGE_PYTHON} ${FIZZ_WEB_DIR}/stage.py ${FIZZ_WEB_DIR} ${site}
+            ${CMAKE_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/art
     COMMENT "Staging the web page in ${site}")
 endfunction()

@@ -1,5 +1,7 @@
 // Image filling, slicing and aspect, read back from headless frames.
 #include "engine/ui/image.h"
+
+#include <fstream>
 #include "engine/render/sprites.h"
 #include "render_fixture.h"
 
@@ -127,6 +129,74 @@ TEST_F(RenderTest, SpritesLoadCachedSortedAndMissing) {
     // A picture made in code survives Save → Load under its path.
     SpritePtr made = MakeSolidSprite(3, 3, {1, 0, 0, 1}, "Generated/dot");
     EXPECT_EQ(Resources::LoadSprite("Generated/dot"), made);
+}
+
+// The browser build fetches its files in parts: a picture still on its way loads at the size its
+// platform gave, shows in its sheet (even in a folder not made yet), is not drawn until the file
+// has come and then is; the launch counts the start-up files still expected.
+TEST_F(RenderTest, PicturesOnTheirWayLoadAtTheirSizeAndAreDrawnOnceTheyCome) {
+    WritePng("Atlas/ball/1", 6, 2, kGreen);
+    Resources::Expect("Atlas/ball/2.webp", {4, 3, true});
+    Resources::Expect("Atlas/later/x.png", {5, 5, false});
+    EXPECT_EQ(Resources::StartupExpected(), 1);
+    auto sheet = Resources::LoadAllSprites("Atlas/ball");
+    ASSERT_EQ(sheet.size(), 2u);
+    EXPECT_EQ(sheet[1]->name, "2");
+    EXPECT_EQ(sheet[1]->width, 4);
+    EXPECT_EQ(sheet[1]->height, 3);
+    static std::vector<std::string> wanted;
+    wanted.clear();
+    Resources::SetWantedHook([](const std::string& file) { wanted.push_back(file); });
+    EXPECT_EQ(render::PixelsOf(*sheet[1]), nullptr);
+    EXPECT_EQ(render::PixelsOf(*sheet[1]), nullptr);  // still waiting, not given up on
+    EXPECT_EQ(wanted, (std::vector<std::string>{"Atlas/ball/2.webp", "Atlas/ball/2.webp"}));
+    Resources::SetWantedHook(nullptr);
+    ASSERT_EQ(Resources::LoadAllSprites("Atlas/later").size(), 1u);
+
+    // The file comes (a PNG under the name the platform gave: the decoder reads its content).
+    WritePng("Atlas/ball/come", 4, 3, kBlue);
+    std::filesystem::rename(dir_ / "res/Atlas/ball/come.png", dir_ / "res/Atlas/ball/2.webp");
+    Resources::Arrived("Atlas/ball/2.webp");
+    EXPECT_EQ(Resources::StartupExpected(), 0);
+    SDL_Surface* pixels = render::PixelsOf(*sheet[1]);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->w, 4);
+    Resources::Arrived("Atlas/later/x.png");
+    EXPECT_TRUE(Resources::LoadAllSprites("Atlas/later").empty());
+}
+
+// A WebP's size comes from its header, as a PNG's does, in each of its three forms.
+TEST_F(RenderTest, WebpPicturesLoadTheirSizeFromTheirHeader) {
+    auto riff = [](const char* chunk, std::vector<unsigned char> body) {
+        std::string head = std::string("RIFF") + std::string(4, '\0') + "WEBP" + chunk + std::string(4, '\0');
+        std::vector<unsigned char> f(head.begin(), head.end());
+        for (unsigned char b : body) f.push_back(b);
+        f.resize(40, 0);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int w, h;
+    } cases[] = {
+        // VP8X: flags, 3 reserved bytes, then width - 1 and height - 1 in 24 bits each.
+        {"extended", riff("VP8X", {0x10, 0, 0, 0, 0x3F, 0x01, 0, 0x7F, 0x07, 0}), 320, 1920},
+        // VP8L: the signature 0x2F, then width - 1 and height - 1 in 14 bits each.
+        {"lossless", riff("VP8L", {0x2F, 0x9F, 0x40, 0x1F, 0x00}), 160, 126},
+        // VP8: a key frame's tag, its start code, then width and height in 14 bits each.
+        {"lossy", riff("VP8 ", {0, 0, 0, 0x9D, 0x01, 0x2A, 0x38, 0x04, 0x80, 0x07}), 1080, 1920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = dir_ / "res/Atlas/webp" / (std::string(c.name) + ".webp");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        SpritePtr sp = Resources::LoadSprite(std::string("Atlas/webp/") + c.name);
+        ASSERT_NE(sp, nullptr);
+        EXPECT_EQ(sp->width, c.w);
+        EXPECT_EQ(sp->height, c.h);
+    }
 }
 
 // The software renderer keeps a copy of a picture drawn at one size on frames running; that copy
