@@ -364,6 +364,9 @@ eng::Routine LevelManager::AddBalls(int count, bool openInput) {
         }
         co_await eng::WaitForSeconds(CCConfig::AddBallDelayTime);
     }
+    // A level paused during the pour (its button, the back key, the app going away) opens its
+    // input once play goes on again.
+    while (openInput && CCGame::gameState() == GameState::PAUSE) co_await eng::WaitForNextFrame();
     if (openInput && CCGame::IsPlaying()) levelInputState = LevelInputState::START;
 }
 
@@ -372,8 +375,18 @@ void LevelManager::AfterPour(Callback then) {
 }
 
 eng::Routine LevelManager::WaitForPour(Callback then) {
-    while (levelInputState != LevelInputState::START && CCGame::IsPlaying()) co_await eng::WaitForNextFrame();
-    co_await eng::WaitForSeconds(PourSettleTime);
+    // What waits for the pour (the guide card, the lesson) never opens over the pause screen: a
+    // pause during the pour or the settling holds it until play goes on.
+    for (;;) {
+        while (levelInputState != LevelInputState::START && CCGame::IsPlaying())
+            co_await eng::WaitForNextFrame();
+        if (CCGame::gameState() == GameState::PAUSE) {
+            while (CCGame::gameState() == GameState::PAUSE) co_await eng::WaitForNextFrame();
+            continue;
+        }
+        co_await eng::WaitForSeconds(PourSettleTime);
+        if (CCGame::gameState() != GameState::PAUSE) break;
+    }
     then({});
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/autoplay_control.h"
+#include "data/data_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/input.h"
 #include "engine/platform/lifecycle.h"
@@ -130,3 +132,24 @@ TEST_F(AppLifeTest, BackClosesTheListResumesFromPausePausesALevelAndLeavesAtTheM
 }
 
 }  // namespace
+
+// A level paused while its pieces still pour in (level 3 has a guide card waiting for the pour):
+// the card waits for play to go on instead of opening over the pause screen, and the level's input
+// opens once it does, so the level can be played to its end.
+TEST_F(AppLifeTest, APauseDuringThePourHoldsTheGuideAndInputOpensAfterIt) {
+    StartGame(1);
+    ASSERT_TRUE(RunUntil([] { return ScreenOpen("MainUI"); }, 10));
+    DataSystem::SetRuntimeData("selectLevel", 3);
+    CCGame::Start();
+    Wait(R"([{"waitScreen": "SceneUI", "timeout": 30}, {"seconds": 0.8},
+             {"click": "SceneUI/BottomLayer/Setting"}, {"waitScreen": "PauseUI", "timeout": 5},
+             {"seconds": 8}])");
+    EXPECT_EQ(GuiSystem::activeUi().back(), "PauseUI") << "nothing opens over the pause screen";
+    EXPECT_FALSE(ScreenOpen("GuideUI"));
+    Wait(R"([{"click": "PauseUI/Close"}, {"waitScreen": "GuideUI", "timeout": 5}, {"click": "GuideUI/Exit"},
+             {"seconds": 1}])");
+    SetAutoplay(true);
+    EXPECT_TRUE(RunUntil([] { return ScreenOpen("SuccessUI") || ScreenOpen("DefeatUI"); }, 300))
+        << "the level's input opened after the pause";
+    SetAutoplay(false);
+}
