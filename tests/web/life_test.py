@@ -105,16 +105,16 @@ def lifecycle_events(page, start=0):
 
 
 def into_level(page, c):
-    """Menu -> PLAY -> chapter list -> level 1 -> Enter -> its guide closed: the HUD on top."""
+    """Menu -> PLAY -> chapter list -> level 1 -> Enter -> the pour landed: the HUD on top."""
     for screen, button, opens in [("MainUI", "Buttons/Start", "ChapterUI"), ("ChapterUI", "ChapterItem/Item1", "LevelUI"),
                                   ("LevelUI", "LevelUI/Enter", "SceneUI")]:
         for _ in range(3):
             if wait_top(page, screen, 30) and tap_button(page, button) and wait_open(page, opens, 5):
                 break
-    # Level 1's guide opens once the pieces have poured in; closed as a player would.
-    c.ok(wait_top(page, "GuideUI", 60) and tap_button(page, "GuideUI/Exit"), "life: level 1's guide shows and closes")
-    wait_top(page, "SceneUI", 10)
-    page.idle(1)
+    # Level 1 teaches on the board once the pieces have poured in (no card to close): the goal's
+    # banner goes, the pour lands.
+    wait_top(page, "SceneUI", 60)
+    page.idle(4)
     return c.ok(top_screen(game_state(page)) == "SceneUI", "life: level 1 is in play")
 
 

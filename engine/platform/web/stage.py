@@ -34,11 +34,12 @@ PACK_LIMIT = 512 * 1024
 # of premultiplied red, green, blue and alpha) and the difference that 99.9 % of them stay within.
 # A palette that bands a gradient fails the mean; a lossy copy that smears an edge fails the tail.
 LIMITS = {"mean": 1.2, "p999": 28}
-# Fetched after the menu takes input (the end screens' titles, the music, later levels' guides,
+# Fetched after the menu takes input (the end screens' titles and sounds, the music, later levels' guides,
 # the shop's pictures), in this order.
-LATER = ["Atlas/ui/end/*_title.png", "Music/main.ogg", "Music/game.ogg", "Atlas/guide/*", "Atlas/ui/shop/*"]
-# Needed before the menu after all (the first level's guide).
-NOT_LATER = ["Atlas/guide/level1guide.png"]
+LATER = ["Atlas/ui/end/*_title.png", "Music/success.ogg", "Music/defeat.ogg", "Music/star*.ogg", "Music/main.ogg", "Music/game.ogg", "Atlas/guide/*", "Atlas/ui/shop/*"]
+# Needed before the menu after all (the guide card's template picture, the first level's lesson
+# hand).
+NOT_LATER = ["Atlas/guide/level1guide.png", "Atlas/guide/hand.png"]
 # Never read by the browser build: the font used only where Fonts/Game.ttf is missing.
 LEFT_OUT = ["README.md", "Fonts/Fallback.ttf"]
 LAUNCH_TEMPLATE = "Prefab/LaunchScreen.json"
