@@ -57,7 +57,7 @@ void StartEngine() {
     o.width = 108;  // a tenth of the reference canvas: every draw path runs, on few pixels
     o.height = 192;
     o.audio = true;
-    o.audioUnheard = true;  // the mixer path too
+    o.audioUnheard = true;      // the mixer path too
     o.renderEveryFrame = true;  // draw the built tree too, not only lay it out
     o.fixedSeed = true;
     o.seed = 1;
