@@ -78,6 +78,8 @@ TEST_F(TouchDispatherTest, GesturesBecomeStartMoveEndMessages) {
 TEST_F(TouchDispatherTest, TheRecordCarriesPositionsAndEachGestureGetsItsOwn) {
     TouchDispather* d = MakeDispatcher();
     Frame(true, {10, 20});
+    // Held, so that the next gesture's record cannot be made at the same address.
+    const std::shared_ptr<TouchDispathInfo> first = d->inputInfo();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].last, (eng::Vec3{10, 20, 0}));
     EXPECT_EQ(messages[0].cur, (eng::Vec3{0, 0, 0}));  // listeners of the start use lastInputPos
@@ -97,7 +99,7 @@ TEST_F(TouchDispatherTest, TheRecordCarriesPositionsAndEachGestureGetsItsOwn) {
                        keep = *std::any_cast<std::shared_ptr<TouchDispathInfo>>(&a[0]);
                    }));
     Frame(true, {1, 1});
-    EXPECT_NE(keep.get(), messages[0].info);
+    EXPECT_NE(keep.get(), first.get());
     EXPECT_EQ(keep.get(), messages.back().info);
 }
 
