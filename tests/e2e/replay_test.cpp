@@ -13,28 +13,18 @@
 
 #include "engine/core/json.h"
 #include "level/replay.h"
+#include "support/game_exe.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
+using Outcome = testsupport::ExeOutcome;
 
+// Every run is capped, so a replay that never ends cannot hang the suite.
 Outcome RunExe(const std::string& args, const fs::path& home) {
-    const std::string cmd = "XDG_DATA_HOME='" + home.string() + "' " + FIZZ_GAME_EXE +
-                            " --headless --no-audio --frames 30000 " + args + " 2>&1";
-    Outcome r;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) r.out += buf;
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+    return testsupport::RunGameExe("--frames 30000 " + args, home);
 }
 
 eng::Json ReadJson(const fs::path& file) {
