@@ -313,6 +313,8 @@ bool GameRun::Step() {
     ++frame;
     if (!eng::Engine::RunFrame()) return false;
     if (haveScript && script.finished() && o.headless && frameLimit == 0) return false;
+    // A replay of an attempt cut off (a balancer's timeout) stops on the frame it was cut at.
+    if (replay && o.headless && session.PlaybackAtCut()) return false;
     // Leave a second for the end screen to come in, then stop.
     if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90)
         return false;
@@ -327,10 +329,18 @@ int GameRun::Finish() {
         std::printf("No result: the level did not end within the run\n");
     }
     if (replay) {
-        const Replay& a = session.attempt();
-        const bool same = session.playbackEnded() && a.end == replay->end && a.score == replay->score &&
-                          a.steps == replay->steps;
-        if (!session.playbackEnded()) std::printf("Replay: the level did not end within the run\n");
+        const bool unended = replay->end == ReplayEnd::none && !session.playbackEnded();
+        const bool same = session.PlaybackMatches();
+        if (unended) {
+            const Replay now = session.Reached();
+            std::printf(
+                "Replay: level %d played its %zu recorded events to frame %lld, score %d, steps used %d: "
+                "%s\n",
+                replay->level, replay->events.size(), static_cast<long long>(now.frames), now.score,
+                now.steps, same ? "as recorded (the recording has no end)" : "NOT as recorded");
+        } else if (!session.playbackEnded()) {
+            std::printf("Replay: the level did not end within the run\n");
+        }
         if (!same && code == 0) code = 3;
     }
     session.Uninstall();

@@ -95,12 +95,8 @@ eng::OrderedJson ReplayState(const ReplaySession& session) {
     if (const Replay* p = session.playback()) {
         eng::OrderedJson playback = {{"level", p->level}, {"seed", p->seed}, {"recorded", EndOf(*p)}};
         playback["ended"] = session.playbackEnded();
-        if (session.playbackEnded()) {
-            playback["reached"] = EndOf(a);
-            playback["matches"] = a.end == p->end && a.score == p->score && a.steps == p->steps;
-        } else {
-            playback["matches"] = false;
-        }
+        playback["reached"] = EndOf(session.Reached());
+        playback["matches"] = session.PlaybackMatches();
         out["playback"] = playback;
     }
     return out;

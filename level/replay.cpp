@@ -73,6 +73,8 @@ std::string Body(const Replay& r) {
     PutVar(b, uint64_t(r.end));
     PutVar(b, uint64_t(r.score));
     PutVar(b, uint64_t(r.steps));
+    PutVar(b, uint64_t(r.frames));
+    PutVar(b, r.continueOffered ? 1u : 0u);
     PutVar(b, r.events.size());
     int64_t frame = 0, x = 0, y = 0;
     for (const ReplayEvent& e : r.events) {
@@ -110,9 +112,10 @@ bool ParseBody(const std::string& b, Replay& out, std::string& error) {
         return false;
     }
     const uint64_t level = in.Var(), seed = in.Var(), phase = in.Var(), end = in.Var(), score = in.Var(),
-                   steps = in.Var(), count = in.Var();
+                   steps = in.Var(), frames = in.Var(), flags = in.Var(), count = in.Var();
     if (!in.ok || level < 1 || level > uint64_t(CCConfig::LimitLevel) || seed > 0xFFFFFFFFu || phase > 5 ||
-        end > 2 || score > kMaxScore || steps > kMaxSteps || count > data.size()) {
+        end > 2 || score > kMaxScore || steps > kMaxSteps || frames > uint64_t(kMaxFrame) || flags > 1 ||
+        count > data.size()) {
         error = "the replay is damaged (a field is out of range)";
         return false;
     }
@@ -123,6 +126,8 @@ bool ParseBody(const std::string& b, Replay& out, std::string& error) {
     r.end = ReplayEnd(end);
     r.score = int(score);
     r.steps = int(steps);
+    r.frames = int64_t(frames);
+    r.continueOffered = flags == 1;
     int64_t frame = 0, x = 0, y = 0;
     for (uint64_t i = 0; i < count && in.ok; ++i) {
         const uint64_t head = in.Var();
@@ -155,6 +160,7 @@ bool ParseBody(const std::string& b, Replay& out, std::string& error) {
         e.y = int32_t(y);
         r.events.push_back(e);
     }
+    if (in.ok && !r.events.empty() && r.events.back().frame > r.frames) in.ok = false;  // input past the end
     if (!in.ok || in.at != data.size()) {
         error = "the replay is damaged (its events do not read)";
         return false;

@@ -11,8 +11,8 @@
 //
 // The bytes: "FZRP", the format, the packing (0 stored, 1 deflated), then the body: varints of
 // the rules version, level, seed, phase, the end (0 none, 1 success, 2 defeat), score, steps
-// used, the event count and the events (frame step << 2 | kind, then for a press or move the
-// point's step on the 1/1024 grid, zigzagged), and the body's CRC-32 last.
+// used, frames, flags (1: the continue offer), the event count and the events (frame step << 2 | kind, then
+// for a press or move the point's step on the 1/1024 grid, zigzagged), and the body's CRC-32 last.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +43,10 @@ struct Replay {
     ReplayEnd end = ReplayEnd::none;
     int score = 0;
     int steps = 0;
+    /// Frames from the level's start to the attempt's end (or to where it was cut off).
+    int64_t frames = 0;
+    /// A defeat offered "+5 steps" (the player's game); the balancer's runs play without.
+    bool continueOffered = true;
     std::vector<ReplayEvent> events;
     bool operator==(const Replay&) const = default;
 };

@@ -100,11 +100,13 @@ void ReplaySession::OnLevelStart(const Args&) {
     attempt_ = {};
     attempt_.seed = attemptSeed_;
     attempt_.phase = int(startFrame_ % 6);
+    attempt_.continueOffered = LevelManager::ContinueOffered();
     attempt_.level = 0;  // known once the level is up
     lastX_ = lastY_ = 0;
     if (pending_) {
         playback_ = std::move(pending_);
         pending_.reset();
+        LevelManager::ContinueOffered() = playback_->continueOffered;
         next_ = 0;
         playbackEnded_ = false;
         eng::Input::UseScriptedPointer(true);
@@ -128,6 +130,7 @@ void ReplaySession::OnLevelEnd(ReplayEnd end) {
         attempt_.steps = lm->ccScene->GetTemp("step");
     }
     attempt_.end = end;
+    attempt_.frames = eng::Time::frameCount() - startFrame_;
     ++ended_;
     if (playback_) {
         playbackEnded_ = true;
@@ -164,4 +167,30 @@ void ReplaySession::OnFrameBegin() {
         const eng::Vec2 pixel = cam ? cam->WorldToScreenPoint({world.x, world.y, 0}).xy() : eng::Vec2{};
         eng::Input::SetScriptedPointerAt(e.kind != ReplayEventKind::release, pixel, world);
     }
+}
+
+bool ReplaySession::PlaybackAtCut() const {
+    return playback_ && inAttempt_ && playback_->end == ReplayEnd::none &&
+           eng::Time::frameCount() - startFrame_ >= playback_->frames;
+}
+
+Replay ReplaySession::Reached() const {
+    Replay r = attempt_;
+    if (!inAttempt_) return r;
+    r.frames = eng::Time::frameCount() - startFrame_;
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
+        r.level = lm->curLevel;
+        r.score = lm->ccScene->GetTemp("score");
+        r.steps = lm->ccScene->GetTemp("step");
+    }
+    return r;
+}
+
+bool ReplaySession::PlaybackMatches() const {
+    if (!playback_) return false;
+    const Replay r = Reached();
+    // A recording cut off (a balancer's timeout) is matched where it was cut.
+    const bool ended =
+        playbackEnded_ || (playback_->end == ReplayEnd::none && inAttempt_ && r.frames == playback_->frames);
+    return ended && r.end == playback_->end && r.score == playback_->score && r.steps == playback_->steps;
 }

@@ -45,7 +45,14 @@ class ReplaySession : public eng::EngineSystem {
     /// The replay being played, once its attempt has begun or ended (null otherwise).
     const Replay* playback() const { return playback_ ? &*playback_ : nullptr; }
     bool playbackEnded() const { return playbackEnded_; }
+    /// The replay played has no end (it was cut off) and its level has run as many frames.
+    bool PlaybackAtCut() const;
 
+    /// The attempt as it stands: while it runs, with the level's score and steps so far.
+    Replay Reached() const;
+    /// The replay played has ended as recorded (a recording without an end: its level still runs,
+    /// at the recorded score and steps).
+    bool PlaybackMatches() const;
     /// The attempt under way (or the last one, once ended).
     const Replay& attempt() const { return attempt_; }
     bool inAttempt() const { return inAttempt_; }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/level_runner.h"
 #include "engine/core/json.h"
 #include "level/replay.h"
 #include "support/game_exe.h"
@@ -118,12 +119,39 @@ TEST(Replay, ARecordedAttemptPlaysBackToItsEndAtOtherShapesWithoutTheSave) {
     EXPECT_FALSE(fs::exists(home.path() / "fizzlebrook")) << "playback wrote no save of the player's";
 }
 
+// A balancer's run cut off by its frame cap is kept, and the game plays that very run again.
+TEST(Replay, TheLevelRunnerKeepsARunThatTimedOutAndItReplaysExactly) {
+    testsupport::TempDir home;
+    LevelRunnerOptions options;
+    options.keepReplaysDir = (home.path() / "keep").string();
+    options.frameCap = 900;
+    LevelRunResult result;
+    {
+        LevelRunner runner(options);
+        ASSERT_TRUE(runner.Init());
+        result = runner.Play(13, 5);
+    }
+    ASSERT_TRUE(result.timedOut);
+    const fs::path file = home.path() / "keep" / "level13-seed5.fzr";
+    ASSERT_TRUE(fs::exists(file));
+    const fs::path dump = home.path() / "state.json";
+    const Outcome play =
+        RunExe("--replay '" + file.string() + "' --window 800x600 --dump-state '" + dump.string() + "'",
+               home.path());
+    EXPECT_EQ(play.code, 0) << play.out;
+    const eng::Json state = ReadJson(dump);
+    EXPECT_EQ(state["level"]["temp"]["score"], result.score) << play.out;
+    EXPECT_EQ(state["level"]["temp"]["step"], result.stepsUsed);
+    EXPECT_EQ(state["replay"]["playback"]["matches"], true);
+}
+
 TEST(Replay, DamagedForeignAndNonFileReplaysAreRefusedBeforeAnythingStarts) {
     testsupport::TempDir home;
     Replay good;
     good.level = 3;
     good.seed = 5;
     good.events = {{ReplayEventKind::press, 300, 100, -200}, {ReplayEventKind::release, 320, 100, -200}};
+    good.frames = 400;
     const std::string bytes = EncodeReplay(good);
     Replay foreign = good;
     foreign.rules = kRulesVersion + 1;

@@ -27,6 +27,7 @@ Replay Sample() {
         r.events.push_back({ReplayEventKind::release, ++frame, x, y});
         frame += 90;
     }
+    r.frames = frame;
     return r;
 }
 
@@ -85,6 +86,7 @@ TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
         {"level 201", [](Replay& r) { r.level = 201; }, "out of range"},
         {"phase 6", [](Replay& r) { r.phase = 6; }, "out of range"},
         {"events out of order", [](Replay& r) { r.events[3].frame = 1; }, "events"},
+        {"input past the end", [](Replay& r) { r.frames = 10; }, "events"},
     };
     for (const Case& c : cases) {
         Replay r = Sample();
