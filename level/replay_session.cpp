@@ -133,8 +133,9 @@ void ReplaySession::OnLevelEnd(ReplayEnd end) {
     attempt_.frames = eng::Time::frameCount() - startFrame_;
     ++ended_;
     if (playback_) {
+        // The end screen is the player's again (in a window): the OS pointer takes over.
         playbackEnded_ = true;
-        eng::Input::SetScriptedPointer(false, eng::Input::mousePosition().xy());
+        eng::Input::UseScriptedPointer(false);
     }
     if (onAttemptEnd) onAttemptEnd(attempt_);
 }
