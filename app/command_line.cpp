@@ -35,7 +35,8 @@ std::string ParseWindowSize(const std::string& text, int& width, int& height) {
 std::string CheckNoEmptyValues(const std::vector<std::string>& args) {
     static constexpr const char* valued[] = {
         "--frames",         "--seconds",          "--seed",   "--data-dir",   "--resources", "--window",
-        "--screenshot-dir", "--screenshot-every", "--script", "--dump-state", "--level"};
+        "--screenshot-dir", "--screenshot-every", "--script", "--dump-state", "--level",     "--record",
+        "--replay"};
     for (size_t i = 0; i < args.size(); ++i)
         for (const char* opt : valued) {
             const std::string o = opt;

@@ -1,6 +1,10 @@
 #include "app/game_app.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/autoplay_control.h"
@@ -15,6 +19,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_lock.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/platform/main_loop.h"
 #include "framework/cc_config.h"
@@ -23,6 +28,7 @@
 #include "framework/register.h"
 #include "level/level_manager.h"
 #include "level/register.h"
+#include "level/replay_session.h"
 #include "presentation/asset_lib.h"
 #include "presentation/graphic_system.h"
 #include "presentation/gui_system.h"
@@ -128,6 +134,14 @@ struct GameRun {
     long long frameLimit = 0;
     long long frame = 0;
     bool quitOnEnd = false;
+    ReplaySession session;
+    std::optional<Replay> replay;      // --replay: what is played back
+    std::filesystem::path replayData;  // its throwaway data folder
+
+    // --replay: reads and checks the file, and points the run at a throwaway data folder. -1 to
+    // go on, else the exit code.
+    int LoadReplay();
+    void AttemptEnded(const Replay& attempt);
 
     // Engine, services and the first scene. -1 when the frames may start, else the exit code.
     int Start();
@@ -160,7 +174,71 @@ int LockData(const std::string& dataDir) {
     return -1;
 }
 
+int GameRun::LoadReplay() {
+    std::string bytes, error;
+    const auto status = eng::platform::ReadBoundedFile(o.replayFile, kMaxReplayBytes,
+                                                       eng::platform::FollowLinks::yes, bytes, error);
+    Replay r;
+    if (status != eng::platform::ReadStatus::ok) {
+        if (error.empty()) error = "no such file";
+    } else {
+        DecodeReplay(bytes, r, error);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "fizzlebrook: replay %s refused: %s\n", o.replayFile.c_str(), error.c_str());
+        return 2;
+    }
+    // Playback never writes the player's save: it plays on a fresh folder of its own.
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "fizz-replay-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "fizzlebrook: replay: cannot make a temporary data folder\n");
+        return 1;
+    }
+    replayData = pattern;
+    o.dataDir = pattern;
+    o.level = r.level;
+    o.autoplay = false;
+    o.demo = false;
+    o.fixedStep = true;
+    replay = r;
+    return -1;
+}
+
+void GameRun::AttemptEnded(const Replay& attempt) {
+    if (replay && session.playback() && session.playbackEnded()) {
+        const bool same =
+            attempt.end == replay->end && attempt.score == replay->score && attempt.steps == replay->steps;
+        std::printf("Replay: level %d ended %s, score %d, steps used %d: %s\n", attempt.level,
+                    ReplayEndName(attempt.end), attempt.score, attempt.steps,
+                    same ? "as recorded" : "NOT as recorded");
+        if (!same)
+            std::printf("Replay: the recording ended %s, score %d, steps used %d\n",
+                        ReplayEndName(replay->end), replay->score, replay->steps);
+        std::fflush(stdout);
+    }
+    if (o.recordFile.empty()) return;
+    // Written whole beside the file and moved over it, so a reader never sees half a replay.
+    const std::filesystem::path file = o.recordFile;
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << EncodeReplay(attempt);
+        if (!out) {
+            eng::Log::Error("record: cannot write " + tmp.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) eng::Log::Error("record: cannot write " + file.string() + ": " + ec.message());
+}
+
 int GameRun::Start() {
+    if (!o.replayFile.empty())
+        if (int code = LoadReplay(); code >= 0) return code;
+    if (!o.recordFile.empty()) o.fixedStep = true;  // a replay repeats frame by frame
     if (int code = LockData(o.dataDir); code >= 0) return code;
     eng::EngineOptions eo;
     eo.headless = o.headless;
@@ -181,6 +259,14 @@ int GameRun::Start() {
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();
     InstallGameServices();
+    session.Install();
+    session.onAttemptEnd = [this](const Replay& attempt) { AttemptEnded(attempt); };
+    if (replay) {
+        session.Play(*replay);
+    } else if (o.seed) {
+        session.ArmSeed(*o.seed);  // the first level attempt plays with the run's seed
+    }
+    const int phase = replay ? replay->phase : -1;
 
     int level = o.level > 0 ? o.level : (o.demo ? 1 : 0);
     bool autoplay = o.autoplay || o.demo;
@@ -190,9 +276,11 @@ int GameRun::Start() {
         // player's pick from level selection would.
         // Only the run's first "GameBegin" starts it (the flag is this run's, not the process's).
         auto hook = std::make_shared<int>(0);
-        MsgSystem::Add("GameBegin", Callback([level, hook](const Args&) {
+        // A replay starts its level on the frame of the 6-frame cycle its recording started on.
+        MsgSystem::Add("GameBegin", Callback([level, hook, phase](const Args&) {
                            if (*hook) return;
-                           *hook = eng::Engine::AddFrameHook([level, hook] {
+                           *hook = eng::Engine::AddFrameHook([level, hook, phase] {
+                               if (phase >= 0 && eng::Time::frameCount() % 6 != phase) return;
                                eng::Engine::RemoveFrameHook(*hook);
                                DataSystem::SetRuntimeData("selectLevel", level);
                                CCGame::Start();
@@ -204,12 +292,14 @@ int GameRun::Start() {
 
     if (!o.scriptFile.empty()) {
         if (!script.Load(o.scriptFile, o.screenshotDir)) {
+            session.Uninstall();
             eng::Engine::Shutdown();
             return 2;
         }
         haveScript = true;
     }
     if (!eng::SceneManager::LoadSceneNow("Main")) {
+        session.Uninstall();
         eng::Engine::Shutdown();
         return 1;
     }
@@ -220,7 +310,7 @@ int GameRun::Start() {
         long long f = (long long)(o.seconds * 60.0 + 0.5);
         frameLimit = frameLimit > 0 ? std::min(frameLimit, f) : f;
     }
-    quitOnEnd = o.headless && o.autoplay && !o.demo && !haveScript && o.quitAtEnd;
+    quitOnEnd = o.headless && (o.autoplay || replay) && !o.demo && !haveScript && o.quitAtEnd;
     return -1;
 }
 
@@ -229,6 +319,8 @@ bool GameRun::Step() {
     ++frame;
     if (!eng::Engine::RunFrame()) return false;
     if (haveScript && script.finished() && o.headless && frameLimit == 0) return false;
+    // A replay of an attempt cut off (a balancer's timeout) stops on the frame it was cut at.
+    if (replay && o.headless && session.PlaybackAtCut()) return false;
     // Leave a second for the end screen to come in, then stop.
     if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90)
         return false;
@@ -242,7 +334,27 @@ int GameRun::Finish() {
     if (o.headless && o.autoplay && watch.result.empty()) {
         std::printf("No result: the level did not end within the run\n");
     }
+    if (replay) {
+        const bool unended = replay->end == ReplayEnd::none && !session.playbackEnded();
+        const bool same = session.PlaybackMatches();
+        if (unended) {
+            const Replay now = session.Reached();
+            std::printf(
+                "Replay: level %d played its %zu recorded events to frame %lld, score %d, steps used %d: "
+                "%s\n",
+                replay->level, replay->events.size(), static_cast<long long>(now.frames), now.score,
+                now.steps, same ? "as recorded (the recording has no end)" : "NOT as recorded");
+        } else if (!session.playbackEnded()) {
+            std::printf("Replay: the level did not end within the run\n");
+        }
+        if (!same && code == 0) code = 3;
+    }
+    session.Uninstall();
     eng::Engine::Shutdown();
+    if (!replayData.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(replayData, ec);
+    }
     return code;
 }
 }  // namespace

@@ -23,6 +23,8 @@ struct GameOptions {
     bool demo = false;      ///< headless demo: level 1 autoplayed (play.sh without a display)
     bool quitAtEnd = true;  ///< with --autoplay headless: stop once an end screen is open
     bool audio = true;
+    std::string recordFile;  ///< each level attempt that ends is written here as a replay
+    std::string replayFile;  ///< play this replay back (on a throwaway data folder)
 };
 
 namespace eng {
@@ -41,5 +43,7 @@ void InstallGameServices();
 inline constexpr int DataFolderInUseExit = 5;
 /// Runs the game until quit or the frame/time limit. Returns the process exit code: 0, 1 when
 /// the engine or the first scene cannot start, 2 for a script refused at load, 3 when a script
-/// step failed, 4 when the state dump could not be written, DataFolderInUseExit.
+/// step failed or a replay did not end as recorded, 4 when the state dump could not be written,
+/// DataFolderInUseExit. A replay that cannot be read, is damaged or is of other rules exits with
+/// 2 before anything starts.
 int RunGame(const GameOptions& options);

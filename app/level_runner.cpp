@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/game_app.h"
@@ -20,6 +21,7 @@
 #include "framework/msg_system.h"
 #include "level/autoplayer.h"
 #include "level/level_manager.h"
+#include "level/replay_session.h"
 #include "presentation/gui_system.h"
 
 namespace {
@@ -44,29 +46,11 @@ std::filesystem::path MakeTempDataDir() {
 
 }  // namespace
 
-// Seeds the generator when the next scene load begins, before the new level sets itself up: the
-// frames of the masked switch still run the old scene (an end screen, the menu), whose draws
-// would otherwise shift the level's.
-class SeedAtSceneLoad : public eng::EngineSystem {
-  public:
-    void Arm(uint32_t seed) {
-        seed_ = seed;
-        armed_ = true;
-    }
-    void OnSceneUnload() override {
-        if (!armed_) return;
-        armed_ = false;
-        eng::Random::Seed(seed_);
-    }
-
-  private:
-    uint32_t seed_ = 0;
-    bool armed_ = false;
-};
-
 struct LevelRunner::State {
     LevelRunnerOptions options;
-    SeedAtSceneLoad seeder;
+    // Seeds each level as its scene loads (the frames of the masked switch still run the old
+    // scene, whose draws would otherwise shift the level's) and keeps its input as a replay.
+    ReplaySession session;
     std::filesystem::path tempDir;
     bool started = false;
     long long framesAtInit = 0;
@@ -82,6 +66,7 @@ LevelRunner::LevelRunner(LevelRunnerOptions options) : s_(std::make_unique<State
 
 LevelRunner::~LevelRunner() {
     if (s_->started) {
+        s_->session.Uninstall();
         MsgSystem::Remove("LevelSuccess", s_->onSuccess);
         MsgSystem::Remove("LevelDefeat", s_->onDefeat);
         eng::Engine::Shutdown();
@@ -128,7 +113,9 @@ bool LevelRunner::Init() {
     s_->started = true;
     RegisterGameComponents();
     InstallGameServices();
-    eng::Engine::AddSystem(&s_->seeder);
+    s_->session.Install();
+    if (o.keepReplaysDir.empty())
+        if (const char* dir = std::getenv("FIZZ_KEEP_REPLAYS"); dir && *dir) o.keepReplaysDir = dir;
     MsgSystem::Add("LevelSuccess", s_->onSuccess);
     MsgSystem::Add("LevelDefeat", s_->onDefeat);
     Autoplayer::Attach()->SetEnabled(false);
@@ -143,6 +130,21 @@ bool LevelRunner::Init() {
     eng::Engine::RunFrame();  // a player's pick comes a frame after the menu is up at the earliest
     s_->framesAtInit = eng::Time::frameCount();
     return true;
+}
+
+void LevelRunner::KeepReplay(const LevelRunResult& r) const {
+    Replay replay = s_->session.Reached();
+    replay.level = r.level;
+    replay.score = r.score;
+    replay.steps = r.stepsUsed;
+    std::error_code ec;
+    std::filesystem::create_directories(s_->options.keepReplaysDir, ec);
+    const std::filesystem::path file =
+        std::filesystem::path(s_->options.keepReplaysDir) /
+        ("level" + std::to_string(r.level) + "-seed" + std::to_string(r.seed) + ".fzr");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << EncodeReplay(replay);
+    if (!out) eng::Log::Error("level runner: cannot keep the replay " + file.string());
 }
 
 LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
@@ -161,7 +163,7 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
     // ran before it.
     while (eng::Time::frameCount() % kPhaseFrames != 0) eng::Engine::RunFrame();
     eng::Random::Seed(seed);
-    s_->seeder.Arm(seed);
+    s_->session.ArmSeed(seed);
     s_->announced.clear();
     DataSystem::SetRuntimeData("selectLevel", level);
     CCGame::Start();
@@ -245,6 +247,7 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
         CCGame::Stop();
     }
     if (!r.won) r.stepsLeftAtTarget = -1;
+    if (!o.keepReplaysDir.empty() && (r.timedOut || (!r.won && o.keepDefeats))) KeepReplay(r);
     if (!r.won) r.scoreAtTarget = 0;
     r.frames = eng::Time::frameCount() - firstFrame;
     r.gameSeconds = eng::Time::time() - startTime;

@@ -73,6 +73,11 @@ struct LevelRunnerOptions {
     bool stopAtTarget = false;
     /// Keep the game's log off stderr.
     bool quiet = true;
+    /// A folder where each run that timed out or stalled (and with keepDefeats each lost one) is
+    /// kept as a replay, "level<N>-seed<S>.fzr" with the game's seed: `fizzlebrook --replay` plays
+    /// that very run again. Empty: $FIZZ_KEEP_REPLAYS when set, else none kept.
+    std::string keepReplaysDir;
+    bool keepDefeats = false;
     /// Called after every frame of a level once its scene is up (LevelManager::GetInstance() is
     /// then the level being played): a tool's window on the level as it goes.
     std::function<void()> afterFrame;
@@ -101,5 +106,6 @@ class LevelRunner {
 
   private:
     struct State;
+    void KeepReplay(const LevelRunResult& r) const;
     std::unique_ptr<State> s_;
 };

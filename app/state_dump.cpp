@@ -19,6 +19,7 @@
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
+#include "level/replay_session.h"
 #include "presentation/gui_system.h"
 #include "presentation/launch.h"
 
@@ -84,6 +85,33 @@ eng::OrderedJson CollectScreens() {
 }
 }  // namespace
 
+namespace {
+eng::OrderedJson EndOf(const Replay& r) {
+    return {{"end", ReplayEndName(r.end)}, {"score", r.score}, {"steps", r.steps}};
+}
+
+// The level attempt as recorded so far (its whole input, as a link carries it), and a replay
+// being played: what the recording ended on, what the playback reached, and whether they agree.
+eng::OrderedJson ReplayState(const ReplaySession& session) {
+    eng::OrderedJson out;
+    const Replay& a = session.attempt();
+    eng::OrderedJson attempt = {{"level", a.level}, {"seed", a.seed}, {"inProgress", session.inAttempt()}};
+    attempt.update(EndOf(a));
+    attempt["events"] = a.events.size();
+    attempt["link"] = ReplayToLinkText(a);
+    out["attempt"] = attempt;
+    out["attemptsEnded"] = session.attemptsEnded();
+    if (const Replay* p = session.playback()) {
+        eng::OrderedJson playback = {{"level", p->level}, {"seed", p->seed}, {"recorded", EndOf(*p)}};
+        playback["ended"] = session.playbackEnded();
+        playback["reached"] = EndOf(session.Reached());
+        playback["matches"] = session.PlaybackMatches();
+        out["playback"] = playback;
+    }
+    return out;
+}
+}  // namespace
+
 eng::OrderedJson CollectGameState() {
     eng::OrderedJson j;
     j["gameState"] = CCGame::GetStateName(CCGame::gameState());
@@ -132,6 +160,7 @@ eng::OrderedJson CollectGameState() {
         level["balls"] = board;
         j["level"] = level;
     }
+    if (const ReplaySession* session = ReplaySession::Current()) j["replay"] = ReplayState(*session);
     return j;
 }
 

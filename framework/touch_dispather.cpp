@@ -1,5 +1,7 @@
 #include "framework/touch_dispather.h"
 
+#include <cmath>
+
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -70,6 +72,23 @@ void TouchDispather::Update() {
     }
 }
 
+eng::Vec2 TouchDispather::OnGrid(eng::Vec2 world) {
+    constexpr float kGrid = 1024.0f;
+    return {std::round(world.x * kGrid) / kGrid, std::round(world.y * kGrid) / kGrid};
+}
+
+bool TouchDispather::BoardPoint(eng::Vec3 pixels, eng::Vec2& out) const {
+    eng::Vec2 world;
+    if (eng::Input::mouseWorldPosition(world)) {
+        out = OnGrid(world);
+        return true;
+    }
+    eng::Camera* cam = rootCamera_.get();
+    if (!cam) return false;
+    out = OnGrid(cam->ScreenPointToRayOrigin(pixels).xy());
+    return true;
+}
+
 void TouchDispather::SetMouseInfo(eng::Vec3 pos) {
     if (!inputInfo_) {
         StartTouch(pos, 0);
@@ -77,13 +96,26 @@ void TouchDispather::SetMouseInfo(eng::Vec3 pos) {
     }
     inputInfo_->curInputPos = pos;
     inputInfo_->curFingerID = 0;
-    if (eng::Distance(inputInfo_->curInputPos, inputInfo_->lastInputPos) < deltaMove) return;
+    eng::Vec2 board;
+    if (BoardPoint(pos, board) && inputInfo_->onBoard) {
+        inputInfo_->curBoardPos = board;
+        const eng::Vec2 d = board - inputInfo_->lastBoardPos;
+        if (std::sqrt(d.x * d.x + d.y * d.y) < deltaMoveBoard) return;
+        inputInfo_->lastBoardPos = board;
+    } else if (eng::Distance(inputInfo_->curInputPos, inputInfo_->lastInputPos) < deltaMove) {
+        return;
+    }
     inputInfo_->lastInputPos = pos;
     UpdateTouchState();
 }
 
 void TouchDispather::StartTouch(eng::Vec3 pos, int fingerID) {
     inputInfo_ = std::make_shared<TouchDispathInfo>(pos, fingerID);
+    eng::Vec2 board;
+    if (BoardPoint(pos, board)) {
+        inputInfo_->onBoard = true;
+        inputInfo_->lastBoardPos = inputInfo_->curBoardPos = board;
+    }
     inputState_ = TouchDispathState::START;
     Send(TouchDispathEvent::CC_TOUCH_START);
 }

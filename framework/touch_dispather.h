@@ -50,6 +50,12 @@ struct TouchDispathInfo {
     TouchDispathInfo(eng::Vec3 pos, int fingerID) : lastInputPos(pos), lastFingerID(fingerID) {}
     eng::Vec3 lastInputPos;  ///< screen pixels: the start, later the last reported move
     eng::Vec3 curInputPos;   ///< the latest frame's position; (0, 0, 0) in the start message
+    /// The same two points in the root camera's world (the board), on a grid of 1/1024 unit, when
+    /// `onBoard`: the start and last reported move, and the latest frame's point. A scripted event
+    /// aimed at a world point gives it as it is; else the root camera maps the pixels. The game
+    /// decides on these, never on pixels, so one gesture plays alike at every window size.
+    eng::Vec2 lastBoardPos, curBoardPos;
+    bool onBoard = false;
     int lastFingerID = 0;
     int curFingerID = 0;
 };
@@ -74,7 +80,13 @@ class TouchDispather : public eng::Component {
     void ResetTouchInfo();
 
     bool isActived = true;
-    float deltaMove = 1.0f;  ///< smallest reported move, in screen pixels
+    float deltaMove = 1.0f;  ///< smallest reported move, in screen pixels (without a root camera)
+    /// Smallest reported move on the board, in world units (with a root camera): a pixel of a
+    /// small phone, and the same on every screen.
+    float deltaMoveBoard = 0.01f;
+
+    /// A world point on the dispatcher's grid (1/1024 unit): what a recording keeps, exactly.
+    static eng::Vec2 OnGrid(eng::Vec2 world);
 
     void Awake() override;
     void Update() override;
@@ -82,6 +94,7 @@ class TouchDispather : public eng::Component {
     void Save(eng::Json& props) const override;
 
   private:
+    bool BoardPoint(eng::Vec3 pixels, eng::Vec2& out) const;
     void SetMouseInfo(eng::Vec3 pos);
     void StartTouch(eng::Vec3 pos, int fingerID);
     void UpdateTouchState();

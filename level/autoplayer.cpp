@@ -160,6 +160,15 @@ bool Autoplayer::ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out
     return true;
 }
 
+// The pointer onto a ball's centre: its pixels for the interface, its point for the board, so the
+// board sees the same spot at every window size.
+bool Autoplayer::PointAt(bool down, const std::shared_ptr<Ball>& ball) {
+    eng::Node* n = ball ? ball->GetNode() : nullptr;
+    if (!n || !ScreenPointOf(ball, lastPixel_)) return false;
+    eng::Input::SetScriptedPointerAt(down, lastPixel_, n->position().xy());
+    return true;
+}
+
 bool Autoplayer::AtRest(const BallList& balls) const {
     return std::all_of(balls.begin(), balls.end(),
                        [this](const auto& b) { return LevelManager::BallAtRest(b.get(), settledSpeed); });
@@ -212,8 +221,7 @@ void Autoplayer::StartDrag(const BallList& link) {
     plan_ = plan;
     planIndex_ = 0;
     subStep_ = 0;
-    lastPixel_ = first;
-    eng::Input::SetScriptedPointer(true, first);  // the press lands on the first ball
+    PointAt(true, plan_.front());  // the press lands on the first ball
 }
 
 void Autoplayer::StepDrag() {
@@ -235,14 +243,10 @@ void Autoplayer::StepDrag() {
         release();
         return;
     }
-    eng::Vec2 from, to;
-    if (!ScreenPointOf(plan_[planIndex_], from) || !ScreenPointOf(plan_[planIndex_ + 1], to)) {
+    // One frame per ball: onto the centre of the next one, which joins the link.
+    if (!plan_[planIndex_] || !plan_[planIndex_]->GetNode() || !PointAt(true, plan_[planIndex_ + 1])) {
         release();
         return;
     }
-    // One frame per ball: onto the centre of the next one, which joins the link.
-    (void)from;
-    lastPixel_ = to;
-    eng::Input::SetScriptedPointer(true, to);
     ++planIndex_;
 }

@@ -68,6 +68,7 @@ class Autoplayer : public eng::Component {
     void StartDrag(const BallList& link);
     void StepDrag();
     bool ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out) const;
+    bool PointAt(bool down, const std::shared_ptr<Ball>& ball);
     eng::Vec2 Lerp(eng::Vec2 a, eng::Vec2 b, float t) const { return a + (b - a) * t; }
 
     BallList plan_;

@@ -139,6 +139,8 @@ class LevelManager : public eng::Component, public ITouchListener {
     void OnTouchEnd(const Args& args) override;
     /// The ball under a screen point (ray through the root camera, then down into "Ball").
     BallPtr FindBallAtScreen(eng::Vec3 screenPos) const;
+    /// The ball under a point of the board (world units).
+    BallPtr FindBallAt(eng::Vec2 boardPos) const;
     /// Places a line trigger on `ball` turned by `rotate` degrees; a disabled one only previews.
     void TriggerStart(const BallPtr& ball, float rotate, bool enabled);
     /// Shows the link's score (hidden for an empty link).
@@ -303,7 +305,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     void UpdateScreenShake();
     void MoveViews(eng::Vec3 offset);  // the board's cameras, `offset` from their fitted place
     void DrawLinkLine();
-    void TrackPointer(eng::Vec3 screenPos);
+    void TrackPointer(eng::Vec2 boardPos);
     void UpdateWobbles();
     void WatchLesson();
     void ShowHintLight(const BallList& balls);

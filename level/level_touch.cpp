@@ -43,14 +43,32 @@ bool PressedOnInterface(const TouchDispathInfo* info) {
     return info && eng::RaycastUI(info->lastInputPos.xy()) != nullptr;
 }
 
+// Where a gesture's point lies on the board: the dispatcher's board point, or (a message made
+// without one) its pixels through the board's camera.
+bool BoardPointOf(const TouchDispathInfo* info, bool latest, eng::Vec2& out) {
+    if (!info) return false;
+    if (info->onBoard) {
+        out = latest ? info->curBoardPos : info->lastBoardPos;
+        return true;
+    }
+    TouchDispather* touch = TouchDispather::GetInstance();
+    eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
+    if (!cam) return false;
+    out = cam->ScreenPointToRayOrigin(latest ? info->curInputPos : info->lastInputPos).xy();
+    return true;
+}
+
 }  // namespace
 
 LevelManager::BallPtr LevelManager::FindBallAtScreen(eng::Vec3 screenPos) const {
     TouchDispather* touch = TouchDispather::GetInstance();
     eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
     if (!cam) return nullptr;
-    const eng::Vec3 origin = cam->ScreenPointToRayOrigin(screenPos);
-    eng::RaycastHit2D hit = eng::Physics2D::Raycast(origin.xy(), {0, -1}, 1000, eng::Layers::Mask({"Ball"}));
+    return FindBallAt(cam->ScreenPointToRayOrigin(screenPos).xy());
+}
+
+LevelManager::BallPtr LevelManager::FindBallAt(eng::Vec2 boardPos) const {
+    eng::RaycastHit2D hit = eng::Physics2D::Raycast(boardPos, {0, -1}, 1000, eng::Layers::Mask({"Ball"}));
     if (!hit || !hit.collider->node() || hit.collider->node()->tag() != "Ball") return nullptr;
     auto* refer = hit.collider->node()->GetComponent<BallRefer>();
     return refer ? refer->GetBall() : nullptr;
@@ -62,9 +80,11 @@ void LevelManager::OnTouchStart(const Args& args) {
     ClearHint();
     if (levelInputState == LevelInputState::READY) return;
     const TouchDispathInfo* info = TouchInfo(args);
-    if (info) TrackPointer(info->lastInputPos);
+    eng::Vec2 at;
+    const bool located = BoardPointOf(info, false, at);
+    if (located) TrackPointer(at);
     if (PressedOnInterface(info)) return;
-    BallPtr ball = info ? FindBallAtScreen(info->lastInputPos) : nullptr;
+    BallPtr ball = located ? FindBallAt(at) : nullptr;
     refusedBall_.reset();
     if (!ball) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
@@ -87,8 +107,10 @@ void LevelManager::OnTouchStart(const Args& args) {
 void LevelManager::OnTouchMove(const Args& args) {
     if (levelInputState != LevelInputState::TOUCH || selectBalls.empty()) return;
     const TouchDispathInfo* info = TouchInfo(args);
-    if (info) TrackPointer(info->curInputPos);
-    BallPtr ball = info ? FindBallAtScreen(info->curInputPos) : nullptr;
+    eng::Vec2 at;
+    const bool located = BoardPointOf(info, true, at);
+    if (located) TrackPointer(at);
+    BallPtr ball = located ? FindBallAt(at) : nullptr;
     if (!ball) {
         refusedBall_.reset();  // off the balls: the next one tried is a new try
         return;
@@ -126,11 +148,9 @@ void LevelManager::OnTouchMove(const Args& args) {
     SingLink(grew);
 }
 
-void LevelManager::TrackPointer(eng::Vec3 screenPos) {
-    TouchDispather* touch = TouchDispather::GetInstance();
-    eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
-    pointerSeen_ = cam != nullptr;
-    if (cam) pointer_ = cam->ScreenPointToRayOrigin(screenPos);
+void LevelManager::TrackPointer(eng::Vec2 boardPos) {
+    pointerSeen_ = true;
+    pointer_ = {boardPos.x, boardPos.y, 0};
 }
 
 // The line through the link, and on from its last ball to the finger (cut into five as well), so

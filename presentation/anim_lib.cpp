@@ -146,8 +146,8 @@ eng::Routine AnimLib::ShakeRoutine(eng::Handle<eng::Node> node, float duration, 
         if (!n) co_return;
         remaining -= eng::Time::deltaTime();
         if (clock.Tick()) {
-            float r1 = eng::Random::Value();
-            float r2 = eng::Random::Value();
+            float r1 = eng::Cosmetic::Value();
+            float r2 = eng::Cosmetic::Value();
             n->SetLocalPosition(n->localPosition() +
                                 eng::Vec3{shakeDelta * (r1 - 0.5f), shakeDelta * (r2 - 0.5f), 0});
         }

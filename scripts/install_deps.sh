@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config clang libclang-rt-14-dev
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-      libbox2d-dev nlohmann-json3-dev libtweeny-dev libcli11-dev
+      libbox2d-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev libcli11-dev
       libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev fonts-dejavu-core python3
       xvfb xdotool valgrind clang-format git)
 if [ "${1:-}" = "--tools" ]; then

@@ -3,6 +3,7 @@
 // difficulty goals.
 //
 //   balancer [--levels 1-200] [--seeds 20] [--jobs N] [--csv file] [--png file]
+//            [--keep-replays DIR [--keep-defeats]]
 //
 // The work is split over N worker processes (fork), each a fresh headless game that plays one
 // (level, seed) after another through LevelRunner; the parent hands out the next pair as soon as a
@@ -741,6 +742,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--full", full, "Play each win to its end screen (the remaining-step conversion too)");
     cli.add_option("--resources", options.resourcesDir, "Resources folder (default: the build's)");
     cli.add_flag("--no-progress", quietProgress, "Do not print progress");
+    cli.add_option("--keep-replays", options.keepReplaysDir,
+                   "Keep each run that timed out or stalled here as a replay (fizzlebrook --replay)");
+    cli.add_flag("--keep-defeats", options.keepDefeats, "With --keep-replays: keep the lost runs too");
     std::string fromCsv;
     cli.add_option("--from-csv", fromCsv,
                    "Play nothing: read this table (from --csv) and report, plot it again");

@@ -11,6 +11,8 @@ struct Event {
     Kind kind;
     Vec2 pos;
     bool scripted = false;
+    bool hasWorld = false;  // a scripted event aimed at a world point
+    Vec2 world{};
 };
 
 struct InputState {
@@ -20,6 +22,8 @@ struct InputState {
     bool pressOutside = false;  // the OS press began beside the view: it and its release are dropped
     bool down = false, wasDown = false, back = false;
     Vec2 pos;
+    bool hasWorld = false;
+    Vec2 world;
 };
 InputState& P() {
     static InputState p;
@@ -61,11 +65,12 @@ bool Input::scriptedPointer() {
     return P().scripted;
 }
 
-void Input::SetScriptedPointer(bool down, Vec2 pixelPos) {
+namespace {
+void QueueScripted(bool down, Vec2 pixelPos, bool hasWorld, Vec2 world) {
     auto& p = P();
     if (!p.scripted) return;
     if (down != p.scriptDown) {
-        p.queue.push_back({down ? Kind::Down : Kind::Up, pixelPos, true});
+        p.queue.push_back({down ? Kind::Down : Kind::Up, pixelPos, true, hasWorld, world});
         p.scriptDown = down;
         return;
     }
@@ -73,9 +78,26 @@ void Input::SetScriptedPointer(bool down, Vec2 pixelPos) {
     for (auto it = p.queue.rbegin(); it != p.queue.rend(); ++it)
         if (it->scripted && IsPointer(*it)) {
             it->pos = pixelPos;
+            it->hasWorld = hasWorld;
+            it->world = world;
             return;
         }
-    p.queue.push_back({Kind::Move, pixelPos, true});
+    p.queue.push_back({Kind::Move, pixelPos, true, hasWorld, world});
+}
+}  // namespace
+
+void Input::SetScriptedPointer(bool down, Vec2 pixelPos) {
+    QueueScripted(down, pixelPos, false, {});
+}
+
+void Input::SetScriptedPointerAt(bool down, Vec2 pixelPos, Vec2 worldPos) {
+    QueueScripted(down, pixelPos, true, worldPos);
+}
+
+bool Input::mouseWorldPosition(Vec2& out) {
+    if (!P().hasWorld) return false;
+    out = P().world;
+    return true;
 }
 
 void Input::TapScripted(Vec2 pixelPos) {
@@ -125,6 +147,14 @@ void Input::OnOsKey(const std::string& keyName) {
     if (IsBackKey(keyName)) P().queue.push_back({Kind::Back, {}});
 }
 
+namespace {
+void Take(InputState& p, const Event& e) {
+    p.pos = e.pos;
+    p.hasWorld = e.hasWorld;
+    p.world = e.world;
+}
+}  // namespace
+
 void Input::BeginFrame() {
     auto& p = P();
     p.wasDown = p.down;
@@ -136,17 +166,17 @@ void Input::BeginFrame() {
             if (p.back) break;
             p.back = true;
         } else if (e.kind == Kind::Move) {
-            p.pos = e.pos;
+            Take(p, e);
             movedHeld = movedHeld || p.down;
         } else if ((e.kind == Kind::Down) == p.down) {
-            p.pos = e.pos;  // a press while held (a second button, a lost release): a move
+            Take(p, e);  // a press while held (a second button, a lost release): a move
             movedHeld = movedHeld || p.down;
         } else {
             // One change of the button per frame; a release waits while this frame shows the
             // moves held before it.
             if (changed || (e.kind == Kind::Up && movedHeld)) break;
             p.down = e.kind == Kind::Down;
-            p.pos = e.pos;
+            Take(p, e);
             changed = true;
         }
         p.queue.pop_front();

@@ -33,6 +33,13 @@ class Input {
     /// The scripted pointer from the next frame on: a change of `down` is queued as a press or a
     /// release; a position alone moves the pointer (several in one frame: the last one counts).
     static void SetScriptedPointer(bool down, Vec2 pixelPos);
+    /// The same, aimed at a world point: `pixelPos` is where the interface sees it, and whoever
+    /// maps the pointer into a world (the game's board) takes `worldPos` as it is, so a recorded
+    /// or planned gesture lands on the same spot whatever the window's size and the camera's
+    /// rounding.
+    static void SetScriptedPointerAt(bool down, Vec2 pixelPos, Vec2 worldPos);
+    /// The world point of this frame's pointer when a scripted event named one.
+    static bool mouseWorldPosition(Vec2& out);
     /// A press and a release at `pixelPos` queued together, as an instant click or tap arrives.
     static void TapScripted(Vec2 pixelPos);
     /// A key pressed by a script, by SDL's key name ("Escape").

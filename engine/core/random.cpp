@@ -6,8 +6,12 @@
 
 namespace eng {
 namespace {
-std::mt19937& Gen() {
+std::mt19937& Game() {
     static std::mt19937 g(12345u);
+    return g;
+}
+std::mt19937& Looks() {
+    static std::mt19937 g(54321u);
     return g;
 }
 
@@ -17,13 +21,13 @@ std::mt19937& Gen() {
 // the native game keeps the sequences it always had.
 
 // An int in [0, range) by Lemire's multiply-and-reject (libstdc++'s way for a 32-bit engine).
-uint32_t Below(uint32_t range) {
-    uint64_t product = uint64_t(Gen()()) * range;
+uint32_t Below(std::mt19937& gen, uint32_t range) {
+    uint64_t product = uint64_t(gen()) * range;
     uint32_t low = uint32_t(product);
     if (low < range) {
         const uint32_t threshold = uint32_t(-range) % range;
         while (low < threshold) {
-            product = uint64_t(Gen()()) * range;
+            product = uint64_t(gen()) * range;
             low = uint32_t(product);
         }
     }
@@ -31,31 +35,51 @@ uint32_t Below(uint32_t range) {
 }
 
 // A float in [0, 1): one 32-bit draw over 2^32 (generate_canonical<float, 24>).
-float Canonical() {
-    float v = float(Gen()()) / 4294967296.0f;
+float Canonical(std::mt19937& gen) {
+    float v = float(gen()) / 4294967296.0f;
     return v >= 1.0f ? std::nextafter(1.0f, 0.0f) : v;
+}
+
+int RangeOf(std::mt19937& gen, int min, int max) {
+    if (min >= max) return min;
+    // Every span of two ints fits in 32 bits; the whole 2^32 span cannot occur (max > min).
+    const uint32_t span = uint32_t(int64_t(max) - int64_t(min));
+    return int(int64_t(min) + int64_t(Below(gen, span)));
+}
+
+float RangeOf(std::mt19937& gen, float min, float max) {
+    if (min >= max) return min;
+    const float top = std::nextafter(max, max + 1.0f);
+    float v = Canonical(gen) * (top - min) + min;
+    return v > max ? max : v;
 }
 }  // namespace
 
 void Random::Seed(uint32_t seed) {
-    Gen().seed(seed);
+    Game().seed(seed);
+    Cosmetic::Seed(seed);
 }
-
 int Random::Range(int min, int max) {
-    if (min >= max) return min;
-    // Every span of two ints fits in 32 bits; the whole 2^32 span cannot occur (max > min).
-    const uint32_t span = uint32_t(int64_t(max) - int64_t(min));
-    return int(int64_t(min) + int64_t(Below(span)));
+    return RangeOf(Game(), min, max);
 }
-
 float Random::Range(float min, float max) {
-    if (min >= max) return min;
-    const float top = std::nextafter(max, max + 1.0f);
-    float v = Canonical() * (top - min) + min;
-    return v > max ? max : v;
+    return RangeOf(Game(), min, max);
+}
+float Random::Value() {
+    return Range(0.0f, 1.0f);
 }
 
-float Random::Value() {
+// Its own sequence for a seed (not the game's numbers over again).
+void Cosmetic::Seed(uint32_t seed) {
+    Looks().seed(seed ^ 0x9e3779b9u);
+}
+int Cosmetic::Range(int min, int max) {
+    return RangeOf(Looks(), min, max);
+}
+float Cosmetic::Range(float min, float max) {
+    return RangeOf(Looks(), min, max);
+}
+float Cosmetic::Value() {
     return Range(0.0f, 1.0f);
 }
 

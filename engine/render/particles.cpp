@@ -33,9 +33,9 @@ void ParticleEffect::Emit(int count) {
     if (worldSpace && node()) origin = node()->position().xy();
     for (int i = 0; i < count && (int)particles_.size() < maxParticles; ++i) {
         Particle p;
-        float deg = direction + Random::Range(-0.5f, 0.5f) * spread;
+        float deg = direction + Cosmetic::Range(-0.5f, 0.5f) * spread;
         float rad = deg * 3.14159265358979f / 180.0f;
-        float speed = Random::Range(speedMin, speedMax);
+        float speed = Cosmetic::Range(speedMin, speedMax);
         p.pos = origin;
         p.vel = Vec2{std::cos(rad), std::sin(rad)} * speed;
         p.life = std::max(0.001f, lifetime);

@@ -15,30 +15,18 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "support/game_exe.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
+using Outcome = testsupport::ExeOutcome;
 
-// The game run through the shell with `args`, its own data folder unless the args name one, and
-// XDG_DATA_HOME inside `home` so that nothing reaches the real save folder.
+// The game with `args`, its own data folder unless the args name one.
 Outcome RunExe(const std::string& args, const fs::path& home) {
-    const std::string cmd =
-        "XDG_DATA_HOME='" + home.string() + "' " + FIZZ_GAME_EXE + " --headless --no-audio " + args + " 2>&1";
-    Outcome r;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) r.out += buf;
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+    return testsupport::RunGameExe(args, home);
 }
 
 int Lines(const std::string& s) {

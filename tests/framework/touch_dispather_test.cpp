@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/template.h"
@@ -78,6 +80,8 @@ TEST_F(TouchDispatherTest, GesturesBecomeStartMoveEndMessages) {
 TEST_F(TouchDispatherTest, TheRecordCarriesPositionsAndEachGestureGetsItsOwn) {
     TouchDispather* d = MakeDispatcher();
     Frame(true, {10, 20});
+    // Held, so that the next gesture's record cannot be made at the same address.
+    const std::shared_ptr<TouchDispathInfo> first = d->inputInfo();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].last, (eng::Vec3{10, 20, 0}));
     EXPECT_EQ(messages[0].cur, (eng::Vec3{0, 0, 0}));  // listeners of the start use lastInputPos
@@ -97,7 +101,7 @@ TEST_F(TouchDispatherTest, TheRecordCarriesPositionsAndEachGestureGetsItsOwn) {
                        keep = *std::any_cast<std::shared_ptr<TouchDispathInfo>>(&a[0]);
                    }));
     Frame(true, {1, 1});
-    EXPECT_NE(keep.get(), messages[0].info);
+    EXPECT_NE(keep.get(), first.get());
     EXPECT_EQ(keep.get(), messages.back().info);
 }
 
@@ -135,6 +139,38 @@ TEST_F(TouchDispatherTest, CameraAndCanvasComeFromTemplatePathsOrAreReported) {
     EXPECT_EQ(d->rootCamera(), root->Find("Main Camera")->GetComponent<eng::Camera>());
     EXPECT_EQ(d->rootCanvas(), root->Find("Canvas")->GetComponent<eng::Canvas>());
     EXPECT_FALSE(log.Has("InputManager"));
+}
+
+}  // namespace
+
+namespace {
+
+// A gesture aimed at world points reaches the board as those points (on the 1/1024 grid) whatever
+// pixels go with them, and its moves are measured on the board: so one gesture is one game at any
+// window size.
+TEST_F(TouchDispatherTest, BoardPointsComeFromTheAimedWorldPointsAndMovesAreMeasuredOnTheBoard) {
+    TouchDispather* d = MakeDispatcher();
+    std::vector<eng::Vec2> boards;
+    MsgSystem::Add("CC_TOUCH_START", Callback([&](const Args& a) {
+                       boards.push_back(ArgPtr<TouchDispathInfo>(a, 0)->lastBoardPos);
+                   }));
+    MsgSystem::Add("CC_TOUCH_MOVE", Callback([&](const Args& a) {
+                       boards.push_back(ArgPtr<TouchDispathInfo>(a, 0)->lastBoardPos);
+                   }));
+    auto at = [](bool down, eng::Vec2 pixels, eng::Vec2 world) {
+        eng::Input::SetScriptedPointerAt(down, pixels, world);
+        eng::Engine::RunFrame();
+    };
+    at(true, {100, 100}, {1.2345678f, -0.5f});
+    at(true, {300, 100}, {1.2395678f, -0.5f});  // 200 pixels, 0.005 of the board: no move
+    at(true, {100, 900}, {1.3f, -0.5f});        // back on the same pixels, 0.065 on: a move
+    at(false, {0, 0}, {0, 0});
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"CC_TOUCH_START", "CC_TOUCH_MOVE", "CC_TOUCH_END"}));
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[0], TouchDispather::OnGrid({1.2345678f, -0.5f}));
+    EXPECT_EQ(boards[0].x * 1024.0f, std::round(1.2345678f * 1024.0f)) << "on the grid, exactly";
+    EXPECT_EQ(boards[1], TouchDispather::OnGrid({1.3f, -0.5f}));
+    (void)d;
 }
 
 }  // namespace

@@ -1,0 +1,288 @@
+#include "level/replay.h"
+
+#include <array>
+#include <cstring>
+
+#include "framework/cc_config.h"
+
+#ifdef FIZZ_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace {
+
+constexpr char kMark[4] = {'F', 'Z', 'R', 'P'};
+constexpr uint8_t kFormat = 1;
+constexpr uint8_t kStored = 0, kDeflated = 1;
+constexpr int64_t kMaxFrame = 100000000;            // the longest run the command line allows
+constexpr int64_t kMaxGrid = int64_t(1024) * 1000;  // a kilometre of board either way
+constexpr uint64_t kMaxScore = 1000000000, kMaxSteps = 100000;
+
+uint32_t Crc32(const std::string& data) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void PutVar(std::string& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(char(uint8_t(v) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(char(uint8_t(v)));
+}
+uint64_t Zig(int64_t v) {
+    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+}
+int64_t Unzig(uint64_t v) {
+    return int64_t(v >> 1) ^ -int64_t(v & 1);
+}
+
+struct Reader {
+    const std::string& s;
+    size_t at = 0;
+    bool ok = true;
+    uint64_t Var() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (at >= s.size()) break;
+            const uint8_t b = uint8_t(s[at++]);
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        ok = false;
+        return 0;
+    }
+};
+
+std::string Body(const Replay& r) {
+    std::string b;
+    PutVar(b, r.rules);
+    PutVar(b, uint64_t(r.level));
+    PutVar(b, r.seed);
+    PutVar(b, uint64_t(r.phase));
+    PutVar(b, uint64_t(r.end));
+    PutVar(b, uint64_t(r.score));
+    PutVar(b, uint64_t(r.steps));
+    PutVar(b, uint64_t(r.frames));
+    PutVar(b, r.continueOffered ? 1u : 0u);
+    PutVar(b, r.events.size());
+    int64_t frame = 0, x = 0, y = 0;
+    for (const ReplayEvent& e : r.events) {
+        PutVar(b, (uint64_t(e.frame - frame) << 2) | uint64_t(e.kind));
+        frame = e.frame;
+        if (e.kind == ReplayEventKind::release) continue;
+        PutVar(b, Zig(e.x - x));
+        PutVar(b, Zig(e.y - y));
+        x = e.x;
+        y = e.y;
+    }
+    const uint32_t crc = Crc32(b);
+    for (int i = 0; i < 4; ++i) b.push_back(char(uint8_t(crc >> (8 * i))));
+    return b;
+}
+
+bool ParseBody(const std::string& b, Replay& out, std::string& error) {
+    if (b.size() < 4) {
+        error = "the replay is cut short";
+        return false;
+    }
+    const std::string data = b.substr(0, b.size() - 4);
+    uint32_t crc = 0;
+    for (int i = 0; i < 4; ++i) crc |= uint32_t(uint8_t(b[b.size() - 4 + size_t(i)])) << (8 * i);
+    if (crc != Crc32(data)) {
+        error = "the replay is damaged (its checksum does not match)";
+        return false;
+    }
+    Reader in{data};
+    Replay r;
+    const uint64_t rules = in.Var();
+    if (in.ok && rules != kRulesVersion) {
+        error = "the replay was made under rules version " + std::to_string(rules) +
+                "; this game plays version " + std::to_string(kRulesVersion);
+        return false;
+    }
+    const uint64_t level = in.Var(), seed = in.Var(), phase = in.Var(), end = in.Var(), score = in.Var(),
+                   steps = in.Var(), frames = in.Var(), flags = in.Var(), count = in.Var();
+    if (!in.ok || level < 1 || level > uint64_t(CCConfig::LimitLevel) || seed > 0xFFFFFFFFu || phase > 5 ||
+        end > 2 || score > kMaxScore || steps > kMaxSteps || frames > uint64_t(kMaxFrame) || flags > 1 ||
+        count > data.size()) {
+        error = "the replay is damaged (a field is out of range)";
+        return false;
+    }
+    r.rules = uint32_t(rules);
+    r.level = int(level);
+    r.seed = uint32_t(seed);
+    r.phase = int(phase);
+    r.end = ReplayEnd(end);
+    r.score = int(score);
+    r.steps = int(steps);
+    r.frames = int64_t(frames);
+    r.continueOffered = flags == 1;
+    int64_t frame = 0, x = 0, y = 0;
+    for (uint64_t i = 0; i < count && in.ok; ++i) {
+        const uint64_t head = in.Var();
+        ReplayEvent e;
+        if ((head & 3) > 2 || (head >> 2) > uint64_t(kMaxFrame)) {
+            in.ok = false;
+            break;
+        }
+        e.kind = ReplayEventKind(head & 3);
+        frame += int64_t(head >> 2);
+        if (frame > kMaxFrame) {
+            in.ok = false;
+            break;
+        }
+        e.frame = frame;
+        if (e.kind != ReplayEventKind::release) {
+            const uint64_t dx = in.Var(), dy = in.Var();
+            if (dx > uint64_t(4 * kMaxGrid) || dy > uint64_t(4 * kMaxGrid)) {
+                in.ok = false;
+                break;
+            }
+            x += Unzig(dx);
+            y += Unzig(dy);
+            if (x < -kMaxGrid || x > kMaxGrid || y < -kMaxGrid || y > kMaxGrid) {
+                in.ok = false;
+                break;
+            }
+        }
+        e.x = int32_t(x);
+        e.y = int32_t(y);
+        r.events.push_back(e);
+    }
+    if (in.ok && !r.events.empty() && r.events.back().frame > r.frames) in.ok = false;  // input past the end
+    if (!in.ok || in.at != data.size()) {
+        error = "the replay is damaged (its events do not read)";
+        return false;
+    }
+    out = std::move(r);
+    return true;
+}
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+}  // namespace
+
+const char* ReplayEndName(ReplayEnd end) {
+    switch (end) {
+        case ReplayEnd::success:
+            return "LevelSuccess";
+        case ReplayEnd::defeat:
+            return "LevelDefeat";
+        case ReplayEnd::none:
+            break;
+    }
+    return "none";
+}
+
+std::string EncodeReplay(const Replay& replay) {
+    const std::string body = Body(replay);
+    std::string out(kMark, 4);
+    out.push_back(char(kFormat));
+#ifdef FIZZ_HAVE_ZLIB
+    uLongf size = compressBound(uLong(body.size()));
+    std::string packed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
+                  uLong(body.size()), 9) == Z_OK) {
+        packed.resize(size);
+        out.push_back(char(kDeflated));
+        PutVar(out, body.size());
+        return out + packed;
+    }
+#endif
+    out.push_back(char(kStored));
+    return out + body;
+}
+
+bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
+    if (bytes.size() > kMaxReplayBytes) {
+        error = "the replay is too large (over " + std::to_string(kMaxReplayBytes) + " bytes)";
+        return false;
+    }
+    if (bytes.size() < 6 || std::memcmp(bytes.data(), kMark, 4) != 0) {
+        error = "this is not a replay of this game";
+        return false;
+    }
+    if (uint8_t(bytes[4]) != kFormat) {
+        error = "the replay is in an unknown format (" + std::to_string(uint8_t(bytes[4])) + ")";
+        return false;
+    }
+    const uint8_t packing = uint8_t(bytes[5]);
+    if (packing == kStored) return ParseBody(bytes.substr(6), out, error);
+    if (packing != kDeflated) {
+        error = "the replay is damaged (unknown packing)";
+        return false;
+    }
+#ifdef FIZZ_HAVE_ZLIB
+    Reader head{bytes, 6};
+    const uint64_t size = head.Var();
+    if (!head.ok || size > kMaxReplayBody) {
+        error = "the replay is damaged (its size is out of range)";
+        return false;
+    }
+    std::string body(size_t(size), '\0');
+    uLongf got = uLongf(size);
+    if (uncompress(reinterpret_cast<Bytef*>(body.data()), &got,
+                   reinterpret_cast<const Bytef*>(bytes.data() + head.at),
+                   uLong(bytes.size() - head.at)) != Z_OK ||
+        got != size) {
+        error = "the replay is damaged (it does not unpack)";
+        return false;
+    }
+    return ParseBody(body, out, error);
+#else
+    error = "this build cannot unpack deflated replays";
+    return false;
+#endif
+}
+
+std::string ReplayToLinkText(const Replay& replay) {
+    const std::string bytes = EncodeReplay(replay);
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (unsigned char c : bytes) {
+        acc = (acc << 8) | c;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            out.push_back(kAlphabet[(acc >> bits) & 63]);
+        }
+    }
+    if (bits > 0) out.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
+    return out;
+}
+
+bool ReplayFromLinkText(const std::string& text, Replay& out, std::string& error) {
+    if (text.size() > kMaxReplayBytes / 3 * 4 + 4) {
+        error = "the replay is too large";
+        return false;
+    }
+    std::string bytes;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        const char* at = std::strchr(kAlphabet, c);
+        if (!c || !at) {
+            error = "the replay link is damaged (a character out of place)";
+            return false;
+        }
+        acc = (acc << 6) | uint32_t(at - kAlphabet);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(char(uint8_t(acc >> bits)));
+        }
+    }
+    return DecodeReplay(bytes, out, error);
+}

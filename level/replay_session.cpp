@@ -1,0 +1,197 @@
+#include "level/replay_session.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/core/input.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "framework/cc_scene.h"
+#include "framework/msg_system.h"
+#include "framework/touch_dispather.h"
+#include "level/level_manager.h"
+
+namespace {
+
+ReplaySession*& Installed() {
+    static ReplaySession* current = nullptr;
+    return current;
+}
+
+constexpr float kGrid = 1024.0f;
+
+int32_t ToGrid(float v) {
+    return int32_t(std::lround(v * kGrid));
+}
+
+}  // namespace
+
+ReplaySession::ReplaySession()
+    : onStart_([this](const Args& a) { OnLevelStart(a); }),
+      onPause_([this](const Args& a) { OnLevelPause(a); }),
+      onSuccess_([this](const Args&) { OnLevelEnd(ReplayEnd::success); }),
+      onDefeat_([this](const Args&) { OnLevelEnd(ReplayEnd::defeat); }),
+      onTouchStart_([this](const Args& a) { OnTouch(ReplayEventKind::press, a); }),
+      onTouchMove_([this](const Args& a) { OnTouch(ReplayEventKind::move, a); }),
+      onTouchEnd_([this](const Args& a) { OnTouch(ReplayEventKind::release, a); }) {}
+
+ReplaySession::~ReplaySession() {
+    Uninstall();
+}
+
+ReplaySession* ReplaySession::Current() {
+    return Installed();
+}
+
+void ReplaySession::Listen(bool on) {
+    const std::pair<const char*, Callback*> listeners[] = {
+        {"LevelStart", &onStart_},     {"LevelPause", &onPause_},          {"LevelSuccess", &onSuccess_},
+        {"LevelDefeat", &onDefeat_},   {"CC_TOUCH_START", &onTouchStart_}, {"CC_TOUCH_MOVE", &onTouchMove_},
+        {"CC_TOUCH_END", &onTouchEnd_}};
+    for (const auto& [key, callback] : listeners) {
+        if (on)
+            MsgSystem::Add(key, *callback);
+        else
+            MsgSystem::Remove(key, *callback);
+    }
+}
+
+void ReplaySession::Install() {
+    if (installed_) return;
+    installed_ = true;
+    Installed() = this;
+    eng::Engine::AddSystem(this);
+    Listen(true);
+}
+
+void ReplaySession::Uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    if (Installed() == this) Installed() = nullptr;
+    eng::Engine::RemoveSystem(this);
+    Listen(false);
+}
+
+void ReplaySession::Play(const Replay& replay) {
+    pending_ = replay;
+    armedSeed_ = replay.seed;
+}
+
+void ReplaySession::OnLevelPause(const Args&) {
+    paused_ = true;
+}
+
+void ReplaySession::OnLevelStart(const Args&) {
+    if (paused_) {  // the end of a pause: the attempt goes on
+        paused_ = false;
+        return;
+    }
+    // A new attempt (the first, a retry, the next level). One left unfinished is dropped.
+    if (armedSeed_) {
+        attemptSeed_ = *armedSeed_;
+        armedSeed_.reset();
+    } else {
+        attemptSeed_ = uint32_t(eng::Random::Range(0, 0x7FFFFFFF));
+    }
+    seedPending_ = true;
+    inAttempt_ = true;
+    startFrame_ = eng::Time::frameCount();
+    attempt_ = {};
+    attempt_.seed = attemptSeed_;
+    attempt_.phase = int(startFrame_ % 6);
+    attempt_.continueOffered = LevelManager::ContinueOffered();
+    attempt_.level = 0;  // known once the level is up
+    lastX_ = lastY_ = 0;
+    if (pending_) {
+        playback_ = std::move(pending_);
+        pending_.reset();
+        LevelManager::ContinueOffered() = playback_->continueOffered;
+        next_ = 0;
+        playbackEnded_ = false;
+        eng::Input::UseScriptedPointer(true);
+    } else if (playback_ && !playbackEnded_) {
+        playback_.reset();  // the replayed attempt was left for another
+    }
+}
+
+void ReplaySession::OnSceneUnload() {
+    if (!seedPending_) return;
+    seedPending_ = false;
+    eng::Random::Seed(attemptSeed_);
+}
+
+void ReplaySession::OnLevelEnd(ReplayEnd end) {
+    if (!inAttempt_) return;
+    inAttempt_ = false;
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
+        attempt_.level = lm->curLevel;
+        attempt_.score = lm->ccScene->GetTemp("score");
+        attempt_.steps = lm->ccScene->GetTemp("step");
+    }
+    attempt_.end = end;
+    attempt_.frames = eng::Time::frameCount() - startFrame_;
+    ++ended_;
+    if (playback_) {
+        // The end screen is the player's again (in a window): the OS pointer takes over.
+        playbackEnded_ = true;
+        eng::Input::UseScriptedPointer(false);
+    }
+    if (onAttemptEnd) onAttemptEnd(attempt_);
+}
+
+void ReplaySession::OnTouch(ReplayEventKind kind, const Args& args) {
+    if (!inAttempt_) return;
+    const auto* info = ArgPtr<TouchDispathInfo>(args, 0);
+    ReplayEvent e;
+    e.kind = kind;
+    e.frame = eng::Time::frameCount() - startFrame_;
+    if (kind != ReplayEventKind::release && info && info->onBoard) {
+        lastX_ = ToGrid(info->lastBoardPos.x);
+        lastY_ = ToGrid(info->lastBoardPos.y);
+    }
+    e.x = lastX_;
+    e.y = lastY_;
+    attempt_.events.push_back(e);
+}
+
+void ReplaySession::OnFrameBegin() {
+    if (!playback_ || playbackEnded_ || !inAttempt_) return;
+    // This frame's input is taken; what the next frame must see is queued now.
+    const long long nextFrame = eng::Time::frameCount() + 1 - startFrame_;
+    TouchDispather* touch = TouchDispather::GetInstance();
+    eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
+    while (next_ < playback_->events.size() && playback_->events[next_].frame <= nextFrame) {
+        const ReplayEvent& e = playback_->events[next_++];
+        if (e.frame < nextFrame) continue;  // a frame already gone (cannot happen in order)
+        const eng::Vec2 world{float(e.x) / kGrid, float(e.y) / kGrid};
+        const eng::Vec2 pixel = cam ? cam->WorldToScreenPoint({world.x, world.y, 0}).xy() : eng::Vec2{};
+        eng::Input::SetScriptedPointerAt(e.kind != ReplayEventKind::release, pixel, world);
+    }
+}
+
+bool ReplaySession::PlaybackAtCut() const {
+    return playback_ && inAttempt_ && playback_->end == ReplayEnd::none &&
+           eng::Time::frameCount() - startFrame_ >= playback_->frames;
+}
+
+Replay ReplaySession::Reached() const {
+    Replay r = attempt_;
+    if (!inAttempt_) return r;
+    r.frames = eng::Time::frameCount() - startFrame_;
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
+        r.level = lm->curLevel;
+        r.score = lm->ccScene->GetTemp("score");
+        r.steps = lm->ccScene->GetTemp("step");
+    }
+    return r;
+}
+
+bool ReplaySession::PlaybackMatches() const {
+    if (!playback_) return false;
+    const Replay r = Reached();
+    // A recording cut off (a balancer's timeout) is matched where it was cut.
+    const bool ended =
+        playbackEnded_ || (playback_->end == ReplayEnd::none && inAttempt_ && r.frames == playback_->frames);
+    return ended && r.end == playback_->end && r.score == playback_->score && r.steps == playback_->steps;
+}

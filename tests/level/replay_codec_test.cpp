@@ -1,0 +1,106 @@
+// The replay's bytes: a round trip keeps every field and event, a won level's worth of input
+// packs small, and any cut or changed byte is refused with a reason, never read as another game.
+#include <gtest/gtest.h>
+
+#include "level/replay.h"
+
+namespace {
+
+Replay Sample() {
+    Replay r;
+    r.level = 42;
+    r.seed = 0xDEADBEEF;
+    r.phase = 5;
+    r.end = ReplayEnd::success;
+    r.score = 123456;
+    r.steps = 27;
+    // Twenty drags of thirty moves each, as a finger gives them: small steps, one a frame.
+    int64_t frame = 200;
+    for (int link = 0; link < 20; ++link) {
+        int32_t x = -2000 + 190 * link, y = 1500 - 70 * link;
+        r.events.push_back({ReplayEventKind::press, frame, x, y});
+        for (int m = 0; m < 30; ++m) {
+            x += 11 + (m % 5);
+            y -= 7 + (m % 3);
+            r.events.push_back({ReplayEventKind::move, ++frame, x, y});
+        }
+        r.events.push_back({ReplayEventKind::release, ++frame, x, y});
+        frame += 90;
+    }
+    r.frames = frame;
+    return r;
+}
+
+TEST(ReplayCodec, RoundTripsFileAndLinkAndPacksAWonLevelSmall) {
+    const Replay r = Sample();
+    const std::string bytes = EncodeReplay(r);
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(bytes, back, error)) << error;
+    EXPECT_EQ(back, r);
+    EXPECT_LT(bytes.size(), 3000u) << "640 events";
+    Replay fromLink;
+    ASSERT_TRUE(ReplayFromLinkText(ReplayToLinkText(r), fromLink, error)) << error;
+    EXPECT_EQ(fromLink, r);
+    EXPECT_EQ(ReplayToLinkText(r).find_first_not_of(
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos)
+        << "safe in a URL fragment as it is";
+}
+
+TEST(ReplayCodec, EveryCutAndChangedByteIsRefusedOrReadsAsTheSameReplay) {
+    const Replay sample = Sample();
+    const std::string bytes = EncodeReplay(sample);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        Replay out;
+        std::string error;
+        EXPECT_FALSE(DecodeReplay(bytes.substr(0, n), out, error)) << "cut to " << n;
+        EXPECT_FALSE(error.empty());
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+            std::string damaged = bytes;
+            damaged[i] = char(uint8_t(damaged[i]) ^ flip);
+            Replay out;
+            out.events.clear();
+            std::string error;
+            // A bit the packing never reads (the last byte's padding) leaves the very same replay.
+            if (DecodeReplay(damaged, out, error)) {
+                EXPECT_EQ(out, sample) << "byte " << i << " ^ " << int(flip) << " read as another game";
+                continue;
+            }
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(out.events.size(), 0u) << "nothing is given out from a damaged replay";
+        }
+}
+
+TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
+    struct Case {
+        const char* what;
+        void (*change)(Replay&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"newer rules", [](Replay& r) { r.rules = kRulesVersion + 1; }, "rules version"},
+        {"level 0", [](Replay& r) { r.level = 0; }, "out of range"},
+        {"level 201", [](Replay& r) { r.level = 201; }, "out of range"},
+        {"phase 6", [](Replay& r) { r.phase = 6; }, "out of range"},
+        {"events out of order", [](Replay& r) { r.events[3].frame = 1; }, "events"},
+        {"input past the end", [](Replay& r) { r.frames = 10; }, "events"},
+    };
+    for (const Case& c : cases) {
+        Replay r = Sample();
+        c.change(r);
+        Replay out;
+        std::string error;
+        EXPECT_FALSE(DecodeReplay(EncodeReplay(r), out, error)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    Replay out;
+    std::string error;
+    EXPECT_FALSE(DecodeReplay(std::string(kMaxReplayBytes + 1, 'F'), out, error));
+    EXPECT_FALSE(ReplayFromLinkText("AB*CD", out, error));
+    EXPECT_NE(error.find("damaged"), std::string::npos);
+}
+
+}  // namespace
