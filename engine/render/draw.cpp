@@ -70,6 +70,8 @@ long long g_drawCalls = 0;
 uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
+bool g_owned = false;                    // they are a render texture's own (BeginOwnedTarget)
+bool g_ownedMissed = false;              // a draw into them was left out
 SlowDraws g_slow;
 #if defined(FIZZ_HAVE_PIXMAN)
 Compositor g_compositor = Compositor::Direct;
@@ -499,10 +501,15 @@ struct RowBlend {
 bool DirectClip(SDL_Rect& view, SDL_Rect& clip) {
     SDL_Surface* dst = g_targetSurface;
     if (!dst || dst->format->BytesPerPixel != 4 || SDL_MUSTLOCK(dst)) return false;
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
-    if (scaleX != 1 || scaleY != 1) return false;
-    SDL_RenderGetViewport(g_renderer, &view);
+    if (g_owned) {
+        // A render texture's own pixels: the whole of them, whatever the window's view is.
+        view = {0, 0, dst->w, dst->h};
+    } else {
+        float scaleX = 1, scaleY = 1;
+        SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
+        if (scaleX != 1 || scaleY != 1) return false;
+        SDL_RenderGetViewport(g_renderer, &view);
+    }
     const SDL_Rect whole{0, 0, dst->w, dst->h};
     clip = {};
     if (!SDL_IntersectRect(&whole, &view, &clip)) clip = {};
@@ -1068,6 +1075,29 @@ void SetTargetSurface(SDL_Surface* s) {
 SDL_Surface* TargetSurface() {
     return g_targetSurface;
 }
+bool OwnsRenderTextures() {
+    return g_renderer && g_software && g_fastPaths;
+}
+void BeginOwnedTarget(SDL_Surface* pixels) {
+    g_targetSurface = pixels;
+    g_owned = true;
+    g_ownedMissed = false;
+}
+bool EndOwnedTarget() {
+    g_targetSurface = nullptr;
+    g_owned = false;
+    return !g_ownedMissed;
+}
+bool LeftOutOfOwnedTarget() {
+    if (!g_owned) return false;
+    g_ownedMissed = true;
+    return true;
+}
+void Repainted(SDL_Texture* tex) {
+    if (!tex) return;
+    ForgetScaledCopies(tex);
+    SDL_SetTextureUserData(tex, reinterpret_cast<void*>(g_nextSerial++));
+}
 SDL_Surface* DirectSurface() {
     SDL_Surface* s = g_targetSurface;
     return g_software && g_fastPaths && s && s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s) ? s : nullptr;
@@ -1109,6 +1139,7 @@ void FillRect(SDL_Color c, const SDL_Rect* area) {
         }
         return;
     }
+    if (LeftOutOfOwnedTarget()) return;
     if (g_software && c.a < 255) ++g_slow.blendedFills;
     SDL_SetRenderDrawColor(g_renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
@@ -1248,6 +1279,7 @@ bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int
     // Without a copy the picture is sampled at another size: filtered, as SDL's turn is.
     if (BlitDirect(v, drawn, q[0].color, drawn == tex)) return true;
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    if (LeftOutOfOwnedTarget()) return true;
     ++g_slow.geometry;
     SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
     return true;
@@ -1361,6 +1393,7 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
                                     {{x0, y1}, a.color, {u0, v1}}};
         if (BlitDirect(quad, drawn, a.color, scaled)) return true;
     }
+    if (LeftOutOfOwnedTarget()) return true;
     SDL_SetTextureColorMod(drawn, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(drawn, a.color.a);
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -1403,6 +1436,7 @@ void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector
         if (!tex && g_software && g_fastPaths &&
             FillTrianglesDirect(verts.data(), idx.data() + runStart, end - runStart))
             return;
+        if (LeftOutOfOwnedTarget()) return;
         if (g_software) ++g_slow.geometry;
         SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
                            (int)(end - runStart));
