@@ -77,11 +77,13 @@ SlowDraws g_slow;
 Compositor g_compositor = Compositor::Direct;
 #endif
 constexpr long long kUnusedFrames = 120;
-constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
-// The held opening's remembered pixels, in screens: its two levels. Apart from the copies'
-// budget, so that neither crowds out the other: a backdrop scaled to cover a long screen is more
-// than a screen of copies, and a shared budget left a board at rest drawn again on every frame
-// past about 2:1.
+// The pixels of the copies and of the held opening together, in screens. The held opening comes
+// first, up to its two levels (kHeldScreens): copies are given up for its pixels, the longest
+// unused first, even one drawn on this frame, and the copies keep to what it leaves. A backdrop
+// scaled to cover a long screen is more than a screen of copies, drawn on every frame until the
+// opening holds it: when the opening had to wait for room instead, a board at rest past about
+// 2:1 was drawn again on every frame.
+constexpr long long kBudgetScreens = 3;
 constexpr long long kHeldScreens = 2;
 
 void ForgetTexels(SDL_Texture* tex);
@@ -952,16 +954,16 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
-// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the last
-// one drew are given up for it, the longest unused first: what plays now gets its copies, where
-// the effects played a while ago would hold the budget until their copies expire.
-bool MakeRoom(long long pixels, long long budget, long long frame) {
+// Whether `pixels` more fit beside the copies within `budget`, once the copies last drawn before
+// frame `idleBefore` are given up for them, the longest unused first: what plays now gets its
+// copies, where the effects played a while ago would hold the budget until their copies expire.
+bool MakeRoom(long long pixels, long long budget, long long idleBefore) {
     if (pixels > budget) return false;
     if (g_scaledPixels + pixels <= budget) return true;
     std::vector<std::pair<long long, ScaledCopy*>> idle;
     long long idlePixels = 0;
     for (auto& [k, e] : g_scaled)
-        if (e.copy && e.lastFrame < frame - 1) {
+        if (e.copy && e.lastFrame < idleBefore) {
             idle.emplace_back(e.lastFrame, &e);
             idlePixels += static_cast<long long>(k.w) * k.h;
         }
@@ -991,7 +993,8 @@ ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& s
     if (added) e.firstFrame = frame;
     const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
     e.lastFrame = frame;
-    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen, frame)) {
+    // Those neither this frame nor the last one drew make room for another.
+    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen - g_heldPixels, frame - 1)) {
         e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
         if (e.copy) g_scaledPixels += pixels;
     }
@@ -1038,7 +1041,9 @@ SDL_Renderer* CurrentRenderer() {
 }
 bool ReserveHeldPixels(long long pixels) {
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (g_heldPixels + pixels > kHeldScreens * screen) return false;
+    if (g_heldPixels + pixels > kHeldScreens * screen ||
+        !MakeRoom(pixels, kBudgetScreens * screen - g_heldPixels, g_drawFrame + 1))
+        return false;
     g_heldPixels += pixels;
     return true;
 }

@@ -153,8 +153,9 @@ void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
 
 // --- engine internals ---
 void SetRenderer(SDL_Renderer* r);
-/// Pixels the held opening (held_opening.h) remembers, out of an allowance of two screens kept
-/// apart from the scaled copies' budget: true when they fit. ReleaseHeldPixels gives them back.
+/// Pixels the held opening (held_opening.h) remembers, up to two screens, out of the budget it
+/// shares with the scaled copies: true when they fit, once the copies this frame has not drawn
+/// are given up for them. ReleaseHeldPixels gives them back.
 bool ReserveHeldPixels(long long pixels);
 void ReleaseHeldPixels(long long pixels);
 /// Draws a triangle list now, as Mesh::Flush does when it is not held back (held_opening.h);
