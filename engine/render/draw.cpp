@@ -220,6 +220,39 @@ struct TexelRuns {
 };
 std::unordered_map<SDL_Texture*, TexelRuns> g_texelRuns;
 
+// How far from a picture's centre its visible texels reach, as a share of its width and height
+// (the distance of (x / w, y / h) from (1/2, 1/2)): a glow or the shine behind a word is clear
+// outside a disc, and turned, the rows of its quad cross that clear rim at both ends. Widened by
+// a texel and a half, the farthest a filtered sample reads from its point.
+struct VisibleDisc {
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+    double radius = 1;  // 1: it reaches the corners (no disc)
+};
+std::unordered_map<SDL_Texture*, VisibleDisc> g_discs;
+
+const VisibleDisc& DiscOf(SDL_Texture* tex, const SourcePixels& src) {
+    VisibleDisc& d = g_discs[tex];
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    if (d.serial == serial && d.w == src.w && d.h == src.h) return d;
+    d = {serial, src.w, src.h, 1};
+    double most = 0;
+    for (int y = 0; y < src.h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(src.px + y * src.pitch);
+        const double t = (y + 0.5) / src.h - 0.5;
+        int x0 = 0, x1 = src.w - 1;  // the row's first and last visible texels
+        while (x0 <= x1 && ((row[x0] >> src.as) & 0xFF) == 0) ++x0;
+        while (x1 >= x0 && ((row[x1] >> src.as) & 0xFF) == 0) --x1;
+        if (x0 > x1) continue;
+        for (int x : {x0, x1}) {
+            const double s = (x + 0.5) / src.w - 0.5;
+            most = std::max(most, s * s + t * t);
+        }
+    }
+    d.radius = std::sqrt(most) + 1.5 / std::min(src.w, src.h);
+    return d;
+}
+
 #if defined(__SSE2__)
 // The runs of a picture drawn upright, untinted and at its size: made when it is drawn so a second
 // time (a text shown once costs no pass over it), null before.
@@ -541,6 +574,7 @@ std::unordered_map<SDL_Texture*, Premultiplied> g_premultiplied;
 void ForgetTexels(SDL_Texture* tex) {
     if (!tex) return;
     g_texelRuns.erase(tex);
+    g_discs.erase(tex);
 #if defined(FIZZ_HAVE_PIXMAN)
     g_premultiplied.erase(tex);
 #endif
@@ -687,6 +721,12 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         return x >= 0 ? int(x + 0.5) : -int(0.5 - x);
     };
     const int du = fixed(dsx * tux + dtx * tvx), dv = fixed(dsx * tuy + dtx * tvy);
+    // A turned picture that is clear outside a disc: each row only where it crosses the disc.
+    // Along a row the picture's (x / w - 1/2, y / h - 1/2) moves by (ea, eb) a pixel.
+    const double ea = (dsx * tux + dtx * tvx) / tw, eb = (dsx * tuy + dtx * tvy) / th;
+    const bool turned = std::fabs(eb) > 1e-9 && src.w >= 32 && src.h >= 32;
+    const double discR = turned ? DiscOf(tex, src).radius : 1;
+    const bool disc = discR < 0.7;
 #if defined(__SSE2__)
     if (!filter && du == 65536 && dv == 0 && rows.untinted && rows.vectorised) rows.runs = RunsOf(tex, src);
 #endif
@@ -711,9 +751,24 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         };
         keep(s0, sFlat, invS);
         keep(t0, tFlat, invT);
-        const int xa = std::max(cx0, (int)std::ceil(lo - 1e-9)),
-                  xb = std::min(cx1, (int)std::ceil(hi - 1e-9));
+        int xa = std::max(cx0, (int)std::ceil(lo - 1e-9)), xb = std::min(cx1, (int)std::ceil(hi - 1e-9));
         if (xa >= xb) continue;
+        if (disc) {
+            // (a0 + ea k)^2 + (b0 + eb k)^2 <= r^2 for pixel xa + k, with a pixel to spare each side.
+            const double sa = s0 + dsx * xa, ta = t0 + dtx * xa;
+            const double a0 = (A.tex_coord.x * tw + sa * tux + ta * tvx) / tw - 0.5,
+                         b0 = (A.tex_coord.y * th + sa * tuy + ta * tvy) / th - 0.5;
+            const double qa = ea * ea + eb * eb, qb = a0 * ea + b0 * eb,
+                         qc = a0 * a0 + b0 * b0 - discR * discR;
+            const double root = qb * qb - qa * qc;
+            if (root < 0) continue;
+            const double sq = std::sqrt(root);
+            const double k0 = (-qb - sq) / qa, k1 = (-qb + sq) / qa;
+            const int from = xa;
+            xa = std::max(xa, from + (int)std::floor(std::max(k0, -1e9)) - 1);
+            xb = std::min(xb, from + (int)std::ceil(std::min(k1, 1e9)) + 1);
+            if (xa >= xb) continue;
+        }
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
         const double s = s0 + dsx * xa, t = t0 + dtx * xa;
         // Texel coordinates of the pixel's centre, less half a texel for the bilinear corners, 16.16.
@@ -1170,6 +1225,7 @@ void SetRenderer(SDL_Renderer* r) {
     g_scaled.clear();
     g_lastSize.clear();
     g_texelRuns.clear();
+    g_discs.clear();
 #if defined(FIZZ_HAVE_PIXMAN)
     g_premultiplied.clear();
 #endif

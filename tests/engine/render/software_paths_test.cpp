@@ -139,6 +139,8 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
           { "name": "Beam", "rect": { "size": [8200, 120] }, "position": [0, 120, 0],
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [0.6, 0.9, 1, 0.8] } ] },
           { "name": "Shade", "rect": { "stretch": true }, "components": [ { "type": "Image", "color": [0, 0, 0.1, 0.6] } ] },
+          { "name": "Shine", "rect": { "size": [700, 700] }, "position": [0, 250, 0],
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
           { "name": "Bar", "rect": { "size": [300, 40] }, "position": [60, -120, 0],
             "components": [ { "type": "Image", "color": [1, 0.4, 0.2, 0.7] } ] },
           { "name": "Link", "components": [ { "type": "LineRenderer", "useWorldSpace": false, "width": 14,
@@ -150,11 +152,13 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     Node* pop = ui->Find("Pop");
     Node* beam = ui->Find("Beam");
     Node* bar = ui->Find("Bar");
+    Node* shine = ui->Find("Shine");
 
     // An effect in motion over a translucent backdrop: the rays turn 0.75 degrees a frame; the
     // pop-up grows and shrinks again every 20 frames, as a tweened size does; a beam far longer
-    // than any copy may be and a solid bar turn, over a link's line; the board's link moves in its
-    // render texture; frames 39 and 59 are compared.
+    // than any copy may be and a solid bar turn, over a link's line; a shine, clear outside a
+    // disc, turns over the shade; the board's link moves in its render texture; frames 39 and 59
+    // are compared.
     auto play = [&](bool fast) {
         render::SetFastPaths(fast);
         std::vector<std::vector<Uint8>> frames;
@@ -165,6 +169,7 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
             pop->SetLocalScale({k, k, 1});
             beam->SetLocalRotation(10 + 0.5f * f);
             bar->SetLocalRotation(25 - 0.5f * f);
+            shine->SetLocalRotation(1.1f * f);
             link->SetPosition({0.02f * f, -0.01f * f, 0});
             Frames();
             render::RenderFrame();
