@@ -486,7 +486,7 @@ void CompositorRow(const std::string& passOn) {
 
 // The still frame at every aspect from 16:9 to the longest phones', each in a fresh process: its
 // share of a frame, and its cost per pixel, which must not jump past some aspect (the held
-// opening and the copies each keep within their own budget).
+// opening takes its pixels first out of the budget it shares with the copies).
 bool StillRows(const std::string& passOn) {
     double least = 0, most = 0;
     for (const Size& size : kStillSizes) {

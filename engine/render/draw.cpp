@@ -70,16 +70,20 @@ long long g_drawCalls = 0;
 uintptr_t g_nextSerial = 1;
 bool g_fastPaths = true;
 SDL_Surface* g_targetSurface = nullptr;  // the pixels of the target drawn into now, when known
+bool g_owned = false;                    // they are a render texture's own (BeginOwnedTarget)
+bool g_ownedMissed = false;              // a draw into them was left out
 SlowDraws g_slow;
 #if defined(FIZZ_HAVE_PIXMAN)
 Compositor g_compositor = Compositor::Direct;
 #endif
 constexpr long long kUnusedFrames = 120;
-constexpr long long kBudgetScreens = 3;  // the copies' pixels, in screens
-// The held opening's remembered pixels, in screens: its two levels. Apart from the copies'
-// budget, so that neither crowds out the other: a backdrop scaled to cover a long screen is more
-// than a screen of copies, and a shared budget left a board at rest drawn again on every frame
-// past about 2:1.
+// The pixels of the copies and of the held opening together, in screens. The held opening comes
+// first, up to its two levels (kHeldScreens): copies are given up for its pixels, the longest
+// unused first, even one drawn on this frame, and the copies keep to what it leaves. A backdrop
+// scaled to cover a long screen is more than a screen of copies, drawn on every frame until the
+// opening holds it: when the opening had to wait for room instead, a board at rest past about
+// 2:1 was drawn again on every frame.
+constexpr long long kBudgetScreens = 3;
 constexpr long long kHeldScreens = 2;
 
 void ForgetTexels(SDL_Texture* tex);
@@ -215,6 +219,39 @@ struct TexelRuns {
     }
 };
 std::unordered_map<SDL_Texture*, TexelRuns> g_texelRuns;
+
+// How far from a picture's centre its visible texels reach, as a share of its width and height
+// (the distance of (x / w, y / h) from (1/2, 1/2)): a glow or the shine behind a word is clear
+// outside a disc, and turned, the rows of its quad cross that clear rim at both ends. Widened by
+// a texel and a half, the farthest a filtered sample reads from its point.
+struct VisibleDisc {
+    uintptr_t serial = 0;
+    int w = 0, h = 0;
+    double radius = 1;  // 1: it reaches the corners (no disc)
+};
+std::unordered_map<SDL_Texture*, VisibleDisc> g_discs;
+
+const VisibleDisc& DiscOf(SDL_Texture* tex, const SourcePixels& src) {
+    VisibleDisc& d = g_discs[tex];
+    const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
+    if (d.serial == serial && d.w == src.w && d.h == src.h) return d;
+    d = {serial, src.w, src.h, 1};
+    double most = 0;
+    for (int y = 0; y < src.h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(src.px + y * src.pitch);
+        const double t = (y + 0.5) / src.h - 0.5;
+        int x0 = 0, x1 = src.w - 1;  // the row's first and last visible texels
+        while (x0 <= x1 && ((row[x0] >> src.as) & 0xFF) == 0) ++x0;
+        while (x1 >= x0 && ((row[x1] >> src.as) & 0xFF) == 0) --x1;
+        if (x0 > x1) continue;
+        for (int x : {x0, x1}) {
+            const double s = (x + 0.5) / src.w - 0.5;
+            most = std::max(most, s * s + t * t);
+        }
+    }
+    d.radius = std::sqrt(most) + 1.5 / std::min(src.w, src.h);
+    return d;
+}
 
 #if defined(__SSE2__)
 // The runs of a picture drawn upright, untinted and at its size: made when it is drawn so a second
@@ -499,10 +536,15 @@ struct RowBlend {
 bool DirectClip(SDL_Rect& view, SDL_Rect& clip) {
     SDL_Surface* dst = g_targetSurface;
     if (!dst || dst->format->BytesPerPixel != 4 || SDL_MUSTLOCK(dst)) return false;
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
-    if (scaleX != 1 || scaleY != 1) return false;
-    SDL_RenderGetViewport(g_renderer, &view);
+    if (g_owned) {
+        // A render texture's own pixels: the whole of them, whatever the window's view is.
+        view = {0, 0, dst->w, dst->h};
+    } else {
+        float scaleX = 1, scaleY = 1;
+        SDL_RenderGetScale(g_renderer, &scaleX, &scaleY);
+        if (scaleX != 1 || scaleY != 1) return false;
+        SDL_RenderGetViewport(g_renderer, &view);
+    }
     const SDL_Rect whole{0, 0, dst->w, dst->h};
     clip = {};
     if (!SDL_IntersectRect(&whole, &view, &clip)) clip = {};
@@ -532,6 +574,7 @@ std::unordered_map<SDL_Texture*, Premultiplied> g_premultiplied;
 void ForgetTexels(SDL_Texture* tex) {
     if (!tex) return;
     g_texelRuns.erase(tex);
+    g_discs.erase(tex);
 #if defined(FIZZ_HAVE_PIXMAN)
     g_premultiplied.erase(tex);
 #endif
@@ -678,6 +721,12 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         return x >= 0 ? int(x + 0.5) : -int(0.5 - x);
     };
     const int du = fixed(dsx * tux + dtx * tvx), dv = fixed(dsx * tuy + dtx * tvy);
+    // A turned picture that is clear outside a disc: each row only where it crosses the disc.
+    // Along a row the picture's (x / w - 1/2, y / h - 1/2) moves by (ea, eb) a pixel.
+    const double ea = (dsx * tux + dtx * tvx) / tw, eb = (dsx * tuy + dtx * tvy) / th;
+    const bool turned = std::fabs(eb) > 1e-9 && src.w >= 32 && src.h >= 32;
+    const double discR = turned ? DiscOf(tex, src).radius : 1;
+    const bool disc = discR < 0.7;
 #if defined(__SSE2__)
     if (!filter && du == 65536 && dv == 0 && rows.untinted && rows.vectorised) rows.runs = RunsOf(tex, src);
 #endif
@@ -702,9 +751,24 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
         };
         keep(s0, sFlat, invS);
         keep(t0, tFlat, invT);
-        const int xa = std::max(cx0, (int)std::ceil(lo - 1e-9)),
-                  xb = std::min(cx1, (int)std::ceil(hi - 1e-9));
+        int xa = std::max(cx0, (int)std::ceil(lo - 1e-9)), xb = std::min(cx1, (int)std::ceil(hi - 1e-9));
         if (xa >= xb) continue;
+        if (disc) {
+            // (a0 + ea k)^2 + (b0 + eb k)^2 <= r^2 for pixel xa + k, with a pixel to spare each side.
+            const double sa = s0 + dsx * xa, ta = t0 + dtx * xa;
+            const double a0 = (A.tex_coord.x * tw + sa * tux + ta * tvx) / tw - 0.5,
+                         b0 = (A.tex_coord.y * th + sa * tuy + ta * tvy) / th - 0.5;
+            const double qa = ea * ea + eb * eb, qb = a0 * ea + b0 * eb,
+                         qc = a0 * a0 + b0 * b0 - discR * discR;
+            const double root = qb * qb - qa * qc;
+            if (root < 0) continue;
+            const double sq = std::sqrt(root);
+            const double k0 = (-qb - sq) / qa, k1 = (-qb + sq) / qa;
+            const int from = xa;
+            xa = std::max(xa, from + (int)std::floor(std::max(k0, -1e9)) - 1);
+            xb = std::min(xb, from + (int)std::ceil(std::min(k1, 1e9)) + 1);
+            if (xa >= xb) continue;
+        }
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
         const double s = s0 + dsx * xa, t = t0 + dtx * xa;
         // Texel coordinates of the pixel's centre, less half a texel for the bilinear corners, 16.16.
@@ -945,16 +1009,16 @@ int QuantisedSide(int px) {
     return (px + step / 2) / step * step;
 }
 
-// Whether a copy of `pixels` fits the budget, once the copies that neither this frame nor the last
-// one drew are given up for it, the longest unused first: what plays now gets its copies, where
-// the effects played a while ago would hold the budget until their copies expire.
-bool MakeRoom(long long pixels, long long budget, long long frame) {
+// Whether `pixels` more fit beside the copies within `budget`, once the copies last drawn before
+// frame `idleBefore` are given up for them, the longest unused first: what plays now gets its
+// copies, where the effects played a while ago would hold the budget until their copies expire.
+bool MakeRoom(long long pixels, long long budget, long long idleBefore) {
     if (pixels > budget) return false;
     if (g_scaledPixels + pixels <= budget) return true;
     std::vector<std::pair<long long, ScaledCopy*>> idle;
     long long idlePixels = 0;
     for (auto& [k, e] : g_scaled)
-        if (e.copy && e.lastFrame < frame - 1) {
+        if (e.copy && e.lastFrame < idleBefore) {
             idle.emplace_back(e.lastFrame, &e);
             idlePixels += static_cast<long long>(k.w) * k.h;
         }
@@ -984,7 +1048,8 @@ ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& s
     if (added) e.firstFrame = frame;
     const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
     e.lastFrame = frame;
-    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen, frame)) {
+    // Those neither this frame nor the last one drew make room for another.
+    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen - g_heldPixels, frame - 1)) {
         e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
         if (e.copy) g_scaledPixels += pixels;
     }
@@ -1031,7 +1096,9 @@ SDL_Renderer* CurrentRenderer() {
 }
 bool ReserveHeldPixels(long long pixels) {
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
-    if (g_heldPixels + pixels > kHeldScreens * screen) return false;
+    if (g_heldPixels + pixels > kHeldScreens * screen ||
+        !MakeRoom(pixels, kBudgetScreens * screen - g_heldPixels, g_drawFrame + 1))
+        return false;
     g_heldPixels += pixels;
     return true;
 }
@@ -1067,6 +1134,29 @@ void SetTargetSurface(SDL_Surface* s) {
 }
 SDL_Surface* TargetSurface() {
     return g_targetSurface;
+}
+bool OwnsRenderTextures() {
+    return g_renderer && g_software && g_fastPaths;
+}
+void BeginOwnedTarget(SDL_Surface* pixels) {
+    g_targetSurface = pixels;
+    g_owned = true;
+    g_ownedMissed = false;
+}
+bool EndOwnedTarget() {
+    g_targetSurface = nullptr;
+    g_owned = false;
+    return !g_ownedMissed;
+}
+bool LeftOutOfOwnedTarget() {
+    if (!g_owned) return false;
+    g_ownedMissed = true;
+    return true;
+}
+void Repainted(SDL_Texture* tex) {
+    if (!tex) return;
+    ForgetScaledCopies(tex);
+    SDL_SetTextureUserData(tex, reinterpret_cast<void*>(g_nextSerial++));
 }
 SDL_Surface* DirectSurface() {
     SDL_Surface* s = g_targetSurface;
@@ -1109,6 +1199,7 @@ void FillRect(SDL_Color c, const SDL_Rect* area) {
         }
         return;
     }
+    if (LeftOutOfOwnedTarget()) return;
     if (g_software && c.a < 255) ++g_slow.blendedFills;
     SDL_SetRenderDrawColor(g_renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
@@ -1134,6 +1225,7 @@ void SetRenderer(SDL_Renderer* r) {
     g_scaled.clear();
     g_lastSize.clear();
     g_texelRuns.clear();
+    g_discs.clear();
 #if defined(FIZZ_HAVE_PIXMAN)
     g_premultiplied.clear();
 #endif
@@ -1248,6 +1340,7 @@ bool RotatedQuad(SDL_Texture* tex, const SDL_Vertex* q, const SDL_Rect& src, int
     // Without a copy the picture is sampled at another size: filtered, as SDL's turn is.
     if (BlitDirect(v, drawn, q[0].color, drawn == tex)) return true;
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    if (LeftOutOfOwnedTarget()) return true;
     ++g_slow.geometry;
     SDL_RenderGeometry(g_renderer, drawn, v, 4, idx, 6);
     return true;
@@ -1361,6 +1454,7 @@ bool CopyRectQuad(SDL_Texture* tex, const SDL_Vertex* q) {
                                     {{x0, y1}, a.color, {u0, v1}}};
         if (BlitDirect(quad, drawn, a.color, scaled)) return true;
     }
+    if (LeftOutOfOwnedTarget()) return true;
     SDL_SetTextureColorMod(drawn, a.color.r, a.color.g, a.color.b);
     SDL_SetTextureAlphaMod(drawn, a.color.a);
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -1403,6 +1497,7 @@ void DrawTriangles(SDL_Texture* tex, std::vector<SDL_Vertex>& verts, std::vector
         if (!tex && g_software && g_fastPaths &&
             FillTrianglesDirect(verts.data(), idx.data() + runStart, end - runStart))
             return;
+        if (LeftOutOfOwnedTarget()) return;
         if (g_software) ++g_slow.geometry;
         SDL_RenderGeometry(g_renderer, tex, verts.data(), (int)verts.size(), idx.data() + runStart,
                            (int)(end - runStart));

@@ -49,6 +49,23 @@ SlowDraws SlowDrawCounts();
 enum class Compositor { Direct, Pixman };
 bool SetCompositor(Compositor c);
 SDL_Surface* TargetSurface();
+/// With the software renderer's fast paths a render texture keeps its pixels where we can write
+/// them (a streaming texture), and its camera draws into them with our own loops: SDL's software
+/// renderer gives no way to reach a target texture's pixels, so every draw into one would be its
+/// own slow path. True when render textures are made so now.
+bool OwnsRenderTextures();
+/// A camera draws into `pixels`, a render texture's own (OwnsRenderTextures), until EndOwnedTarget.
+/// A draw only SDL could make there is left out and noted; EndOwnedTarget then says false and
+/// the caller draws the camera's frame again through SDL.
+void BeginOwnedTarget(SDL_Surface* pixels);
+bool EndOwnedTarget();
+/// For a draw about to go to SDL: true, and noted, when the target is a render texture's own
+/// pixels (the caller then draws nothing).
+bool LeftOutOfOwnedTarget();
+/// The pixels of `tex` (a render texture's) have just been drawn anew: what was worked out from
+/// the old ones (copies, runs of texels) goes, and it takes a new serial, so that no draw of it
+/// is taken for a repeat of the last frame's.
+void Repainted(SDL_Texture* tex);
 /// The target surface when the fast paths may write its pixels (the software renderer, fast
 /// paths on, 32-bit pixels), else null.
 SDL_Surface* DirectSurface();
@@ -136,8 +153,9 @@ void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
 
 // --- engine internals ---
 void SetRenderer(SDL_Renderer* r);
-/// Pixels the held opening (held_opening.h) remembers, out of an allowance of two screens kept
-/// apart from the scaled copies' budget: true when they fit. ReleaseHeldPixels gives them back.
+/// Pixels the held opening (held_opening.h) remembers, up to two screens, out of the budget it
+/// shares with the scaled copies: true when they fit, once the copies this frame has not drawn
+/// are given up for them. ReleaseHeldPixels gives them back.
 bool ReserveHeldPixels(long long pixels);
 void ReleaseHeldPixels(long long pixels);
 /// Draws a triangle list now, as Mesh::Flush does when it is not held back (held_opening.h);

@@ -7,7 +7,7 @@ namespace eng::GL {
 
 namespace {
 bool SetColor(SDL_Renderer* r, Color c) {
-    if (!r || c.a <= 0) return false;
+    if (!r || c.a <= 0 || render::LeftOutOfOwnedTarget()) return false;
     SDL_Color k = render::ToSDL(c);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, k.r, k.g, k.b, k.a);

@@ -133,8 +133,8 @@ void Remember(size_t n) {
            (g.levels.back().kept > n || (g.levels.size() == 2 && g.levels.back().kept != n)))
         DropLast();
     if (n == 0 || (!g.levels.empty() && g.levels.back().kept == n)) return;
-    // Out of the budget the scaled copies keep to: where the copies drawn now fill it, nothing is
-    // remembered this frame.
+    // Out of the budget shared with the scaled copies: where the copies this frame has drawn
+    // fill it, nothing is remembered this frame.
     const SDL_Rect& a = g.key.area;
     if (!ReserveHeldPixels((long long)a.w * a.h)) return;
     Level& l = g.levels.emplace_back();

@@ -95,13 +95,17 @@ void RenderSystem::DrawCamera(Camera* cam) {
         target = cam->targetTexture->texture();
         if (!target) return;
     }
-    if (target) {
+    // A render texture whose pixels are ours is drawn into by our own loops, with SDL's target
+    // left on the window.
+    SDL_Surface* own = target ? cam->targetTexture->BeginDrawing() : nullptr;
+    if (target && !own) {
         SDL_SetRenderTarget(renderer, target);
     } else {
         SetScreenTarget();
     }
     SetTargetSize(size);
     SetTargetSurface(target ? nullptr : ScreenSurface());
+    if (own) BeginOwnedTarget(own);
     const long long calls = DrawCalls();
     bool clearedBlank = false, holding = false;
     unsigned clearColour = 0;
@@ -113,13 +117,27 @@ void RenderSystem::DrawCamera(Camera* cam) {
         // between links): clearing a screenful of pixels again would change none of them.
         if (!(target && clearedBlank && cam->targetTexture->HoldsOnly(clearColour))) {
             SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-            holding = ClearTarget(target != nullptr, cam);
+            if (own)
+                FillDirect(c, nullptr);
+            else
+                holding = ClearTarget(target != nullptr, cam);
         }
     }
     list_.Build(roots_, CollectMode::Camera, cam, size);
     list_.Draw();
     PostRender(cam);
     if (holding) held::End();
+    if (own) {
+        const bool drawn = EndOwnedTarget();
+        cam->targetTexture->EndDrawing();
+        if (!drawn) {
+            // Something in it only SDL draws: the texture becomes SDL's target, and the frame is
+            // drawn again into that.
+            cam->targetTexture->KeepForSdl();
+            DrawCamera(cam);
+            return;
+        }
+    }
     if (cam->targetTexture) {
         if (DrawCalls() != calls)
             cam->targetTexture->SetBlank(false);

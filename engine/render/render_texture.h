@@ -6,6 +6,7 @@
 #include <string>
 
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -25,8 +26,14 @@ class RenderTexture {
     int height() const { return height_; }
     /// Changes the size (the contents are lost).
     void Resize(int width, int height);
-    /// The SDL target texture for the current renderer (null without one).
+    /// The texture for the current renderer (null without one): an SDL target texture, or with
+    /// the software renderer's fast paths one whose pixels we draw into (render::OwnsRenderTextures).
     SDL_Texture* texture();
+    /// Its pixels to draw into, locked until EndDrawing: null when SDL draws into it (SDL_SetRenderTarget).
+    SDL_Surface* BeginDrawing();
+    void EndDrawing();
+    /// A camera drew something into it that only SDL can draw: from now on it is an SDL target.
+    void KeepForSdl();
     /// True when its camera last cleared it to transparent and drew nothing into it: showing it
     /// would blend nothing but transparent pixels, so a RawImage leaves it out.
     bool blank() const { return blank_; }
@@ -52,6 +59,9 @@ class RenderTexture {
     bool blank_ = false;
     unsigned clearedTo_ = 0;
     std::shared_ptr<render::GpuTexture> tex_;
+    bool owned_ = false;    // tex_ is streaming: its pixels are ours to draw into
+    bool sdlOnly_ = false;  // KeepForSdl
+    SDL_Surface* locked_ = nullptr;
 };
 
 }  // namespace eng

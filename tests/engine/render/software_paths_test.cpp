@@ -113,6 +113,20 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     Build(
         R"({ "name": "EmptyCam", "components": [ { "type": "Camera", "orthographicSize": 1, "culling": ["Water"],
                "background": [0, 0, 0, 0], "target": { "name": "Empty", "size": [540, 960] } } ] })");
+    // The board's link as the game draws it: its own camera into a render texture of the
+    // screen's size, shown over everything by a picture; translucent, so where its segments and
+    // joints overlap they blend with each other in the texture first.
+    const std::string size =
+        "[" + std::to_string(Screen::width()) + ", " + std::to_string(Screen::height()) + "]";
+    const std::string linkCam =
+        R"({ "name": "LinkCam", "components": [ { "type": "Camera", "orthographicSize": 5, "culling": ["Line"],
+               "background": [0, 0, 0, 0], "target": { "name": "LinkLine", "size": )" +
+        size + R"( } } ] })";
+    Build(linkCam.c_str());
+    Node* link = Build(R"({ "name": "BoardLink", "layer": "Line", "components": [ { "type": "LineRenderer",
+        "width": 0.35, "positions": [[-2, -1], [-0.5, 1.5], [0.2, -0.2], [1.6, 2.2], [1.8, -3]],
+        "numCornerVertices": 4, "numCapVertices": 4, "startColor": [1, 0.8, 0.2, 0.75], "endColor": [0.2, 1, 0.6, 0.55] } ] })");
+    ASSERT_NE(link, nullptr);
     Node* ui = Build(R"({ "name": "UI", "components": [ { "type": "Canvas", "mode": "screen" } ],
         "children": [
           { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image", "sprite": "Atlas/fx/back" } ] },
@@ -125,20 +139,26 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
           { "name": "Beam", "rect": { "size": [8200, 120] }, "position": [0, 120, 0],
             "components": [ { "type": "Image", "sprite": "Atlas/fx/glow", "color": [0.6, 0.9, 1, 0.8] } ] },
           { "name": "Shade", "rect": { "stretch": true }, "components": [ { "type": "Image", "color": [0, 0, 0.1, 0.6] } ] },
+          { "name": "Shine", "rect": { "size": [700, 700] }, "position": [0, 250, 0],
+            "components": [ { "type": "Image", "sprite": "Atlas/fx/glow" } ] },
           { "name": "Bar", "rect": { "size": [300, 40] }, "position": [60, -120, 0],
             "components": [ { "type": "Image", "color": [1, 0.4, 0.2, 0.7] } ] },
           { "name": "Link", "components": [ { "type": "LineRenderer", "useWorldSpace": false, "width": 14,
               "positions": [[-200, -300], [-60, -200], [80, -320], [200, -180]], "numCornerVertices": 3,
               "numCapVertices": 3, "startColor": [1, 0.3, 0.3, 0.9], "endColor": [0.3, 0.3, 1, 0.7] } ] },
-          { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] } ] })");
+          { "name": "Line", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "Empty" } ] },
+          { "name": "BoardLine", "rect": { "stretch": true }, "components": [ { "type": "RawImage", "renderTexture": "LinkLine" } ] } ] })");
     Node* rays = ui->Find("Rays");
     Node* pop = ui->Find("Pop");
     Node* beam = ui->Find("Beam");
     Node* bar = ui->Find("Bar");
+    Node* shine = ui->Find("Shine");
 
     // An effect in motion over a translucent backdrop: the rays turn 0.75 degrees a frame; the
     // pop-up grows and shrinks again every 20 frames, as a tweened size does; a beam far longer
-    // than any copy may be and a solid bar turn, over a link's line; frames 39 and 59 are compared.
+    // than any copy may be and a solid bar turn, over a link's line; a shine, clear outside a
+    // disc, turns over the shade; the board's link moves in its render texture; frames 39 and 59
+    // are compared.
     auto play = [&](bool fast) {
         render::SetFastPaths(fast);
         std::vector<std::vector<Uint8>> frames;
@@ -149,6 +169,8 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
             pop->SetLocalScale({k, k, 1});
             beam->SetLocalRotation(10 + 0.5f * f);
             bar->SetLocalRotation(25 - 0.5f * f);
+            shine->SetLocalRotation(1.1f * f);
+            link->SetPosition({0.02f * f, -0.01f * f, 0});
             Frames();
             render::RenderFrame();
             if (f == 39 || f == 59) frames.push_back(ReadFrame());
@@ -158,6 +180,7 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     const render::SlowDraws before = render::SlowDrawCounts();
     const auto fast = play(true);
     EXPECT_TRUE(RenderTexture::Named("Empty")->blank());
+    EXPECT_FALSE(RenderTexture::Named("LinkLine")->blank());
     // Nothing of it went to SDL's per-pixel fill or its triangles.
     EXPECT_EQ(render::SlowDrawCounts().blendedFills, before.blendedFills);
     EXPECT_EQ(render::SlowDrawCounts().geometry, before.geometry);
