@@ -8,9 +8,11 @@
 #endif
 
 #include "data/data_system.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/core/sprite.h"
 #include "engine/core/time.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/render/drawable.h"
@@ -20,6 +22,7 @@
 #include "framework/cc_scene.h"
 #include "level/level_manager.h"
 #include "level/replay_session.h"
+#include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
 #include "presentation/launch.h"
 
@@ -125,6 +128,11 @@ eng::OrderedJson CollectGameState() {
     j["app"] = {{"away", eng::platform::IsAway()},
                 {"audioSuspended", eng::platform::AudioSuspended()},
                 {"hostAudio", eng::platform::HostAudio()}};
+    // The music player's clip (null while none is set, e.g. its file is still on its way).
+    if (auto back = AudioSystem::FindPlayer("BACK"); back && back->audio() && back->audio()->clip)
+        j["app"]["music"] = back->audio()->clip->name;
+    else
+        j["app"]["music"] = nullptr;
     j["screens"] = CollectScreens();
     if (DataSystem::running()) {
         j["user"] = DataSystem::GetUser().Info().ToJson();

@@ -6,11 +6,20 @@
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/prefs.h"
+#include "engine/core/resources.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
 #include "framework/cs_extensions.h"
 
 namespace {
+
+// A looping clip asked for while its file is still on its way (the browser fetches the music
+// after the menu opens): played on its player once the file comes, unless the player was given
+// something else since.
+struct LatePlay {
+    std::string file, clipPath;
+    float volume = 1.0f;
+};
 
 struct AudioState {
     bool ready = false;
@@ -18,6 +27,27 @@ struct AudioState {
     bool muteSound = false;
     eng::Handle<eng::Node> helper;
     std::map<std::string, AudioSystem::PlayerPtr> audios;
+    std::map<std::string, LatePlay> late;  // by player
+};
+
+AudioState& Raw();
+
+// Plays each late clip whose file has come.
+class LateClips : public eng::Component {
+  public:
+    void Update() override {
+        auto& late = Raw().late;
+        for (auto it = late.begin(); it != late.end();) {
+            if (eng::Resources::FindExpected(it->second.file)) {
+                ++it;
+                continue;
+            }
+            const std::string player = it->first;
+            const LatePlay play = it->second;
+            it = late.erase(it);
+            AudioSystem::Play(player, play.clipPath, true, play.volume);
+        }
+    }
 };
 
 AudioState& Raw() {
@@ -33,11 +63,24 @@ AudioState& S() {
     CCLog::I("AudioSystem Awake");
     eng::Node* helper = eng::Node::Create("AudioHelper");
     helper->DontDestroyOnLoad();
+    helper->AddComponent<LateClips>()->SetTypeName("LateClips");
     s.helper = helper->handle();
     AudioSystem::CreateDefaultAudios();
     s.muteSound = eng::Prefs::GetInt(std::string(CCConfig::KEY_FOR_SOUND)) == 1;
     s.muteMusic = eng::Prefs::GetInt(std::string(CCConfig::KEY_FOR_MUSIC)) == 1;
     return s;
+}
+
+// A looping clip whose file is on its way is played when it comes.
+void WaitForLateClip(const std::string& player, const std::string& clipPath, float volume) {
+    for (const char* ext : {".ogg", ".wav"}) {
+        const std::string file = AudioSystem::AudioPath + clipPath + ext;
+        if (!eng::Resources::FindExpected(file)) continue;
+        // Not asked for sooner: the browser lets sound play only after the first touch, which
+        // is when the later files start coming.
+        S().late[player] = LatePlay{file, clipPath, volume};
+        return;
+    }
 }
 
 // The player's source; throws for a name the table does not hold.
@@ -70,7 +113,9 @@ void AudioSystem::Play(const std::string& audioPlayerName, const std::string& cl
     source->loop = loop;
     source->Stop();
     source->clip = nullptr;
+    S().late.erase(audioPlayerName);
     eng::ClipPtr clip = eng::Resources::LoadClip(AudioPath + clipPath);
+    if (!clip && loop) WaitForLateClip(audioPlayerName, clipPath, volume);
     source->clip = clip;
     source->SetVolume(volume);
     source->Play();
@@ -80,6 +125,7 @@ void AudioSystem::Play(const std::string& audioPlayerName, const std::string& cl
 void AudioSystem::Play(const std::string& audioPlayerName, const eng::ClipPtr& clip, bool loop,
                        float volume) {
     eng::AudioSource* source = SourceOf(audioPlayerName);
+    S().late.erase(audioPlayerName);
     source->SetMute(IsMute(*S().audios.at(audioPlayerName)));
     source->loop = loop;
     if (source->isPlaying()) {
@@ -139,6 +185,7 @@ void AudioSystem::RemoveAudioPlayer(const std::string& name) {
     if (it == s.audios.end()) return;
     if (eng::Node* node = it->second->node()) eng::Node::Destroy(node);
     s.audios.erase(it);
+    s.late.erase(name);
 }
 
 bool AudioSystem::IsMute(const AudioPlayer& audioPlayer) {
@@ -150,6 +197,7 @@ void AudioSystem::Resume(const std::string& audioPlayerName) {
 }
 void AudioSystem::Stop(const std::string& audioPlayerName) {
     SourceOf(audioPlayerName)->Stop();
+    S().late.erase(audioPlayerName);
 }
 void AudioSystem::Pause(const std::string& audioPlayerName) {
     SourceOf(audioPlayerName)->Pause();
@@ -192,4 +240,5 @@ void AudioSystem::Clear() {
     for (auto& [name, player] : s.audios)
         if (eng::Node* node = player->node()) eng::Node::Destroy(node);
     s.audios.clear();
+    s.late.clear();
 }

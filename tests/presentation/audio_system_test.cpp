@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/scene.h"
 #include "pres_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -79,6 +81,37 @@ TEST_F(AudioSystemTest, PlayAppliesTheSwitchAndTheLoopFlag) {
     EXPECT_FALSE(back->mute());
     EXPECT_TRUE(back->loop);
     EXPECT_EQ(back->volume(), 0.5f);
+}
+
+// The browser fetches the music after the menu opens: a looping clip asked for while its file is
+// on its way plays once the file comes, unless its player was given something else since.
+TEST_F(AudioSystemTest, ALoopingClipOnItsWayPlaysWhenItsFileComes) {
+    testsupport::TempDir res;
+    std::filesystem::create_directories(res.path() / "Music");
+    eng::Resources::SetRoot(res.path());
+    const auto music = std::filesystem::path(FIZZ_RESOURCES_DIR) / "Music";
+    eng::AudioSource* back = AudioSystem::GetAudioSource("BACK");
+    eng::AudioSource* fore = AudioSystem::GetAudioSource("FORE");
+    for (const char* file : {"Music/main.ogg", "Music/game.ogg"}) eng::Resources::Expect(file, {});
+
+    AudioSystem::Play("BACK", "main", true, 0.7f);
+    AudioSystem::Play("FORE", "game", true);
+    AudioSystem::Play("FORE", "click");  // given something else: the late game music is dropped
+    EXPECT_EQ(back->clip, nullptr);
+    Frames(3);
+    EXPECT_EQ(back->clip, nullptr) << "still on its way";
+
+    for (const char* name : {"main.ogg", "game.ogg"}) {
+        std::filesystem::copy_file(music / name, res.path() / "Music" / name);
+        eng::Resources::Arrived(std::string("Music/") + name);
+    }
+    Frames(2);
+    ASSERT_NE(back->clip, nullptr);
+    EXPECT_EQ(back->clip->name, "main");
+    EXPECT_TRUE(back->loop);
+    EXPECT_EQ(back->volume(), 0.7f);
+    EXPECT_TRUE(fore->clip == nullptr || fore->clip->name != "game");
+    eng::Resources::SetRoot(FIZZ_RESOURCES_DIR);
 }
 
 TEST_F(AudioSystemTest, AddingAnExistingPlayerKeepsItAsItIs) {

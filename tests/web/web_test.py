@@ -365,6 +365,15 @@ def main():
                 c.ok(d < 14, "the chapter list looks as in the native game", f"mean difference {d:.1f}")
                 state = page.eval("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'")
                 c.ok(state == "running", "sound runs after the first tap", f"audio context {state}")
+                # The menu's music file comes with the later packs (after the first touch); the
+                # menu asked for it before, and it plays once it is in.
+                music = None
+                for _ in range(40):
+                    music = (game_state(page) or {}).get("app", {}).get("music")
+                    if music == "main":
+                        break
+                    page.idle(0.25)
+                c.ok(music == "main", "the menu's music plays once its file came", f"music {music}")
 
             # Another phone's shape: the canvas follows at its pixel ratio.
             page.emulate_phone(412, 915, 2.625, touch=True)
