@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "framework/cc_config.h"
 
@@ -285,4 +286,22 @@ bool ReplayFromLinkText(const std::string& text, Replay& out, std::string& error
         }
     }
     return DecodeReplay(bytes, out, error);
+}
+
+bool ReplayFromLink(const std::string& link, Replay& out, std::string& error) {
+    std::string_view text = link;
+    if (const size_t at = text.find(kReplayLinkMark); at != std::string_view::npos)
+        text.remove_prefix(at + std::strlen(kReplayLinkMark));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.size() > kMaxReplayLinkChars) {
+        error = "the replay link is too long";
+        return false;
+    }
+    if (text.empty()) {
+        error = "the replay link is empty";
+        return false;
+    }
+    return ReplayFromLinkText(std::string(text), out, error);
 }
