@@ -204,10 +204,10 @@ int GameRun::LoadReplay() {
                                                            eng::platform::FollowLinks::yes, bytes, error);
         if (status != eng::platform::ReadStatus::ok) {
             if (error.empty()) error = "no such file";
-        } else if (bytes.rfind("FZRP", 0) == 0) {
-            DecodeReplay(bytes, r, error);
-        } else {
+        } else if (bytes.find(kReplayLinkMark) != std::string::npos) {
             ReplayFromLink(bytes, r, error);  // a file holding a replay link
+        } else {
+            DecodeReplay(bytes, r, error);
         }
     }
     if (!error.empty()) {

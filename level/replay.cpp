@@ -186,11 +186,16 @@ const char* ReplayEndName(ReplayEnd end) {
     return "none";
 }
 
-std::string EncodeReplay(const Replay& replay) {
+namespace {
+std::string Encode(const Replay& replay, bool deflate) {
     const std::string body = Body(replay);
     std::string out(kMark, 4);
     out.push_back(char(kFormat));
 #ifdef FIZZ_HAVE_ZLIB
+    if (!deflate) {
+        out.push_back(char(kStored));
+        return out + body;
+    }
     uLongf size = compressBound(uLong(body.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
@@ -200,9 +205,16 @@ std::string EncodeReplay(const Replay& replay) {
         PutVar(out, body.size());
         return out + packed;
     }
+#else
+    (void)deflate;
 #endif
     out.push_back(char(kStored));
     return out + body;
+}
+}  // namespace
+
+std::string EncodeReplay(const Replay& replay) {
+    return Encode(replay, true);
 }
 
 bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
@@ -248,7 +260,9 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
 }
 
 std::string ReplayToLinkText(const Replay& replay) {
-    const std::string bytes = EncodeReplay(replay);
+    // Stored, not deflated: the gestures are varints already (deflating a won level saves a few
+    // per cent), and a link made anywhere then opens in every build, the browser's too.
+    const std::string bytes = Encode(replay, false);
     std::string out;
     uint32_t acc = 0;
     int bits = 0;

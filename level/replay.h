@@ -60,7 +60,8 @@ std::string EncodeReplay(const Replay& replay);
 /// replay of other rules. `out` is left alone then.
 bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error);
 
-/// The replay as text for a link (base64url, no padding), and back.
+/// The replay as text for a link (base64url, no padding; always stored, so that every build
+/// opens it), and back (stored or deflated).
 std::string ReplayToLinkText(const Replay& replay);
 bool ReplayFromLinkText(const std::string& text, Replay& out, std::string& error);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The browser test, as ctest runs it (the test web_browser, label "web"): builds the web target
 # and plays it in headless Chromium (tests/web/web_test.py, then tests/web/life_test.py: the app's
-# life at its edges, then tests/web/replay_link_test.py: a replay link), then measures the first play over a paced link (tests/web/paced_test.py) and
-# runs Lighthouse on it (tests/web/lighthouse_test.py, which installs its pinned npm package once;
+# life at its edges, then tests/web/replay_link_test.py: a replay link), then measures the first
+# play over a paced link (tests/web/paced_test.py) and runs Lighthouse on it (tests/web/lighthouse_test.py, which installs its pinned npm package once;
 # where it cannot, that part alone is skipped). When the web toolchain (Emscripten,
 # Chromium, python3-websocket) cannot be installed on this machine it says why and exits 77, which
 # ctest shows as skipped; once it is installed, a page that fails is a failure. FIZZ_WEB_TEST=0
