@@ -36,7 +36,7 @@ std::string CheckNoEmptyValues(const std::vector<std::string>& args) {
     static constexpr const char* valued[] = {
         "--frames",         "--seconds",          "--seed",   "--data-dir",   "--resources", "--window",
         "--screenshot-dir", "--screenshot-every", "--script", "--dump-state", "--level",     "--record",
-        "--replay"};
+        "--replay",         "--replay-link"};
     for (size_t i = 0; i < args.size(); ++i)
         for (const char* opt : valued) {
             const std::string o = opt;

@@ -16,12 +16,15 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_lock.h"
 #include "engine/platform/file_read.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/platform/main_loop.h"
+#include "engine/platform/web.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
@@ -124,6 +127,18 @@ void ApplyGameLayout(eng::EngineOptions& eo) {
 
 namespace {
 
+// How long the end screen of a replay opened from a link shows before the player's own game
+// comes back (frames).
+constexpr long long ReplayEndShowFrames = 240;
+
+// The "Replay" banner across the top while a replay plays: on the tips' layer, so it stays over
+// every screen and through the scene loads.
+void ShowReplayBanner() {
+    eng::Node* parent = GuiSystem::TipHelper();
+    eng::TemplatePtr tpl = eng::Resources::LoadTemplate("Prefab/ReplayBanner");
+    if (!parent || !tpl || !eng::Instantiate(tpl, parent)) eng::Log::Error("replay: no banner");
+}
+
 // One run of the game, kept on the heap: in the browser the frames run after RunGame's caller
 // has gone.
 struct GameRun {
@@ -137,6 +152,8 @@ struct GameRun {
     ReplaySession session;
     std::optional<Replay> replay;      // --replay: what is played back
     std::filesystem::path replayData;  // its throwaway data folder
+    bool linkRefused = false;          // --replay-link given one that cannot be played
+    bool left = false;                 // the page was asked to go back to the player's game
 
     // --replay: reads and checks the file, and points the run at a throwaway data folder. -1 to
     // go on, else the exit code.
@@ -175,17 +192,32 @@ int LockData(const std::string& dataDir) {
 }
 
 int GameRun::LoadReplay() {
-    std::string bytes, error;
-    const auto status = eng::platform::ReadBoundedFile(o.replayFile, kMaxReplayBytes,
-                                                       eng::platform::FollowLinks::yes, bytes, error);
+    std::string error;
     Replay r;
-    if (status != eng::platform::ReadStatus::ok) {
-        if (error.empty()) error = "no such file";
+    const bool opened = !o.replayLink.empty();
+    const std::string& given = opened ? o.replayLink : o.replayFile;
+    if (opened || given.find(kReplayLinkMark) != std::string::npos) {
+        ReplayFromLink(given, r, error);
     } else {
-        DecodeReplay(bytes, r, error);
+        std::string bytes;
+        const auto status = eng::platform::ReadBoundedFile(given, kMaxReplayBytes,
+                                                           eng::platform::FollowLinks::yes, bytes, error);
+        if (status != eng::platform::ReadStatus::ok) {
+            if (error.empty()) error = "no such file";
+        } else if (bytes.find(kReplayLinkMark) != std::string::npos) {
+            ReplayFromLink(bytes, r, error);  // a file holding a replay link
+        } else {
+            DecodeReplay(bytes, r, error);
+        }
     }
     if (!error.empty()) {
-        std::fprintf(stderr, "fizzlebrook: replay %s refused: %s\n", o.replayFile.c_str(), error.c_str());
+        if (opened) {
+            // A link is what someone sent: the player is told, and the game starts as usual.
+            std::fprintf(stderr, "fizzlebrook: the replay link cannot be played: %s\n", error.c_str());
+            linkRefused = true;
+            return -1;
+        }
+        std::fprintf(stderr, "fizzlebrook: replay %s refused: %s\n", given.c_str(), error.c_str());
         return 2;
     }
     // Playback never writes the player's save: it plays on a fresh folder of its own.
@@ -236,7 +268,7 @@ void GameRun::AttemptEnded(const Replay& attempt) {
 }
 
 int GameRun::Start() {
-    if (!o.replayFile.empty())
+    if (!o.replayFile.empty() || !o.replayLink.empty())
         if (int code = LoadReplay(); code >= 0) return code;
     if (!o.recordFile.empty()) o.fixedStep = true;  // a replay repeats frame by frame
     if (int code = LockData(o.dataDir); code >= 0) return code;
@@ -289,6 +321,18 @@ int GameRun::Start() {
     }
     if (autoplay) SetAutoplay(true);
     watch.Install();
+    if (replay || linkRefused) {
+        const bool refused = linkRefused;
+        auto once = std::make_shared<bool>(false);
+        MsgSystem::Add("GameBegin", Callback([refused, once](const Args&) {
+                           if (*once) return;
+                           *once = true;
+                           if (refused)
+                               GuiSystem::AddTips("This replay link cannot be played");
+                           else
+                               ShowReplayBanner();
+                       }));
+    }
 
     if (!o.scriptFile.empty()) {
         if (!script.Load(o.scriptFile, o.screenshotDir)) {
@@ -321,6 +365,10 @@ bool GameRun::Step() {
     if (haveScript && script.finished() && o.headless && frameLimit == 0) return false;
     // A replay of an attempt cut off (a balancer's timeout) stops on the frame it was cut at.
     if (replay && o.headless && session.PlaybackAtCut()) return false;
+    // A replay opened from a link: once its end screen has shown, the player's own game again.
+    if (!o.replayLink.empty() && replay && !left && session.playbackEnded() && watch.endFrame >= 0 &&
+        eng::Time::frameCount() - watch.endFrame > ReplayEndShowFrames)
+        left = eng::platform::LeaveReplay();
     // Leave a second for the end screen to come in, then stop.
     if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90)
         return false;

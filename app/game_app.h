@@ -24,7 +24,10 @@ struct GameOptions {
     bool quitAtEnd = true;  ///< with --autoplay headless: stop once an end screen is open
     bool audio = true;
     std::string recordFile;  ///< each level attempt that ends is written here as a replay
-    std::string replayFile;  ///< play this replay back (on a throwaway data folder)
+    std::string replayFile;  ///< play this replay back (on a throwaway data folder): a file or a link
+    /// A replay link opened (the page's address): played back like --replay, except that a link
+    /// that cannot be played is told and the game starts as usual.
+    std::string replayLink;
 };
 
 namespace eng {

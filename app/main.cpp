@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", o.autoplay, "The autoplayer plays the level to its end screen");
     cli.add_option("--record", o.recordFile,
                    "Write each level attempt that ends here as a replay (runs with a fixed step)");
-    cli.add_option("--replay", o.replayFile, "Play a replay back (the player's save is not touched)");
+    cli.add_option("--replay", o.replayFile,
+                   "Play a replay back, a file or a replay link (the player's save is not touched)");
+    cli.add_option("--replay-link", o.replayLink,
+                   "Play a replay link back; one that cannot be played is told and the game starts");
     cli.add_flag("--demo", o.demo, "Autoplay level 1 (used by play.sh without a display)");
     cli.add_flag(
         "--no-audio", [&](int64_t) { o.audio = false; }, "Run silent");

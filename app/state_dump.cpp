@@ -109,6 +109,9 @@ eng::OrderedJson ReplayState(const ReplaySession& session) {
         playback["ended"] = session.playbackEnded();
         playback["reached"] = EndOf(session.Reached());
         playback["matches"] = session.PlaybackMatches();
+        const eng::Node* tips = GuiSystem::TipHelper();
+        const eng::Node* banner = tips ? tips->Find("ReplayBanner") : nullptr;
+        playback["banner"] = banner && banner->activeInHierarchy();
         out["playback"] = playback;
     }
     return out;

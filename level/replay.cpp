@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "framework/cc_config.h"
 
@@ -185,11 +186,16 @@ const char* ReplayEndName(ReplayEnd end) {
     return "none";
 }
 
-std::string EncodeReplay(const Replay& replay) {
+namespace {
+std::string Encode(const Replay& replay, bool deflate) {
     const std::string body = Body(replay);
     std::string out(kMark, 4);
     out.push_back(char(kFormat));
 #ifdef FIZZ_HAVE_ZLIB
+    if (!deflate) {
+        out.push_back(char(kStored));
+        return out + body;
+    }
     uLongf size = compressBound(uLong(body.size()));
     std::string packed(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
@@ -199,9 +205,16 @@ std::string EncodeReplay(const Replay& replay) {
         PutVar(out, body.size());
         return out + packed;
     }
+#else
+    (void)deflate;
 #endif
     out.push_back(char(kStored));
     return out + body;
+}
+}  // namespace
+
+std::string EncodeReplay(const Replay& replay) {
+    return Encode(replay, true);
 }
 
 bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
@@ -247,7 +260,9 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
 }
 
 std::string ReplayToLinkText(const Replay& replay) {
-    const std::string bytes = EncodeReplay(replay);
+    // Stored, not deflated: the gestures are varints already (deflating a won level saves a few
+    // per cent), and a link made anywhere then opens in every build, the browser's too.
+    const std::string bytes = Encode(replay, false);
     std::string out;
     uint32_t acc = 0;
     int bits = 0;
@@ -285,4 +300,22 @@ bool ReplayFromLinkText(const std::string& text, Replay& out, std::string& error
         }
     }
     return DecodeReplay(bytes, out, error);
+}
+
+bool ReplayFromLink(const std::string& link, Replay& out, std::string& error) {
+    std::string_view text = link;
+    if (const size_t at = text.find(kReplayLinkMark); at != std::string_view::npos)
+        text.remove_prefix(at + std::strlen(kReplayLinkMark));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.size() > kMaxReplayLinkChars) {
+        error = "the replay link is too long";
+        return false;
+    }
+    if (text.empty()) {
+        error = "the replay link is empty";
+        return false;
+    }
+    return ReplayFromLinkText(std::string(text), out, error);
 }

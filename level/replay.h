@@ -60,6 +60,15 @@ std::string EncodeReplay(const Replay& replay);
 /// replay of other rules. `out` is left alone then.
 bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error);
 
-/// The replay as text for a link (base64url, no padding), and back.
+/// The replay as text for a link (base64url, no padding; always stored, so that every build
+/// opens it), and back (stored or deflated).
 std::string ReplayToLinkText(const Replay& replay);
 bool ReplayFromLinkText(const std::string& text, Replay& out, std::string& error);
+
+/// What a link's address carries after the game's own address: "#replay=" and the link text.
+inline constexpr const char* kReplayLinkMark = "#replay=";
+/// The longest link text taken (a won level's is a few kilobytes).
+inline constexpr size_t kMaxReplayLinkChars = size_t(64) << 10;
+/// A replay link as given: a whole address, "#replay=..." or the bare text, blanks around it
+/// allowed. False (with `error`) when it is too long, damaged or not a replay of these rules.
+bool ReplayFromLink(const std::string& link, Replay& out, std::string& error);

@@ -9,6 +9,7 @@
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/platform/charconv.h"
+#include "engine/platform/web.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
@@ -17,6 +18,7 @@
 #include "framework/cc_scene.h"
 #include "framework/unix_utility.h"
 #include "level/level_manager.h"
+#include "level/replay_session.h"
 #include "presentation/anim_lib.h"
 #include "presentation/audio_system.h"
 #include "sdk/sdk_bridger.h"
@@ -77,6 +79,21 @@ void SuccessUI::OnFirstUse() {
     Report(CCConfig::EventType::GUI, CCConfig::EventName::OPEN_GUI, "NextUI");
     AudioSystem::Play("USER", "success", false, 1.0f);
     if (eng::Node* next = node()->Find("Next")) AddClickEvent(next, Callback::Of<&SuccessUI::Next>(this));
+    if (eng::Node* share = node()->Find("Share")) AddClickEvent(share, Callback::Of<&SuccessUI::Share>(this));
+}
+
+std::string SuccessUI::ShareAddress() {
+    const std::string page = eng::platform::PageAddress();
+    const ReplaySession* session = ReplaySession::Current();
+    // Only a page has an address of its own to send the attempt to; elsewhere the store page.
+    if (page.empty() || !session || session->attempt().end != ReplayEnd::success)
+        return std::string(SdkBridger::SHARE_URL);
+    return page + kReplayLinkMark + ReplayToLinkText(session->attempt());
+}
+
+void SuccessUI::Share(const Args& /*args*/) {
+    AudioSystem::Play("GUI", "click", false, 1.0f);
+    if (SdkBridger* sdk = SdkBridger::GetInstance()) sdk->Share(ShareTitle, ShareText, ShareAddress());
 }
 
 void SuccessUI::UpdateData(const Args& /*args*/) {

@@ -5,7 +5,8 @@
 // SuccessUI ("SuccessUI", reported as "NextUI"): pays the reward when its data update runs
 // (LevelManager::PayReward adds it to "coin" and saves at once), shows the score, the target
 // panels and one to three stars, and "Next" goes on to the following level (with the paced
-// interstitial).
+// interstitial). "Share" shares the screen with a link that plays the won attempt back (in a
+// browser: the page's address with the replay in its fragment), elsewhere the store page.
 #include <array>
 #include <string>
 
@@ -34,6 +35,10 @@ class SuccessUI : public CCGui {
     void UpdateData(const Args& args) override;
     /// Stars that have landed so far (each with its chime).
     int starsShown = 0;
+    static constexpr const char* ShareTitle = "Fizzlebrook";
+    static constexpr const char* ShareText = "Watch my win, then beat it!";
+    /// What "Share" sends: the page's address + "#replay=" + the won attempt, or the store page.
+    static std::string ShareAddress();
 
   private:
     /// The stars: the earned ones fly up into their places one after another, each playing
@@ -42,6 +47,7 @@ class SuccessUI : public CCGui {
     eng::Routine StarsOneByOne(eng::Handle<eng::Node> stars, int earned);
     /// "Next": the paced interstitial, the click, the report, then the next level.
     void Next(const Args& args);
+    void Share(const Args& args);
 };
 
 /// The rolling five-digit coin counter of the success screen. Each of "Num1" (units) ... "Num5"

@@ -278,16 +278,17 @@ std::string SdkBridger::ScreenshotPath() {
     return eng::Prefs::DataDir().string() + "/" + std::string(SCREENSHOT_NAME);
 }
 
-void SdkBridger::Share(const std::string& title, const std::string& text) {
+void SdkBridger::Share(const std::string& title, const std::string& text, const std::string& url) {
     CCLog::I("开始分享");
-    StartRoutine(ShareWithScreenShot(Callback::Of<&SdkBridger::StartShare>(this), title, text));
+    StartRoutine(ShareWithScreenShot(Callback::Of<&SdkBridger::StartShare>(this), title, text, url));
 }
 
-eng::Routine SdkBridger::ShareWithScreenShot(Callback callback, std::string title, std::string text) {
+eng::Routine SdkBridger::ShareWithScreenShot(Callback callback, std::string title, std::string text,
+                                             std::string url) {
     const std::string path = ScreenshotPath();
     if (!eng::Engine::CaptureScreenshot(path)) CCLog::W("SdkBridger: no screenshot for the share");
     co_await eng::WaitForSeconds(1.0f);
-    callback({title, text, std::string(SHARE_URL), path, std::string("image/png")});
+    callback({title, text, url, path, std::string("image/png")});
     // The platform's share sheet takes the focus; the routine ends once the game has it back.
     co_await eng::WaitForNextFrame{};
     while (!hasFocus_) co_await eng::WaitForNextFrame{};

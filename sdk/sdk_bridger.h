@@ -128,10 +128,13 @@ class SdkBridger : public eng::Component {
     void RestoreExchangeCB(const std::string& jsonParams);
 
     /// Shares `title` and `text` with a screenshot of the game and the store page address.
-    void Share(const std::string& title, const std::string& text);
+    /// `url` is the store page unless a screen sends its own (the success screen's replay link).
+    void Share(const std::string& title, const std::string& text,
+               const std::string& url = std::string(SHARE_URL));
     /// The stepped share: capture the screen, wait 1 s, call `callback` with [title, text,
-    /// SHARE_URL, screenshot path, "image/png"], then wait until the app has the focus again.
-    eng::Routine ShareWithScreenShot(Callback callback, std::string title, std::string text);
+    /// url, screenshot path, "image/png"], then wait until the app has the focus again.
+    eng::Routine ShareWithScreenShot(Callback callback, std::string title, std::string text,
+                                     std::string url = std::string(SHARE_URL));
     /// The screenshot file: the data folder + "/ScreensShot.png".
     static std::string ScreenshotPath();
     /// A transaction id no other purchase has: "desktop-" + 64 random bits + a counter.

@@ -45,6 +45,16 @@ EM_JS(int, fizz_js_share, (const char* title, const char* text, const char* url,
                : 0;
 });
 
+EM_JS(int, fizz_js_leave_replay, (), { return Module.fizz.leaveReplay() ? 1 : 0; });
+// The page's own address without its fragment (malloc'ed).
+EM_JS(char*, fizz_js_page_address, (), {
+    var text = Module.fizz.pageAddress();
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+});
+
 namespace eng::platform {
 namespace {
 // The twin of the Java bridge: the same calls, made on the host page's object.
@@ -123,6 +133,17 @@ void SavedToDisk() {
     fizz_js_storage_flush();
 }
 
+bool LeaveReplay() {
+    return fizz_js_leave_replay() != 0;
+}
+
+std::string PageAddress() {
+    char* p = fizz_js_page_address();
+    std::string address = p ? p : "";
+    std::free(p);
+    return address;
+}
+
 }  // namespace eng::platform
 
 #else  // natively: a real folder, no page
@@ -136,6 +157,14 @@ bool ShareImage(const std::string&, const std::string&, const std::string&, cons
 }
 
 void SavedToDisk() {}
+
+bool LeaveReplay() {
+    return false;
+}
+
+std::string PageAddress() {
+    return "";
+}
 
 }  // namespace eng::platform
 #endif

@@ -23,4 +23,9 @@ void StartPlatform();
 bool ShareImage(const std::string& title, const std::string& text, const std::string& url,
                 const std::string& imagePath);
 
+/// A replay opened from the page's address has been watched: the page drops the replay from its
+/// address and starts again on the player's own data folder. False natively (nothing done).
+bool LeaveReplay();
+/// The page's own address without its fragment ("" natively): what a replay link starts with.
+std::string PageAddress();
 }  // namespace eng::platform

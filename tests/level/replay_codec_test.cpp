@@ -103,4 +103,32 @@ TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
     EXPECT_NE(error.find("damaged"), std::string::npos);
 }
 
+// A link is taken as a whole address, as its fragment or as the bare text, blanks around it
+// allowed; and refused when it is empty, too long or not a replay.
+TEST(ReplayCodec, LinksAreReadFromAnAddressOrTheirTextAndRefusedWhenBad) {
+    const Replay r = Sample();
+    const std::string text = ReplayToLinkText(r);
+    for (const std::string& link :
+         {text, "#replay=" + text, "https://example.org/play/?a=1#replay=" + text, "  " + text + "\n"}) {
+        Replay out;
+        std::string error;
+        EXPECT_TRUE(ReplayFromLink(link, out, error)) << link << ": " << error;
+        EXPECT_EQ(out, r) << link;
+    }
+    const struct {
+        std::string link, says;
+    } bad[] = {
+        {"https://example.org/#replay=", "empty"},
+        {"#replay=" + std::string(kMaxReplayLinkChars + 1, 'A'), "too long"},
+        {"#replay=" + text.substr(0, text.size() / 2), "damaged"},
+        {"#replay=QUJD", "not a replay"},
+    };
+    for (const auto& c : bad) {
+        Replay out;
+        std::string error;
+        EXPECT_FALSE(ReplayFromLink(c.link, out, error)) << c.link.substr(0, 60);
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.link.substr(0, 60) << ": " << error;
+    }
+}
+
 }  // namespace

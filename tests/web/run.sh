@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The browser test, as ctest runs it (the test web_browser, label "web"): builds the web target
 # and plays it in headless Chromium (tests/web/web_test.py, then tests/web/life_test.py: the app's
-# life at its edges), then measures the first play over a paced link (tests/web/paced_test.py) and
-# runs Lighthouse on it (tests/web/lighthouse_test.py, which installs its pinned npm package once;
+# life at its edges, then tests/web/replay_link_test.py: a replay link), then measures the first
+# play over a paced link (tests/web/paced_test.py) and runs Lighthouse on it (tests/web/lighthouse_test.py, which installs its pinned npm package once;
 # where it cannot, that part alone is skipped). When the web toolchain (Emscripten,
 # Chromium, python3-websocket) cannot be installed on this machine it says why and exits 77, which
 # ctest shows as skipped; once it is installed, a page that fails is a failure. FIZZ_WEB_TEST=0
@@ -25,6 +25,8 @@ rc=0
 /usr/bin/python3 tests/web/web_test.py --native "$native" --site build-web/site || rc=1
 # The app's life at its edges: away and back, the back action, aspects, a host page, storage.
 /usr/bin/python3 tests/web/life_test.py --site build-web/site || rc=1
+# A replay link: shared from a won level, played back, and the player's own game after it.
+/usr/bin/python3 tests/web/replay_link_test.py --site build-web/site || rc=1
 /usr/bin/python3 tests/web/paced_test.py --site build-web/site || rc=1
 /usr/bin/python3 tests/web/lighthouse_test.py --site build-web/site
 lh=$?

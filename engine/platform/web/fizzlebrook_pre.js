@@ -25,6 +25,10 @@ Module['arguments'] = (function () {
       console.warn('fizzlebrook: unknown URL parameter ' + key + '; ignored');
     }
   });
+  // A replay link: the won level travels in the fragment (#replay=...), so no server sees it. The
+  // game checks it, plays it on a data folder in memory and tells the player when it cannot.
+  var hash = location.hash || '';
+  if (hash.indexOf('#replay=') === 0) args.push('--replay-link', hash.slice(0, 8 + 65537));
   // A seeded run repeats exactly only when each frame is the same step of game time.
   if (params.has('seed') && args.indexOf('--fixed-step') < 0) args.push('--fixed-step');
   return args;
@@ -436,6 +440,17 @@ Module['fizz'] = (function () {
     storageOk: function () { return storage.ok; },
     flushStorage: flushStorage,
     shareImage: shareImage,
+    // The replay link has been watched: the same page again without it, on the player's data.
+    leaveReplay: function () {
+      if (typeof location === 'undefined' || typeof history === 'undefined') return false;
+      history.replaceState(null, '', location.pathname + location.search);
+      location.reload();
+      return true;
+    },
+    // Where a replay link points: this page, without its parameters or fragment.
+    pageAddress: function () {
+      return typeof location === 'undefined' ? '' : location.origin + location.pathname;
+    },
     // The game's state dump (open screens, their buttons in window pixels, the level), read-only.
     state: function () {
       var dump = Module['_fizz_state_dump'];
