@@ -26,6 +26,7 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import threading
 
 from PIL import Image, ImageChops
 
@@ -87,17 +88,19 @@ def encode_picture(src, cache):
     key = short_hash(raw)
     cache.mkdir(parents=True, exist_ok=True)
     webp, palette = cache / (key + ".webp"), cache / (key + ".pq.png")
+    # Two pictures with the same bytes may be encoded at once on two threads: each writes its own
+    # temporary file and moves it into place whole.
+    tmp = ".%d.%d.tmp" % (os.getpid(), threading.get_ident())
     if not webp.exists():
         subprocess.run(["cwebp", "-quiet", "-q", "90", "-alpha_q", "100", "-m", "6", "-sharp_yuv",
-                        str(src), "-o", str(webp) + ".tmp"], check=True)
-        pathlib.Path(str(webp) + ".tmp").rename(webp)
+                        str(src), "-o", str(webp) + tmp], check=True)
+        os.replace(str(webp) + tmp, webp)
     if not palette.exists():
         r = subprocess.run(["pngquant", "--speed", "1", "--strip", "--force", "--output",
-                            str(palette) + ".tmp", "256", "--", str(src)])
-        if r.returncode == 0:
-            pathlib.Path(str(palette) + ".tmp").rename(palette)
-        else:
-            palette.write_bytes(raw)  # pngquant declined: the PNG stands in
+                            str(palette) + tmp, "256", "--", str(src)])
+        if r.returncode != 0:
+            pathlib.Path(str(palette) + tmp).write_bytes(raw)  # pngquant declined: the PNG stands in
+        os.replace(str(palette) + tmp, palette)
     original = Image.open(io.BytesIO(raw))
     figures = {"png": {"bytes": len(raw)}}
     best = (len(raw), raw, ".png", "png")
