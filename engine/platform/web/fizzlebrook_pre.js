@@ -452,13 +452,14 @@ Module['fizz'] = (function () {
       return typeof location === 'undefined' ? '' : location.origin + location.pathname;
     },
     // The game's state dump (open screens, their buttons in window pixels, the level), read-only.
+    // Null until the game runs (the page defines this before the code has started).
     state: function () {
       var dump = Module['_fizz_state_dump'];
-      return dump ? JSON.parse(UTF8ToString(dump())) : null;
+      return dump && Module['calledRun'] ? JSON.parse(UTF8ToString(dump())) : null;
     },
     // The autoplayer on or off, as ?autoplay=1 switches it on from the start.
     setAutoplay: function (on) {
-      var set = Module['_fizz_set_autoplay'];
+      var set = Module['calledRun'] ? Module['_fizz_set_autoplay'] : null;
       if (set) set(on ? 1 : 0);
       return !!set;
     },
