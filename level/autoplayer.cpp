@@ -1,7 +1,6 @@
 #include "level/autoplayer.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "engine/core/input.h"
 #include "engine/core/node.h"
@@ -12,21 +11,9 @@
 #include "engine/ui/event_system.h"
 #include "framework/cc_scene.h"
 #include "level/ball.h"
+#include "level/board_pieces.h"
 #include "level/level_manager.h"
 #include "presentation/gui_system.h"
-
-namespace {
-
-// A cap on the depth-first search per start ball: boards hold thirty-odd pieces, so a cluster of
-// one number is small, but a pathological one must not stall a frame.
-constexpr int kSearchBudget = 20000;
-
-struct Candidate {
-    std::shared_ptr<Ball> ball;
-    eng::Vec3 pos;
-};
-
-}  // namespace
 
 Autoplayer* Autoplayer::Attach() {
     if (eng::Node* existing = eng::SceneManager::FindNode("Autoplayer"))
@@ -34,90 +21,6 @@ Autoplayer* Autoplayer::Attach() {
     eng::Node* n = eng::Node::Create("Autoplayer");
     n->DontDestroyOnLoad();
     return n->AddComponent<Autoplayer>();
-}
-
-namespace {
-
-// The balls a link can take: on the board, shown, their colliders on (a swallowed ball is not).
-std::vector<Candidate> LinkableBalls(CCScene& scene) {
-    std::vector<Candidate> balls;
-    if (auto* table = scene.GetObjsOfType(SceneObjType::BALL)) {
-        for (const auto& [id, obj] : *table) {
-            auto ball = std::dynamic_pointer_cast<Ball>(obj);
-            eng::Node* n = ball ? ball->GetNode() : nullptr;
-            if (!n || !n->activeInHierarchy()) continue;
-            auto* c = ball->collider();
-            if (!c || !c->enabled()) continue;
-            balls.push_back({ball, n->position()});
-        }
-    }
-    return balls;
-}
-
-}  // namespace
-
-bool Autoplayer::HasLink(CCScene& scene) {
-    const float linkDistance = LevelManager::LinkDistance;
-    const std::vector<Candidate> balls = LinkableBalls(scene);
-    for (size_t i = 0; i < balls.size(); ++i)
-        for (size_t j = i + 1; j < balls.size(); ++j)
-            if (balls[i].ball->number == balls[j].ball->number &&
-                eng::Distance(balls[i].pos, balls[j].pos) < linkDistance)
-                return true;
-    return false;
-}
-
-bool Autoplayer::HasPair(CCScene& scene) {
-    const std::vector<Candidate> balls = LinkableBalls(scene);
-    for (size_t i = 0; i < balls.size(); ++i)
-        for (size_t j = i + 1; j < balls.size(); ++j)
-            if (balls[i].ball->number == balls[j].ball->number) return true;
-    return false;
-}
-
-Autoplayer::BallList Autoplayer::FindBestLink(CCScene& scene) {
-    const float linkDistance = LevelManager::LinkDistance;
-    const std::vector<Candidate> balls = LinkableBalls(scene);
-    const size_t count = balls.size();
-    std::vector<std::vector<size_t>> next(count);
-    for (size_t i = 0; i < count; ++i)
-        for (size_t j = 0; j < count; ++j)
-            if (i != j && balls[i].ball->number == balls[j].ball->number &&
-                eng::Distance(balls[i].pos, balls[j].pos) < linkDistance)
-                next[i].push_back(j);
-
-    std::vector<size_t> best, path;
-    int bestNumber = 0;
-    std::vector<char> used(count, 0);
-    int budget = 0;
-    std::function<void(size_t)> walk = [&](size_t at) {
-        if (--budget < 0) return;
-        const int number = balls[at].ball->number;
-        if (path.size() > best.size() || (path.size() == best.size() && number > bestNumber)) {
-            best = path;
-            bestNumber = number;
-        }
-        for (size_t to : next[at]) {
-            if (used[to]) continue;
-            used[to] = 1;
-            path.push_back(to);
-            walk(to);
-            path.pop_back();
-            used[to] = 0;
-        }
-    };
-    for (size_t start = 0; start < count; ++start) {
-        if (next[start].empty()) continue;
-        budget = kSearchBudget;
-        used[start] = 1;
-        path = {start};
-        walk(start);
-        used[start] = 0;
-    }
-    BallList link;
-    if (best.size() < 2) return link;
-    for (size_t i : best) link.push_back(balls[i].ball);
-    return link;
 }
 
 void Autoplayer::OnEnable() {
@@ -169,11 +72,6 @@ bool Autoplayer::PointAt(bool down, const std::shared_ptr<Ball>& ball) {
     return true;
 }
 
-bool Autoplayer::AtRest(const BallList& balls) const {
-    return std::all_of(balls.begin(), balls.end(),
-                       [this](const auto& b) { return LevelManager::BallAtRest(b.get(), settledSpeed); });
-}
-
 bool Autoplayer::BoardSettled() const {
     LevelManager* level = LevelManager::GetInstance();
     return level && level->BoardAtRest(settledSpeed);
@@ -197,14 +95,15 @@ void Autoplayer::Update() {
     // Like a quick player: the best link is taken as soon as its own balls lie still, while new
     // balls may still be rolling in elsewhere; after maxSettleTime whatever still moves.
     const bool patient = idleTime_ < maxSettleTime;
-    BallList link = FindBestLink(*level->ccScene);
+    const BoardPieces board(*level->ccScene, settledSpeed);
+    BallList link = board.BestLink();
     if (link.empty()) {
         if (patient && !BoardSettled()) return;  // rolling balls may still meet their match
         ++stats_.idleSearches;
         idleTime_ = 0;  // look again after another settle time
         return;
     }
-    if (patient && !AtRest(link)) return;
+    if (patient && !board.AtRest(link)) return;
     StartDrag(link);
 }
 

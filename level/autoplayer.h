@@ -19,7 +19,6 @@
 #include "engine/core/math.h"
 
 class Ball;
-class CCScene;
 
 class Autoplayer : public eng::Component {
   public:
@@ -34,16 +33,6 @@ class Autoplayer : public eng::Component {
 
     /// Makes the persistent node "Autoplayer" with this component (or gives the existing one).
     static Autoplayer* Attach();
-
-    /// The best link on the board: a path of balls of one number, each within
-    /// LevelManager::LinkDistance of the one before; the longest, then the highest number. Empty
-    /// when no two equal balls touch. At least two balls when not empty.
-    static BallList FindBestLink(CCScene& scene);
-    /// True when some two balls of one number lie within LevelManager::LinkDistance: a link is
-    /// possible.
-    static bool HasLink(CCScene& scene);
-    /// True when some two balls of the board carry one number, touching or not.
-    static bool HasPair(CCScene& scene);
 
     /// True while a drag is in progress (the pointer is held by the autoplayer).
     bool busy() const { return !plan_.empty(); }
@@ -61,7 +50,6 @@ class Autoplayer : public eng::Component {
     void Update() override;
 
   private:
-    bool AtRest(const BallList& balls) const;
     bool BoardSettled() const;
     /// Presses and releases the guide's button; true while that click is under way.
     bool DismissGuide();

@@ -19,7 +19,7 @@
 #include "engine/ui/image.h"
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
-#include "level/autoplayer.h"
+#include "level/board_pieces.h"
 #include "level/level_manager.h"
 #include "presentation/gui_system.h"
 
@@ -37,35 +37,12 @@ constexpr float kLightSize = 170;     // the hint's running light, in FORE units
 constexpr float kLightStep = 0.25f;   // seconds from ball to ball
 constexpr float kLightRest = 0.6f;    // seconds on the last ball before it starts again
 
-// The hinted link still holds: every ball on the board, each touching the one before, one number.
-bool StillALink(CCScene& scene, const LevelManager::BallList& link) {
-    if (link.size() < 2) return false;
-    for (size_t i = 0; i < link.size(); ++i) {
-        const auto& ball = link[i];
-        if (!ball || scene.GetObj(SceneObjType::BALL, ball->EntityId()).get() != ball.get()) return false;
-        eng::Node* n = ball->GetNode();
-        if (!n || !n->activeInHierarchy() || ball->number != link.front()->number) return false;
-        if (i > 0) {
-            eng::Node* before = link[i - 1]->GetNode();
-            if (!before || !(eng::Distance(before->position(), n->position()) < LevelManager::LinkDistance))
-                return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool LevelManager::BoardCovered() const {
     for (const std::string& name : GuiSystem::activeUi())
         if (name != "SceneUI" && name != "TaskUI" && name != "SelectBallUI") return true;
     return false;
-}
-
-bool LevelManager::BallAtRest(const Ball* ball, float speed) {
-    // Slow and lying on something: a ball just let in at the top is slow too, but still falls.
-    auto* body = ball ? ball->body() : nullptr;
-    return !body || (body->velocity().Length() <= speed && body->IsTouching());
 }
 
 bool LevelManager::BoardAtRest(float speed) const {
@@ -133,9 +110,10 @@ void LevelManager::WatchDeadEnd(bool open) {
     // Steps out ends the level on its own; an item in stock is the player's way out; a board with
     // no two balls of one number anywhere could not be helped by a shake (the refills see to it
     // that a played board always has some).
-    const bool linkable = Autoplayer::HasLink(*ccScene);
+    const BoardPieces board(*ccScene);
+    const bool linkable = board.AnyLink();
     if (linkable) stuckSpell_ = false;
-    if (linkable || CheckStepOut() || HasBoardItem() || !Autoplayer::HasPair(*ccScene)) {
+    if (linkable || CheckStepOut() || HasBoardItem() || !board.AnyPair()) {
         stuckTime_ = 0;
         return;
     }
@@ -147,10 +125,6 @@ void LevelManager::WatchDeadEnd(bool open) {
     // The banner comes once; should the shake leave the board stuck, the next follows at once.
     StartRoutine(NoMoves(!stuckSpell_));
     stuckSpell_ = true;
-}
-
-bool LevelManager::StillALinkOnBoard(const BallList& link) const {
-    return ccScene && StillALink(*ccScene, link);
 }
 
 void LevelManager::WatchHint(bool open) {
@@ -165,9 +139,11 @@ void LevelManager::WatchHint(bool open) {
     hintClock_ += dt;
     hintLook_ -= dt;
     // The same link pulses while it holds; once it breaks (a ball rolled away), the next best.
-    if (hintLook_ <= 0 && !StillALink(*ccScene, hintBalls)) {
+    if (hintLook_ <= 0) {
+        const BoardPieces board(*ccScene);
+        if (board.IsLink(hintBalls)) return;
         hintLook_ = 0.25f;
-        BallList best = Autoplayer::FindBestLink(*ccScene);
+        BallList best = board.HintLink();
         if (best != hintBalls) hintClock_ = 0;
         hintBalls = std::move(best);
     }

@@ -11,7 +11,7 @@
 #include "engine/ui/text.h"
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
-#include "level/autoplayer.h"
+#include "level/board_pieces.h"
 #include "level/level_manager.h"
 
 namespace {
@@ -105,9 +105,8 @@ void LevelManager::WatchLesson() {
     if (words) words->SetActive(!covered);
     if (eng::Node* dim = lessonDim_.get()) dim->SetActive(!covered);
     idleTime_ = 0;  // the lesson is the hint for now
-    if (!StillALinkOnBoard(lessonBalls)) {
-        BallList best = Autoplayer::FindBestLink(*ccScene);
-        if (best.size() > kLessonBalls) best.resize(kLessonBalls);
+    if (const BoardPieces board(*ccScene); !board.IsLink(lessonBalls)) {
+        BallList best = board.HintLink(kLessonBalls);
         if (best != lessonBalls) lessonClock_ = 0;
         lessonBalls = std::move(best);
     }

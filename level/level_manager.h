@@ -24,6 +24,7 @@
 #include "framework/enum_traits.h"
 #include "framework/scene_types.h"
 #include "level/ball.h"
+#include "level/board_pieces.h"
 #include "level/combine_manager.h"
 #include "level/line_handler.h"
 
@@ -127,7 +128,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Routine WaitForPour(Callback then);
     static constexpr float PourSettleTime = 1.2f;
     /// World units between the centres of two balls that may be linked.
-    static constexpr float LinkDistance = 1.2f;
+    static constexpr float LinkDistance = board::kLinkDistance;
 
     // --- link gesture ---
     void RegisterTouchEvents() override;
@@ -215,10 +216,8 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// True while a screen covers the board (anything open but the HUD, the task panel and the
     /// bomb prompt).
     bool BoardCovered() const;
-    /// A ball lying still: slower than `speed` (m/s) and resting on something.
-    static bool BallAtRest(const Ball* ball, float speed = 0.8f);
-    /// Every ball of the board lies still.
-    bool BoardAtRest(float speed = 0.8f) const;
+    /// Every ball of the board lies still (`BallAtRest`, board_pieces.h).
+    bool BoardAtRest(float speed = kRestSpeed) const;
     /// The player holds an item that changes the board (a bomb or a wind).
     bool HasBoardItem() const;
     /// Whether the idle hint shows (the player's setting "hint", on unless switched off).
@@ -310,7 +309,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     void WatchLesson();
     void ShowHintLight(const BallList& balls);
     eng::Handle<eng::Node> hintLight_;  // the light that runs along the hinted link
-    bool StillALinkOnBoard(const BallList& link) const;
     bool lessonActive_ = false;
     float lessonClock_ = 0;
     eng::Handle<eng::Node> lessonDim_, lessonHand_, lessonText_;

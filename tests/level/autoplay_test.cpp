@@ -6,6 +6,7 @@
 
 #include "framework/msg_system.h"
 #include "level/autoplayer.h"
+#include "level/board_pieces.h"
 #include "level_fixture.h"
 
 namespace leveltest {
@@ -19,7 +20,7 @@ TEST_F(AutoplayTest, PrefersLongLinksThenHighNumbers) {
     auto triple = Row(4, 3, {-3, -1});          // three 4s
     auto otherTriple = Row(8, 3, {-3, -3.5f});  // three 8s: as long, higher
     PlaceBall(8, {0.5f, 2});                    // an 8 on its own
-    auto link = Autoplayer::FindBestLink(*level->ccScene);
+    auto link = BoardPieces(*level->ccScene).BestLink();
     ASSERT_EQ(link.size(), 3u);
     EXPECT_EQ(link.front()->number, 8);
     for (size_t i = 1; i < link.size(); ++i)
@@ -31,7 +32,7 @@ TEST_F(AutoplayTest, PrefersLongLinksThenHighNumbers) {
     ClearPieces();
     PlaceBall(2, {-3, 0});
     PlaceBall(2, {-3 + 1.21f, 0});  // too far apart to link
-    EXPECT_TRUE(Autoplayer::FindBestLink(*level->ccScene).empty());
+    EXPECT_TRUE(BoardPieces(*level->ccScene).BestLink().empty());
 }
 
 TEST_F(AutoplayTest, FollowsABentChain) {
@@ -40,7 +41,7 @@ TEST_F(AutoplayTest, FollowsABentChain) {
     std::vector<BallPtr> chain = {PlaceBall(16, {-2, 0}), PlaceBall(16, {-0.85f, 0}),
                                   PlaceBall(16, {0.3f, 0}), PlaceBall(16, {0.3f, 1.15f}),
                                   PlaceBall(16, {0.3f, 2.3f})};
-    auto link = Autoplayer::FindBestLink(*level->ccScene);
+    auto link = BoardPieces(*level->ccScene).BestLink();
     EXPECT_EQ(link.size(), 5u);
 }
 

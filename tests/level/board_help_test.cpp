@@ -9,7 +9,7 @@
 #include "engine/physics/physics2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/ui/text.h"
-#include "level/autoplayer.h"
+#include "level/board_pieces.h"
 #include "level/link_tip.h"
 #include "level_fixture.h"
 #include "presentation/audio_system.h"
@@ -46,7 +46,7 @@ class BoardHelpTest : public EmptyLevelTest {
 TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
     StuckFloor();
     level->ccScene->SetTemp("step", 3);
-    ASSERT_FALSE(Autoplayer::HasLink(*level->ccScene));
+    ASSERT_FALSE(BoardPieces(*level->ccScene).AnyLink());
     Seconds(0.3f);
     EXPECT_EQ(level->noMoveShakes, 0);  // not before the board has been looked at
     Seconds(0.6f);
@@ -62,7 +62,7 @@ TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
     for (int f = 0; f < 60 * 40 && !linkable; ++f) {
         Frames(1);
         linkable = level->levelInputState == LevelInputState::START && level->busyRoutines() == 0 &&
-                   Autoplayer::HasLink(*level->ccScene);
+                   BoardPieces(*level->ccScene).AnyLink();
     }
     ASSERT_TRUE(linkable);
     const int shakes = level->noMoveShakes;
@@ -94,7 +94,7 @@ TEST_F(BoardHelpTest, APackedStuckJarIsTossedInsideTheGlassUntilALinkIsPossible)
             }
             placed.push_back(PlaceBall(number, at));
         }
-    ASSERT_FALSE(Autoplayer::HasLink(*level->ccScene));
+    ASSERT_FALSE(BoardPieces(*level->ccScene).AnyLink());
     float highest = -100, widest = 0;
     bool linkable = false;
     for (int f = 0; f < 60 * 60 && !linkable; ++f) {
@@ -105,7 +105,7 @@ TEST_F(BoardHelpTest, APackedStuckJarIsTossedInsideTheGlassUntilALinkIsPossible)
             widest = std::max(widest, std::abs(p.x));
         }
         linkable = level->levelInputState == LevelInputState::START && level->busyRoutines() == 0 &&
-                   Autoplayer::HasLink(*level->ccScene);
+                   BoardPieces(*level->ccScene).AnyLink();
     }
     EXPECT_TRUE(linkable) << level->noMoveShakes << " shakes";
     EXPECT_LT(widest, 3.2f);
