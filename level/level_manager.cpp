@@ -7,6 +7,7 @@
 
 #include "data/cc_user.h"
 #include "data/data_system.h"
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -29,20 +30,23 @@
 #include "presentation/cc_gui.h"
 #include "presentation/gui_system.h"
 
-namespace {
+// What the level keeps beyond one controller, for one run of the engine: the next run starts as
+// the first did.
+struct LevelManager::RunShared {
+    eng::Handle<eng::Component> instance;     // the active controller
+    std::unique_ptr<CCNodePool> scoreUpPool;  // on the tip layer, which outlives the scene
+    bool continueOffered = true;
+};
 
-eng::Handle<eng::Component>& Instance() {
-    static eng::Handle<eng::Component> instance;
-    return instance;
+LevelManager::RunShared& LevelManager::Shared() {
+    return eng::RunState<RunShared>();
 }
-
-}  // namespace
 
 LevelManager::LevelManager() = default;
 LevelManager::~LevelManager() = default;
 
 LevelManager* LevelManager::GetInstance() {
-    return static_cast<LevelManager*>(Instance().get());
+    return static_cast<LevelManager*>(Shared().instance.get());
 }
 
 int LevelManager::GetCurLevel() {
@@ -50,8 +54,11 @@ int LevelManager::GetCurLevel() {
 }
 
 std::unique_ptr<CCNodePool>& LevelManager::scoreUpPool() {
-    static std::unique_ptr<CCNodePool> pool;
-    return pool;
+    return Shared().scoreUpPool;
+}
+
+bool& LevelManager::ContinueOffered() {
+    return Shared().continueOffered;
 }
 
 // --- component ------------------------------------------------------------------------------------
@@ -67,13 +74,13 @@ void LevelManager::Save(eng::Json& props) const {
 }
 
 void LevelManager::Awake() {
-    Instance() = handle();
+    Shared().instance = handle();
 }
 
 // The set-up runs at Start, once the whole scene has been built (the camera, the dispatcher and
 // the jar are roots of their own and may come after this node).
 void LevelManager::Start() {
-    Instance() = handle();
+    Shared().instance = handle();
     curLevel = GetCurLevel();
     user = &DataSystem::GetUser();
     if (eng::Node* panel = node()->Find("Container/FORE/Score")) scorePanel = panel->handle();
@@ -149,10 +156,10 @@ void LevelManager::OnDestroy() {
     // The pools that live on the GUI's tip layer outlast the scene; take their nodes with us.
     for (auto* pool : {popWordPool.get(), funncyPannelPool.get()})
         if (pool) pool->Release();
-    if (Instance().get() == this) {
+    if (Shared().instance.get() == this) {
         if (scoreUpPool()) scoreUpPool()->Release();
         scoreUpPool().reset();
-        Instance() = {};
+        Shared().instance = {};
     }
 }
 

@@ -282,6 +282,9 @@ class LevelManager : public eng::Component, public ITouchListener {
     void LateUpdate() override;
 
   private:
+    struct RunShared;
+    static RunShared& Shared();
+
     // set-up steps
     void ConfigureBoardPhysics();
     void InitPool();

@@ -395,11 +395,6 @@ void LevelManager::LevelDefeat() {
     GuiSystem::Add("DefeatUI");
 }
 
-bool& LevelManager::ContinueOffered() {
-    static bool offered = true;
-    return offered;
-}
-
 bool LevelManager::CanContinue() const {
     return ContinueOffered() && !continued_ && ccScene && resultStep == ResultStep::END &&
            CCGame::gameState() == GameState::DEFEAT && CheckStepOut();
