@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/level_runner.h"
 #include "engine/core/json.h"
@@ -117,6 +119,62 @@ TEST(Replay, ARecordedAttemptPlaysBackToItsEndAtOtherShapesWithoutTheSave) {
         EXPECT_EQ(state["replay"]["playback"]["matches"], true) << shape;
     }
     EXPECT_FALSE(fs::exists(home.path() / "fizzlebrook")) << "playback wrote no save of the player's";
+}
+
+// A player's attempt with a wind, a bomb on a ball and a scoreUp from the HUD's buttons,
+// recorded at one window shape, plays back to the same board and end at others (where the HUD
+// lies elsewhere on the board), from the stock the attempt began with, and never spends the
+// player's own.
+TEST(Replay, AnAttemptUsingItemsPlaysBackAtOtherShapesWithoutSpendingTheSave) {
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data";
+    fs::create_directories(data);
+    const std::string prefs =
+        R"({"curUser":"{\"id\":1,\"name\":\"zephrin\",\"bomb\":2,\"wind\":1,\"scoreUp\":1}"})";
+    WriteFile(data / "prefs.json", prefs);
+    const std::string items = "SceneUI/BottomLayer/Items/";
+    WriteFile(
+        home.path() / "play.json",
+        R"([{"waitScreen": "SceneUI"}, {"seconds": 3}, {"click": ")" + items +
+            R"(Wind"}, {"seconds": 3}, {"click": ")" + items +
+            R"(Bomb"}, {"frames": 10}, {"tap": [270, 520]}, {"seconds": 2}, {"click": ")" + items +
+            R"(ScoreUp"}, {"seconds": 1}, {"autoplay": true}, {"waitScreen": "SuccessUI"}, {"seconds": 1}])");
+    const fs::path file = home.path() / "items.fzr";
+    // Uncapped, so that the state is dumped as the script ends, a second into the end screen.
+    const Outcome rec = testsupport::RunGameExe(
+        "--level 13 --seed 11 --window 540x960 --data-dir '" + data.string() + "' --script '" +
+            (home.path() / "play.json").string() + "' --record '" + file.string() + "' --dump-state '" +
+            (home.path() / "rec.json").string() + "'",
+        home.path());
+    ASSERT_EQ(rec.code, 0) << rec.out;
+    const eng::Json recorded = ReadJson(home.path() / "rec.json");
+    ASSERT_EQ(recorded["gameState"], "LevelSuccess") << rec.out;
+    EXPECT_EQ(recorded["user"]["bomb"], 1) << "the recording spent a bomb";
+    EXPECT_EQ(recorded["user"]["wind"], 0);
+    EXPECT_EQ(recorded["user"]["scoreUp"], 0);
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(ReadFile(file), r, error)) << error;
+    EXPECT_EQ(r.stock, (std::array<int, kReplayItems>{2, 1, 1}));
+    std::vector<int> used;
+    for (const ReplayEvent& e : r.events)
+        if (e.kind == ReplayEventKind::item) used.push_back(e.item);
+    EXPECT_EQ(used, (std::vector<int>{1, 0, 2}));
+    const std::string save = ReadFile(data / "prefs.json");
+
+    for (const char* shape : {"1080x2400", "800x600"}) {
+        const fs::path dump = home.path() / (std::string(shape) + ".json");
+        const Outcome play = RunExe("--replay '" + file.string() + "' --window " + shape + " --data-dir '" +
+                                        data.string() + "' --dump-state '" + dump.string() + "'",
+                                    home.path());
+        EXPECT_EQ(play.code, 0) << shape << ": " << play.out;
+        EXPECT_NE(play.out.find("as recorded"), std::string::npos) << play.out;
+        const eng::Json state = ReadJson(dump);
+        EXPECT_EQ(RunOf(state)["balls"], RunOf(recorded)["balls"]) << shape;
+        EXPECT_EQ(state["level"]["temp"], recorded["level"]["temp"]) << shape;
+        EXPECT_EQ(state["openScreens"], recorded["openScreens"]) << shape;
+    }
+    EXPECT_EQ(ReadFile(data / "prefs.json"), save) << "playback left the player's stock alone";
 }
 
 // A balancer's run cut off by its frame cap is kept, and the game plays that very run again.
