@@ -177,6 +177,54 @@ TEST(Replay, AnAttemptUsingItemsPlaysBackAtOtherShapesWithoutSpendingTheSave) {
     EXPECT_EQ(ReadFile(data / "prefs.json"), save) << "playback left the player's stock alone";
 }
 
+// A replay ends on its own once its end screen has shown: headless the run stops there (exit 0
+// when as recorded), and in a window someone watches, the player's own game comes back at the
+// main menu, on the player's data folder.
+TEST(Replay, AReplayEndsOnItsOwnHeadlessAndGoesBackToTheMenuInAWindow) {
+    testsupport::TempDir home;
+    const fs::path file = home.path() / "level1.fzr";
+    const fs::path data = home.path() / "data";
+    ASSERT_EQ(RunExe("--level 1 --autoplay --seed 7 --data-dir '" + (home.path() / "rec").string() +
+                         "' --record '" + file.string() + "'",
+                     home.path())
+                  .code,
+              0);
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(ReadFile(file), r, error)) << error;
+    const std::string tail = " --replay '" + file.string() + "' --data-dir '" + data.string() +
+                             "' --dump-state '" + (home.path() / "state.json").string() + "' 2>&1";
+    // Uncapped headless: the run must stop by itself. A window runs in real time: it is capped
+    // ten seconds past the end screen's show, time enough for the menu to come up.
+    const struct {
+        const char* how;
+        std::string command;
+        eng::Json screens;
+    } cases[] = {
+        {"headless", std::string(FIZZ_GAME_EXE) + " --headless --no-audio", {"SceneUI", "SuccessUI"}},
+        {"window",
+         std::string(FIZZ_GAME_EXE) + " --no-audio --frames " + std::to_string(r.frames + 900),
+         {"MainUI"}},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        int code = -1;
+        if (FILE* p = popen(
+                ("XDG_DATA_HOME='" + home.path().string() + "' timeout 300 " + c.command + tail).c_str(),
+                "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            const int status = pclose(p);
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        EXPECT_EQ(code, 0) << c.how << ": " << out;
+        EXPECT_NE(out.find("as recorded"), std::string::npos) << c.how << ": " << out;
+        const eng::Json state = ReadJson(home.path() / "state.json");
+        EXPECT_EQ(state["openScreens"], c.screens) << c.how << ": " << out;
+    }
+    EXPECT_TRUE(fs::exists(data)) << "the window's way back opened the player's own data folder";
+}
+
 // A balancer's run cut off by its frame cap is kept, and the game plays that very run again.
 TEST(Replay, TheLevelRunnerKeepsARunThatTimedOutAndItReplaysExactly) {
     testsupport::TempDir home;
