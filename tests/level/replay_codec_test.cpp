@@ -70,29 +70,30 @@ TEST(ReplayCodec, RoundTripsFileAndLinkAndPacksAWonLevelSmall) {
 }
 
 TEST(ReplayCodec, EveryCutAndChangedByteIsRefusedOrReadsAsTheSameReplay) {
-    const Replay sample = Sample();
-    const std::string bytes = EncodeReplay(sample);
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        Replay out;
-        std::string error;
-        EXPECT_FALSE(DecodeReplay(bytes.substr(0, n), out, error)) << "cut to " << n;
-        EXPECT_FALSE(error.empty());
-    }
-    for (size_t i = 0; i < bytes.size(); ++i)
-        for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-            std::string damaged = bytes;
-            damaged[i] = char(uint8_t(damaged[i]) ^ flip);
+    for (const Replay& sample : {Sample(), WithItems()}) {
+        const std::string bytes = EncodeReplay(sample);
+        for (size_t n = 0; n < bytes.size(); ++n) {
             Replay out;
-            out.events.clear();
             std::string error;
-            // A bit the packing never reads (the last byte's padding) leaves the very same replay.
-            if (DecodeReplay(damaged, out, error)) {
-                EXPECT_EQ(out, sample) << "byte " << i << " ^ " << int(flip) << " read as another game";
-                continue;
-            }
+            EXPECT_FALSE(DecodeReplay(bytes.substr(0, n), out, error)) << "cut to " << n;
             EXPECT_FALSE(error.empty());
-            EXPECT_EQ(out.events.size(), 0u) << "nothing is given out from a damaged replay";
         }
+        for (size_t i = 0; i < bytes.size(); ++i)
+            for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+                std::string damaged = bytes;
+                damaged[i] = char(uint8_t(damaged[i]) ^ flip);
+                Replay out;
+                out.events.clear();
+                std::string error;
+                // A bit the packing never reads (the last byte's padding) leaves the very same replay.
+                if (DecodeReplay(damaged, out, error)) {
+                    EXPECT_EQ(out, sample) << "byte " << i << " ^ " << int(flip) << " read as another game";
+                    continue;
+                }
+                EXPECT_FALSE(error.empty());
+                EXPECT_EQ(out.events.size(), 0u) << "nothing is given out from a damaged replay";
+            }
+    }
 }
 
 TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
