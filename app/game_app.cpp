@@ -418,6 +418,13 @@ int GameRun::Finish() {
 }  // namespace
 
 int RunGame(const GameOptions& o) {
+    // In the browser the page reads the same state as --dump-state (e.g. a test that finds the
+    // buttons to tap), and switches the autoplayer: while on it holds the pointer, so taps
+    // reach nothing.
+    eng::platform::SetPageCalls({
+        [] { return CollectGameState().dump(-1, ' ', false, eng::OrderedJson::error_handler_t::replace); },
+        [](bool on) { SetAutoplay(on); },
+    });
     auto run = std::make_unique<GameRun>();
     run->o = o;
     if (int code = run->Start(); code >= 0) return code;
