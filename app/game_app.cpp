@@ -127,8 +127,8 @@ void ApplyGameLayout(eng::EngineOptions& eo) {
 
 namespace {
 
-// How long the end screen of a replay opened from a link shows before the player's own game
-// comes back (frames).
+// How long a replay's end screen shows before the player's own game comes back (in a window, a
+// browser's or a native one) or the run ends (headless), in frames.
 constexpr long long ReplayEndShowFrames = 240;
 
 // The "Replay" banner across the top while a replay plays: on the tips' layer, so it stays over
@@ -154,6 +154,8 @@ struct GameRun {
     std::filesystem::path replayData;  // its throwaway data folder
     bool linkRefused = false;          // --replay-link given one that cannot be played
     bool left = false;                 // the page was asked to go back to the player's game
+    GameOptions player;                // the options the replay was given beside, for the way back
+    bool backToPlayer = false;         // natively in a window: the player's own game runs next
 
     // --replay: reads and checks the file, and points the run at a throwaway data folder. -1 to
     // go on, else the exit code.
@@ -220,6 +222,9 @@ int GameRun::LoadReplay() {
         std::fprintf(stderr, "fizzlebrook: replay %s refused: %s\n", given.c_str(), error.c_str());
         return 2;
     }
+    player = o;
+    player.replayFile.clear();
+    player.replayLink.clear();
     // Playback never writes the player's save: it plays on a fresh folder of its own.
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "fizz-replay-XXXXXX").string();
@@ -365,13 +370,18 @@ bool GameRun::Step() {
     if (haveScript && script.finished() && o.headless && frameLimit == 0) return false;
     // A replay of an attempt cut off (a balancer's timeout) stops on the frame it was cut at.
     if (replay && o.headless && session.PlaybackAtCut()) return false;
-    // A replay opened from a link: once its end screen has shown, the player's own game again.
-    if (!o.replayLink.empty() && replay && !left && session.playbackEnded() && watch.endFrame >= 0 &&
-        eng::Time::frameCount() - watch.endFrame > ReplayEndShowFrames)
+    const long long endShown = watch.endFrame >= 0 ? eng::Time::frameCount() - watch.endFrame : -1;
+    // A replay watched in a window: once its end screen has shown, the player's own game again
+    // (the page loads anew; natively the run starts over on the player's data).
+    if (replay && !o.headless && !left && session.playbackEnded() && endShown > ReplayEndShowFrames) {
         left = eng::platform::LeaveReplay();
-    // Leave a second for the end screen to come in, then stop.
-    if (quitOnEnd && EndScreenOpen() && watch.endFrame >= 0 && eng::Time::frameCount() - watch.endFrame > 90)
-        return false;
+        if (!left) {
+            backToPlayer = true;
+            return false;
+        }
+    }
+    // Leave a second for the end screen to come in (a replay's as long as in a window), then stop.
+    if (quitOnEnd && EndScreenOpen() && endShown > (replay ? ReplayEndShowFrames : 90)) return false;
     return true;
 }
 
@@ -408,6 +418,13 @@ int GameRun::Finish() {
 }  // namespace
 
 int RunGame(const GameOptions& o) {
+    // In the browser the page reads the same state as --dump-state (e.g. a test that finds the
+    // buttons to tap), and switches the autoplayer: while on it holds the pointer, so taps
+    // reach nothing.
+    eng::platform::SetPageCalls({
+        [] { return CollectGameState().dump(-1, ' ', false, eng::OrderedJson::error_handler_t::replace); },
+        [](bool on) { SetAutoplay(on); },
+    });
     auto run = std::make_unique<GameRun>();
     run->o = o;
     if (int code = run->Start(); code >= 0) return code;
@@ -415,6 +432,7 @@ int RunGame(const GameOptions& o) {
     return eng::platform::RunMainLoop([r] { return r->Step(); },
                                       [r] {
                                           std::unique_ptr<GameRun> done(r);
-                                          return done->Finish();
+                                          const int code = done->Finish();
+                                          return done->backToPlayer ? RunGame(done->player) : code;
                                       });
 }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include "data/data_system.h"
 #include "engine/audio/audio_source.h"
@@ -196,13 +193,3 @@ bool WriteGameState(const std::string& file) {
     }
     return true;
 }
-
-#ifdef __EMSCRIPTEN__
-// The page reads the same state (read-only) as Module.fizz.state(), e.g. a test that finds the
-// buttons to tap. The text stays valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* fizz_state_dump() {
-    static std::string text;
-    text = CollectGameState().dump(-1, ' ', false, eng::OrderedJson::error_handler_t::replace);
-    return text.c_str();
-}
-#endif

@@ -1,5 +1,6 @@
 #include "level/replay.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -13,11 +14,12 @@
 namespace {
 
 constexpr char kMark[4] = {'F', 'Z', 'R', 'P'};
-constexpr uint8_t kFormat = 1;
+// 2 added the item stock and the item presses; 1 still reads.
+constexpr uint8_t kFormat = 2, kOldestFormat = 1;
 constexpr uint8_t kStored = 0, kDeflated = 1;
 constexpr int64_t kMaxFrame = 100000000;            // the longest run the command line allows
 constexpr int64_t kMaxGrid = int64_t(1024) * 1000;  // a kilometre of board either way
-constexpr uint64_t kMaxScore = 1000000000, kMaxSteps = 100000;
+constexpr uint64_t kMaxScore = 1000000000, kMaxSteps = 100000, kMaxStock = 1000000;
 
 uint32_t Crc32(const std::string& data) {
     static const std::array<uint32_t, 256> table = [] {
@@ -75,13 +77,16 @@ std::string Body(const Replay& r) {
     PutVar(b, uint64_t(r.score));
     PutVar(b, uint64_t(r.steps));
     PutVar(b, uint64_t(r.frames));
-    PutVar(b, r.continueOffered ? 1u : 0u);
+    PutVar(b, (r.continueOffered ? 1u : 0u) | (r.stock ? 2u : 0u));
+    if (r.stock)
+        for (int n : *r.stock) PutVar(b, uint64_t(n));
     PutVar(b, r.events.size());
     int64_t frame = 0, x = 0, y = 0;
     for (const ReplayEvent& e : r.events) {
         PutVar(b, (uint64_t(e.frame - frame) << 2) | uint64_t(e.kind));
         frame = e.frame;
-        if (e.kind == ReplayEventKind::release) continue;
+        if (e.kind == ReplayEventKind::item) PutVar(b, uint64_t(e.item));
+        if (e.kind == ReplayEventKind::release || e.kind == ReplayEventKind::item) continue;
         PutVar(b, Zig(e.x - x));
         PutVar(b, Zig(e.y - y));
         x = e.x;
@@ -92,7 +97,7 @@ std::string Body(const Replay& r) {
     return b;
 }
 
-bool ParseBody(const std::string& b, Replay& out, std::string& error) {
+bool ParseBody(const std::string& b, uint8_t format, Replay& out, std::string& error) {
     if (b.size() < 4) {
         error = "the replay is cut short";
         return false;
@@ -113,10 +118,17 @@ bool ParseBody(const std::string& b, Replay& out, std::string& error) {
         return false;
     }
     const uint64_t level = in.Var(), seed = in.Var(), phase = in.Var(), end = in.Var(), score = in.Var(),
-                   steps = in.Var(), frames = in.Var(), flags = in.Var(), count = in.Var();
+                   steps = in.Var(), frames = in.Var(), flags = in.Var();
+    const bool items = format >= 2;
+    std::array<uint64_t, kReplayItems> stock{};
+    if (flags & 2)
+        for (uint64_t& n : stock) n = in.Var();
+    const uint64_t count = in.Var();
+    const bool stockInRange =
+        std::all_of(stock.begin(), stock.end(), [](uint64_t n) { return n <= kMaxStock; });
     if (!in.ok || level < 1 || level > uint64_t(CCConfig::LimitLevel) || seed > 0xFFFFFFFFu || phase > 5 ||
-        end > 2 || score > kMaxScore || steps > kMaxSteps || frames > uint64_t(kMaxFrame) || flags > 1 ||
-        count > data.size()) {
+        end > 2 || score > kMaxScore || steps > kMaxSteps || frames > uint64_t(kMaxFrame) ||
+        flags > (items ? 3u : 1u) || !stockInRange || count > data.size()) {
         error = "the replay is damaged (a field is out of range)";
         return false;
     }
@@ -128,12 +140,16 @@ bool ParseBody(const std::string& b, Replay& out, std::string& error) {
     r.score = int(score);
     r.steps = int(steps);
     r.frames = int64_t(frames);
-    r.continueOffered = flags == 1;
+    r.continueOffered = (flags & 1) != 0;
+    if (flags & 2) {
+        r.stock.emplace();
+        for (int i = 0; i < kReplayItems; ++i) (*r.stock)[size_t(i)] = int(stock[size_t(i)]);
+    }
     int64_t frame = 0, x = 0, y = 0;
     for (uint64_t i = 0; i < count && in.ok; ++i) {
         const uint64_t head = in.Var();
         ReplayEvent e;
-        if ((head & 3) > 2 || (head >> 2) > uint64_t(kMaxFrame)) {
+        if ((!items && (head & 3) > 2) || (head >> 2) > uint64_t(kMaxFrame)) {
             in.ok = false;
             break;
         }
@@ -144,7 +160,14 @@ bool ParseBody(const std::string& b, Replay& out, std::string& error) {
             break;
         }
         e.frame = frame;
-        if (e.kind != ReplayEventKind::release) {
+        if (e.kind == ReplayEventKind::item) {
+            const uint64_t item = in.Var();
+            if (item >= uint64_t(kReplayItems)) {
+                in.ok = false;
+                break;
+            }
+            e.item = int(item);
+        } else if (e.kind != ReplayEventKind::release) {
             const uint64_t dx = in.Var(), dy = in.Var();
             if (dx > uint64_t(4 * kMaxGrid) || dy > uint64_t(4 * kMaxGrid)) {
                 in.ok = false;
@@ -190,7 +213,11 @@ namespace {
 std::string Encode(const Replay& replay, bool deflate) {
     const std::string body = Body(replay);
     std::string out(kMark, 4);
-    out.push_back(char(kFormat));
+    // A replay without items is written as before, so that older builds still open it.
+    const bool items =
+        replay.stock || std::any_of(replay.events.begin(), replay.events.end(),
+                                    [](const ReplayEvent& e) { return e.kind == ReplayEventKind::item; });
+    out.push_back(char(items ? kFormat : kOldestFormat));
 #ifdef FIZZ_HAVE_ZLIB
     if (!deflate) {
         out.push_back(char(kStored));
@@ -226,12 +253,13 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
         error = "this is not a replay of this game";
         return false;
     }
-    if (uint8_t(bytes[4]) != kFormat) {
-        error = "the replay is in an unknown format (" + std::to_string(uint8_t(bytes[4])) + ")";
+    const uint8_t format = uint8_t(bytes[4]);
+    if (format < kOldestFormat || format > kFormat) {
+        error = "the replay is in an unknown format (" + std::to_string(format) + ")";
         return false;
     }
     const uint8_t packing = uint8_t(bytes[5]);
-    if (packing == kStored) return ParseBody(bytes.substr(6), out, error);
+    if (packing == kStored) return ParseBody(bytes.substr(6), format, out, error);
     if (packing != kDeflated) {
         error = "the replay is damaged (unknown packing)";
         return false;
@@ -252,7 +280,7 @@ bool DecodeReplay(const std::string& bytes, Replay& out, std::string& error) {
         error = "the replay is damaged (it does not unpack)";
         return false;
     }
-    return ParseBody(body, out, error);
+    return ParseBody(body, format, out, error);
 #else
     error = "this build cannot unpack deflated replays";
     return false;

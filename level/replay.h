@@ -11,9 +11,13 @@
 //
 // The bytes: "FZRP", the format, the packing (0 stored, 1 deflated), then the body: varints of
 // the rules version, level, seed, phase, the end (0 none, 1 success, 2 defeat), score, steps
-// used, frames, flags (1: the continue offer), the event count and the events (frame step << 2 | kind, then
-// for a press or move the point's step on the 1/1024 grid, zigzagged), and the body's CRC-32 last.
+// used, frames, flags (1: the continue offer, 2: the item stock follows), the stock of each item
+// when flagged, the event count and the events (frame step << 2 | kind, then for a press or move
+// the point's step on the 1/1024 grid, zigzagged, for an item the item), and the body's CRC-32
+// last. Format 1 (before items were kept) has neither stock nor items and still reads.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +28,19 @@ inline constexpr uint32_t kRulesVersion = 1;
 inline constexpr size_t kMaxReplayBytes = size_t(1) << 20;
 inline constexpr size_t kMaxReplayBody = size_t(8) << 20;
 
-enum class ReplayEventKind : uint8_t { press = 0, move = 1, release = 2 };
+/// `item`: a press on one of the HUD's item buttons (bomb, wind, scoreUp); its gesture's release
+/// follows as a release. A bomb's ball is the board press after it.
+enum class ReplayEventKind : uint8_t { press = 0, move = 1, release = 2, item = 3 };
+
+/// The HUD's items in the order of their buttons.
+inline constexpr int kReplayItems = 3;
+inline constexpr std::array<const char*, kReplayItems> kReplayItemKeys = {"bomb", "wind", "scoreUp"};
 
 struct ReplayEvent {
     ReplayEventKind kind = ReplayEventKind::press;
     int64_t frame = 0;     ///< frames since the level's start
-    int32_t x = 0, y = 0;  ///< on the board's 1/1024 grid (a release keeps the last point)
+    int32_t x = 0, y = 0;  ///< on the board's 1/1024 grid (a release or an item keeps the last point)
+    int item = 0;          ///< an item press's button (0 bomb, 1 wind, 2 scoreUp)
     bool operator==(const ReplayEvent&) const = default;
 };
 
@@ -47,6 +58,9 @@ struct Replay {
     int64_t frames = 0;
     /// A defeat offered "+5 steps" (the player's game); the balancer's runs play without.
     bool continueOffered = true;
+    /// The player's stock of each item as the attempt began (none in a replay made before items
+    /// were kept): playback starts its own throwaway record with it.
+    std::optional<std::array<int, kReplayItems>> stock;
     std::vector<ReplayEvent> events;
     bool operator==(const Replay&) const = default;
 };

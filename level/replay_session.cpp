@@ -3,10 +3,15 @@
 #include <cmath>
 #include <utility>
 
+#include "data/data_system.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
+#include "framework/cc_config.h"
 #include "framework/cc_scene.h"
 #include "framework/msg_system.h"
 #include "framework/touch_dispather.h"
@@ -23,6 +28,24 @@ constexpr float kGrid = 1024.0f;
 
 int32_t ToGrid(float v) {
     return int32_t(std::lround(v * kGrid));
+}
+
+// The HUD's row of item buttons, in the order of kReplayItemKeys (null while no level's HUD is up).
+eng::Node* ItemButtons() {
+    for (const char* path : {"Canvas/GUI/SceneUI/BottomLayer/Items", "SceneUI/BottomLayer/Items"})
+        if (eng::Node* n = eng::SceneManager::FindNode(path); n && n->activeInHierarchy()) return n;
+    return nullptr;
+}
+
+// The item whose button is the topmost thing under a pixel, or -1.
+int ItemButtonAt(eng::Vec2 pixel) {
+    eng::Node* items = ItemButtons();
+    for (eng::Node* n = items ? eng::RaycastUI(pixel) : nullptr; n; n = n->parent())
+        if (n->parent() == items) {
+            const int index = n->GetSiblingIndex();
+            return index < kReplayItems ? index : -1;
+        }
+    return -1;
 }
 
 }  // namespace
@@ -101,6 +124,11 @@ void ReplaySession::OnLevelStart(const Args&) {
     attempt_.seed = attemptSeed_;
     attempt_.phase = int(startFrame_ % 6);
     attempt_.continueOffered = LevelManager::ContinueOffered();
+    CCUser& user = DataSystem::GetUser();
+    attempt_.stock.emplace();
+    for (int i = 0; i < kReplayItems; ++i)
+        (*attempt_.stock)[size_t(i)] = user.GetInfo(kReplayItemKeys[size_t(i)]);
+    itemGesture_ = onButton_ = false;
     attempt_.level = 0;  // known once the level is up
     lastX_ = lastY_ = 0;
     if (pending_) {
@@ -110,6 +138,16 @@ void ReplaySession::OnLevelStart(const Args&) {
         next_ = 0;
         playbackEnded_ = false;
         eng::Input::UseScriptedPointer(true);
+        // The attempt's items as the player had them. Playback runs on a throwaway record, so the
+        // player's own stock is never spent; the HUD shows the recorded counts.
+        if (playback_->stock) {
+            for (int i = 0; i < kReplayItems; ++i) {
+                const char* key = kReplayItemKeys[size_t(i)];
+                user.AddInfo(key, (*playback_->stock)[size_t(i)] - user.GetInfo(key));
+                MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_ITEM_COUNT, {i, std::string(key)});
+            }
+            attempt_.stock = playback_->stock;
+        }
     } else if (playback_ && !playbackEnded_) {
         playback_.reset();  // the replayed attempt was left for another
     }
@@ -146,7 +184,25 @@ void ReplaySession::OnTouch(ReplayEventKind kind, const Args& args) {
     ReplayEvent e;
     e.kind = kind;
     e.frame = eng::Time::frameCount() - startFrame_;
-    if (kind != ReplayEventKind::release && info && info->onBoard) {
+    // A press on an item button is kept as that item's press, whatever the window's layout puts
+    // under it on the board; its moves are not kept, and a release off the button (no click)
+    // drops the gesture.
+    if (itemGesture_) {
+        if (kind == ReplayEventKind::move) return;
+        itemGesture_ = false;
+        if (!info || ItemButtonAt(info->curInputPos.xy()) != attempt_.events.back().item) {
+            attempt_.events.pop_back();
+            return;
+        }
+    } else if (kind == ReplayEventKind::press && info) {
+        if (const int item = ItemButtonAt(info->lastInputPos.xy()); item >= 0) {
+            itemGesture_ = true;
+            e.kind = ReplayEventKind::item;
+            e.item = item;
+        }
+    }
+    if ((kind == ReplayEventKind::press || kind == ReplayEventKind::move) && !itemGesture_ && info &&
+        info->onBoard) {
         lastX_ = ToGrid(info->lastBoardPos.x);
         lastY_ = ToGrid(info->lastBoardPos.y);
     }
@@ -164,6 +220,21 @@ void ReplaySession::OnFrameBegin() {
     while (next_ < playback_->events.size() && playback_->events[next_].frame <= nextFrame) {
         const ReplayEvent& e = playback_->events[next_++];
         if (e.frame < nextFrame) continue;  // a frame already gone (cannot happen in order)
+        // An item is pressed on its button where this window shows it, and let go there.
+        if (e.kind == ReplayEventKind::item) {
+            eng::Node* items = ItemButtons();
+            eng::Node* button = items ? items->GetChild(e.item) : nullptr;
+            if (!button) eng::Log::Error("replay: no item button to press");
+            buttonPixel_ = button ? eng::ScreenRectOf(button).center() : eng::Vec2{};
+            onButton_ = true;
+            eng::Input::SetScriptedPointer(true, buttonPixel_);
+            continue;
+        }
+        if (onButton_ && e.kind == ReplayEventKind::release) {
+            onButton_ = false;
+            eng::Input::SetScriptedPointer(false, buttonPixel_);
+            continue;
+        }
         const eng::Vec2 world{float(e.x) / kGrid, float(e.y) / kGrid};
         const eng::Vec2 pixel = cam ? cam->WorldToScreenPoint({world.x, world.y, 0}).xy() : eng::Vec2{};
         eng::Input::SetScriptedPointerAt(e.kind != ReplayEventKind::release, pixel, world);

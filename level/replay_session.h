@@ -6,12 +6,14 @@
 // the level's scene loads, so an attempt depends on nothing played before it. The seed is the one
 // armed with ArmSeed (the run's --seed, the balancer's seed, a replay's), else one drawn from the
 // generator. While it runs, the board's gestures (the touch dispatcher's start, moves and end
-// with their board points) are kept with their frames; at "LevelSuccess" / "LevelDefeat" the
+// with their board points) are kept with their frames, a press on one of the HUD's item buttons
+// as that item's press, and the item stock it began with; at "LevelSuccess" / "LevelDefeat" the
 // attempt is complete and `onAttemptEnd` gets it.
 //
 // Playback (Play) feeds a replay's events to the scripted pointer, each queued the frame before
 // its own so that the dispatcher sees it on its frame, at the board point recorded (and the pixel
-// the board's camera shows it at, for the interface).
+// the board's camera shows it at, for the interface); an item's press and its release go to the
+// item's button where this window's HUD shows it.
 //
 //   ReplaySession session;
 //   session.Install();                    // after Engine::Init; Uninstall before Shutdown
@@ -21,6 +23,7 @@
 #include <optional>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "framework/callback.h"
 #include "level/replay.h"
 
@@ -85,5 +88,8 @@ class ReplaySession : public eng::EngineSystem {
     size_t next_ = 0;  // the next event to queue
     bool playbackEnded_ = false;
     int32_t lastX_ = 0, lastY_ = 0;
+    bool itemGesture_ = false;  // recording: the gesture began on an item button
+    bool onButton_ = false;     // playback: the pointer is down on an item button
+    eng::Vec2 buttonPixel_;
     Callback onStart_, onPause_, onSuccess_, onDefeat_, onTouchStart_, onTouchMove_, onTouchEnd_;
 };

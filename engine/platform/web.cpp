@@ -2,8 +2,23 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "engine/platform/storage.h"
 #include "engine/platform/web_files.h"
+
+namespace eng::platform {
+namespace {
+PageCalls& Calls() {
+    static PageCalls* calls = new PageCalls;
+    return *calls;
+}
+}  // namespace
+
+void SetPageCalls(PageCalls calls) {
+    Calls() = std::move(calls);
+}
+}  // namespace eng::platform
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -145,6 +160,18 @@ std::string PageAddress() {
 }
 
 }  // namespace eng::platform
+
+// Called by the page (fizzlebrook_pre.js) between frames, once the game runs. The text stays
+// valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fizz_state_dump() {
+    static std::string text;
+    const auto& state = eng::platform::Calls().state;
+    text = state ? state() : "null";
+    return text.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void fizz_set_autoplay(int on) {
+    if (const auto& set = eng::platform::Calls().setAutoplay) set(on != 0);
+}
 
 #else  // natively: a real folder, no page
 

@@ -11,6 +11,7 @@
 // The page's own script (engine/platform/web/) loads the data folder, the arguments and the
 // resources before main runs.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace eng::platform {
@@ -28,4 +29,13 @@ bool ShareImage(const std::string& title, const std::string& text, const std::st
 bool LeaveReplay();
 /// The page's own address without its fragment ("" natively): what a replay link starts with.
 std::string PageAddress();
+
+/// What the page's script may ask of the running game: `state` answers Module.fizz.state()
+/// (a JSON text; "null" while unset), `setAutoplay` is fizzlebrook.setAutoplay(on). The game
+/// fills them in before it starts; natively they are kept and nothing calls them.
+struct PageCalls {
+    std::function<std::string()> state;
+    std::function<void(bool on)> setAutoplay;
+};
+void SetPageCalls(PageCalls calls);
 }  // namespace eng::platform

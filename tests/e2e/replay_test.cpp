@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/level_runner.h"
 #include "engine/core/json.h"
@@ -117,6 +119,110 @@ TEST(Replay, ARecordedAttemptPlaysBackToItsEndAtOtherShapesWithoutTheSave) {
         EXPECT_EQ(state["replay"]["playback"]["matches"], true) << shape;
     }
     EXPECT_FALSE(fs::exists(home.path() / "fizzlebrook")) << "playback wrote no save of the player's";
+}
+
+// A player's attempt with a wind, a bomb on a ball and a scoreUp from the HUD's buttons,
+// recorded at one window shape, plays back to the same board and end at others (where the HUD
+// lies elsewhere on the board), from the stock the attempt began with, and never spends the
+// player's own.
+TEST(Replay, AnAttemptUsingItemsPlaysBackAtOtherShapesWithoutSpendingTheSave) {
+    testsupport::TempDir home;
+    const fs::path data = home.path() / "data";
+    fs::create_directories(data);
+    const std::string prefs =
+        R"({"curUser":"{\"id\":1,\"name\":\"zephrin\",\"bomb\":2,\"wind\":1,\"scoreUp\":1}"})";
+    WriteFile(data / "prefs.json", prefs);
+    const std::string items = "SceneUI/BottomLayer/Items/";
+    WriteFile(
+        home.path() / "play.json",
+        R"([{"waitScreen": "SceneUI"}, {"seconds": 3}, {"click": ")" + items +
+            R"(Wind"}, {"seconds": 3}, {"click": ")" + items +
+            R"(Bomb"}, {"frames": 10}, {"tap": [270, 520]}, {"seconds": 2}, {"click": ")" + items +
+            R"(ScoreUp"}, {"seconds": 1}, {"autoplay": true}, {"waitScreen": "SuccessUI"}, {"seconds": 1}])");
+    const fs::path file = home.path() / "items.fzr";
+    // Uncapped, so that the state is dumped as the script ends, a second into the end screen.
+    const Outcome rec = testsupport::RunGameExe(
+        "--level 13 --seed 11 --window 540x960 --data-dir '" + data.string() + "' --script '" +
+            (home.path() / "play.json").string() + "' --record '" + file.string() + "' --dump-state '" +
+            (home.path() / "rec.json").string() + "'",
+        home.path());
+    ASSERT_EQ(rec.code, 0) << rec.out;
+    const eng::Json recorded = ReadJson(home.path() / "rec.json");
+    ASSERT_EQ(recorded["gameState"], "LevelSuccess") << rec.out;
+    EXPECT_EQ(recorded["user"]["bomb"], 1) << "the recording spent a bomb";
+    EXPECT_EQ(recorded["user"]["wind"], 0);
+    EXPECT_EQ(recorded["user"]["scoreUp"], 0);
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(ReadFile(file), r, error)) << error;
+    EXPECT_EQ(r.stock, (std::array<int, kReplayItems>{2, 1, 1}));
+    std::vector<int> used;
+    for (const ReplayEvent& e : r.events)
+        if (e.kind == ReplayEventKind::item) used.push_back(e.item);
+    EXPECT_EQ(used, (std::vector<int>{1, 0, 2}));
+    const std::string save = ReadFile(data / "prefs.json");
+
+    for (const char* shape : {"1080x2400", "800x600"}) {
+        const fs::path dump = home.path() / (std::string(shape) + ".json");
+        const Outcome play = RunExe("--replay '" + file.string() + "' --window " + shape + " --data-dir '" +
+                                        data.string() + "' --dump-state '" + dump.string() + "'",
+                                    home.path());
+        EXPECT_EQ(play.code, 0) << shape << ": " << play.out;
+        EXPECT_NE(play.out.find("as recorded"), std::string::npos) << play.out;
+        const eng::Json state = ReadJson(dump);
+        EXPECT_EQ(RunOf(state)["balls"], RunOf(recorded)["balls"]) << shape;
+        EXPECT_EQ(state["level"]["temp"], recorded["level"]["temp"]) << shape;
+        EXPECT_EQ(state["openScreens"], recorded["openScreens"]) << shape;
+    }
+    EXPECT_EQ(ReadFile(data / "prefs.json"), save) << "playback left the player's stock alone";
+}
+
+// A replay ends on its own once its end screen has shown: headless the run stops there (exit 0
+// when as recorded), and in a window someone watches, the player's own game comes back at the
+// main menu, on the player's data folder.
+TEST(Replay, AReplayEndsOnItsOwnHeadlessAndGoesBackToTheMenuInAWindow) {
+    testsupport::TempDir home;
+    const fs::path file = home.path() / "level1.fzr";
+    const fs::path data = home.path() / "data";
+    ASSERT_EQ(RunExe("--level 1 --autoplay --seed 7 --data-dir '" + (home.path() / "rec").string() +
+                         "' --record '" + file.string() + "'",
+                     home.path())
+                  .code,
+              0);
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(ReadFile(file), r, error)) << error;
+    const std::string tail = " --replay '" + file.string() + "' --data-dir '" + data.string() +
+                             "' --dump-state '" + (home.path() / "state.json").string() + "' 2>&1";
+    // Uncapped headless: the run must stop by itself. A window runs in real time: it is capped
+    // ten seconds past the end screen's show, time enough for the menu to come up.
+    const struct {
+        const char* how;
+        std::string command;
+        eng::Json screens;
+    } cases[] = {
+        {"headless", std::string(FIZZ_GAME_EXE) + " --headless --no-audio", {"SceneUI", "SuccessUI"}},
+        {"window",
+         std::string(FIZZ_GAME_EXE) + " --no-audio --frames " + std::to_string(r.frames + 900),
+         {"MainUI"}},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        int code = -1;
+        if (FILE* p = popen(
+                ("XDG_DATA_HOME='" + home.path().string() + "' timeout 300 " + c.command + tail).c_str(),
+                "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            const int status = pclose(p);
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        EXPECT_EQ(code, 0) << c.how << ": " << out;
+        EXPECT_NE(out.find("as recorded"), std::string::npos) << c.how << ": " << out;
+        const eng::Json state = ReadJson(home.path() / "state.json");
+        EXPECT_EQ(state["openScreens"], c.screens) << c.how << ": " << out;
+    }
+    EXPECT_TRUE(fs::exists(data)) << "the window's way back opened the player's own data folder";
 }
 
 // A balancer's run cut off by its frame cap is kept, and the game plays that very run again.

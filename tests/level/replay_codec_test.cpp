@@ -31,6 +31,22 @@ Replay Sample() {
     return r;
 }
 
+// The sample with items: the stock it began with, a wind, and a bomb on the ball pressed after it.
+Replay WithItems() {
+    Replay r = Sample();
+    r.stock = {{2, 1, 0}};
+    const int64_t at = r.events.back().frame + 10;
+    const int32_t x = r.events.back().x, y = r.events.back().y;
+    r.events.push_back({ReplayEventKind::item, at, x, y, 1});
+    r.events.push_back({ReplayEventKind::release, at + 3, x, y});
+    r.events.push_back({ReplayEventKind::item, at + 60, x, y, 0});
+    r.events.push_back({ReplayEventKind::release, at + 63, x, y});
+    r.events.push_back({ReplayEventKind::press, at + 90, -700, 2100});
+    r.events.push_back({ReplayEventKind::release, at + 93, -700, 2100});
+    r.frames = at + 200;
+    return r;
+}
+
 TEST(ReplayCodec, RoundTripsFileAndLinkAndPacksAWonLevelSmall) {
     const Replay r = Sample();
     const std::string bytes = EncodeReplay(r);
@@ -42,6 +58,11 @@ TEST(ReplayCodec, RoundTripsFileAndLinkAndPacksAWonLevelSmall) {
     Replay fromLink;
     ASSERT_TRUE(ReplayFromLinkText(ReplayToLinkText(r), fromLink, error)) << error;
     EXPECT_EQ(fromLink, r);
+    const Replay items = WithItems();
+    ASSERT_TRUE(DecodeReplay(EncodeReplay(items), back, error)) << error;
+    EXPECT_EQ(back, items);
+    ASSERT_TRUE(ReplayFromLinkText(ReplayToLinkText(items), fromLink, error)) << error;
+    EXPECT_EQ(fromLink, items);
     EXPECT_EQ(ReplayToLinkText(r).find_first_not_of(
                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos)
@@ -49,29 +70,30 @@ TEST(ReplayCodec, RoundTripsFileAndLinkAndPacksAWonLevelSmall) {
 }
 
 TEST(ReplayCodec, EveryCutAndChangedByteIsRefusedOrReadsAsTheSameReplay) {
-    const Replay sample = Sample();
-    const std::string bytes = EncodeReplay(sample);
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        Replay out;
-        std::string error;
-        EXPECT_FALSE(DecodeReplay(bytes.substr(0, n), out, error)) << "cut to " << n;
-        EXPECT_FALSE(error.empty());
-    }
-    for (size_t i = 0; i < bytes.size(); ++i)
-        for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-            std::string damaged = bytes;
-            damaged[i] = char(uint8_t(damaged[i]) ^ flip);
+    for (const Replay& sample : {Sample(), WithItems()}) {
+        const std::string bytes = EncodeReplay(sample);
+        for (size_t n = 0; n < bytes.size(); ++n) {
             Replay out;
-            out.events.clear();
             std::string error;
-            // A bit the packing never reads (the last byte's padding) leaves the very same replay.
-            if (DecodeReplay(damaged, out, error)) {
-                EXPECT_EQ(out, sample) << "byte " << i << " ^ " << int(flip) << " read as another game";
-                continue;
-            }
+            EXPECT_FALSE(DecodeReplay(bytes.substr(0, n), out, error)) << "cut to " << n;
             EXPECT_FALSE(error.empty());
-            EXPECT_EQ(out.events.size(), 0u) << "nothing is given out from a damaged replay";
         }
+        for (size_t i = 0; i < bytes.size(); ++i)
+            for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+                std::string damaged = bytes;
+                damaged[i] = char(uint8_t(damaged[i]) ^ flip);
+                Replay out;
+                out.events.clear();
+                std::string error;
+                // A bit the packing never reads (the last byte's padding) leaves the very same replay.
+                if (DecodeReplay(damaged, out, error)) {
+                    EXPECT_EQ(out, sample) << "byte " << i << " ^ " << int(flip) << " read as another game";
+                    continue;
+                }
+                EXPECT_FALSE(error.empty());
+                EXPECT_EQ(out.events.size(), 0u) << "nothing is given out from a damaged replay";
+            }
+    }
 }
 
 TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
@@ -101,6 +123,38 @@ TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
     EXPECT_FALSE(DecodeReplay(std::string(kMaxReplayBytes + 1, 'F'), out, error));
     EXPECT_FALSE(ReplayFromLinkText("AB*CD", out, error));
     EXPECT_NE(error.find("damaged"), std::string::npos);
+}
+
+// Replays made before items were kept (format 1) still read, and one without items is still
+// written so; items are refused in a format-1 body, and an item that is no button is damage.
+TEST(ReplayCodec, OlderReplaysStillReadAndItemsNeedTheirFormat) {
+    const Replay plain = Sample();
+    const std::string old = EncodeReplay(plain);
+    ASSERT_EQ(old[4], 1) << "written as older builds read it";
+    Replay out;
+    std::string error;
+    ASSERT_TRUE(DecodeReplay(old, out, error)) << error;
+    EXPECT_EQ(out, plain);
+    EXPECT_FALSE(out.stock);
+
+    const std::string bytes = EncodeReplay(WithItems());
+    EXPECT_EQ(bytes[4], 2);
+    std::string asOld = bytes;
+    asOld[4] = 1;
+    EXPECT_FALSE(DecodeReplay(asOld, out, error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    asOld[4] = 3;
+    EXPECT_FALSE(DecodeReplay(asOld, out, error));
+    EXPECT_NE(error.find("unknown format (3)"), std::string::npos) << error;
+
+    Replay noButton = WithItems();
+    noButton.events[noButton.events.size() - 4].item = kReplayItems;
+    EXPECT_FALSE(DecodeReplay(EncodeReplay(noButton), out, error));
+    EXPECT_NE(error.find("events"), std::string::npos) << error;
+    Replay hoard = WithItems();
+    (*hoard.stock)[0] = 2000000;
+    EXPECT_FALSE(DecodeReplay(EncodeReplay(hoard), out, error));
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
 }
 
 // A link is taken as a whole address, as its fragment or as the bare text, blanks around it

@@ -1,5 +1,5 @@
 // The shop: coins for gold, gold for money (credited by the purchase ledger when the store
-// answers), and the reward popup.
+// answers), the reward popup, and the small popup that points to the shop.
 #include "data/data_tables.h"
 #include "engine/tween/tween.h"
 #include "menu_fixture.h"
@@ -233,6 +233,18 @@ TEST_F(ShopTest, RewardPopupSpinsItsShineAndCloses) {
     Click("ExchangeOkUI", "Exit");
     EXPECT_FALSE(IsOpen("ExchangeOkUI"));
     EXPECT_TRUE(Reported("GUI|CLOSE_GUI|ExchangOkUI"));
+}
+
+TEST_F(ShopTest, StoreTipLeadsToTheShopOrCloses) {
+    Open("StoreTip");
+    Click("StoreTip", "Close");
+    EXPECT_FALSE(IsOpen("StoreTip"));
+    EXPECT_FALSE(IsOpen("ShopUI"));
+
+    Open("StoreTip");
+    Click("StoreTip", "Ok");
+    EXPECT_FALSE(IsOpen("StoreTip"));
+    EXPECT_TRUE(IsOpen("ShopUI"));
 }
 
 }  // namespace

@@ -10,14 +10,9 @@ Prints, for each, the canvas's pixels and the median and 95th percentile of the 
 """
 import argparse
 import json
-import pathlib
 import sys
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent.parent / "scripts"))
-from chromium import Browser  # noqa: E402
-import serve_web  # noqa: E402
+from harness import Browser, serve
 
 RECORD = r"""
 new Promise(function (done) {
@@ -37,7 +32,7 @@ def main():
     ap.add_argument("--site", required=True)
     ap.add_argument("--seconds", type=float, default=8)
     a = ap.parse_args()
-    httpd, url = serve_web.serve_in_background(a.site)
+    httpd, url = serve(a.site)
     url += "?level=1&autoplay=1&seed=7&no-sw=1"
     figures = {}
     try:

@@ -30,12 +30,8 @@ import sys
 import time
 import urllib.request
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-sys.path.insert(0, str(HERE))
-from chromium import Browser, Page  # noqa: E402
-from web_test import (CSS_H, CSS_W, SCALE, Checks, game_state, serve, tap_button, top_screen,  # noqa: E402
-                      wait_open, wait_state, wait_top)
+from harness import (CSS_H, CSS_W, READ_IDB, ROOT, SCALE, Browser, Checks, Page, game_state, serve, tap_button,
+                     top_screen, wait_open, wait_state, wait_top)
 
 # A host that only follows the game's life (the SDK's calls fall back to the base bridge).
 FOLLOW_JS = r"""
@@ -44,20 +40,6 @@ window.fizzlebrookHost = {
 };
 """
 AUDIO = "(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'"
-# The saved prefs.json as IndexedDB holds it ('' when missing), read from any page of the origin.
-READ_IDB = r"""
-new Promise((done) => {
-  const req = indexedDB.open('/data');
-  req.onerror = () => done('error ' + req.error);
-  req.onsuccess = () => {
-    const db = req.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return done(''); }
-    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/data/fizzlebrook/prefs.json');
-    get.onsuccess = () => { db.close(); done(get.result ? new TextDecoder().decode(get.result.contents) : ''); };
-    get.onerror = () => { db.close(); done('error'); };
-  };
-})
-"""
 DELETE_IDB = r"""
 new Promise((done) => {
   const req = indexedDB.deleteDatabase('/data');

@@ -20,12 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(ROOT / "scripts"))
-from chromium import find_chromium  # noqa: E402
-import serve_web  # noqa: E402
+from harness import ROOT, find_chromium, serve
 
 VERSION = "12.2.3"
 GOALS = {"best-practices": 1.0, "accessibility": 0.9, "seo": 1.0}
@@ -65,7 +60,7 @@ def main():
     chromium = find_chromium()
     if not chromium:
         skip("no chromium on PATH")
-    httpd, url = serve_web.serve_in_background(a.site)
+    httpd, url = serve(a.site)
     report = pathlib.Path(a.report)
     report.parent.mkdir(parents=True, exist_ok=True)
     try:

@@ -27,12 +27,7 @@ import sys
 import threading
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(ROOT / "scripts"))
-from chromium import Browser  # noqa: E402
-import serve_web  # noqa: E402
+from harness import ROOT, Browser, Checks, serve, serve_web
 
 LINKS = [  # name, bits per second, round trip in seconds, cold goal in seconds
     ("12 Mbit/s + 40 ms", 12e6, 0.040, 2.5),
@@ -121,12 +116,8 @@ def main():
     site = pathlib.Path(a.site)
     sizes = json.loads((site / "sizes.json").read_text())
     strict = os.environ.get("FIZZ_PACED_STRICT") == "1"
-    failed, figures = [], {}
-
-    def check(cond, what, detail=""):
-        print(("ok    " if cond else "FAIL  ") + what + (f" ({detail})" if detail else ""), flush=True)
-        if not cond:
-            failed.append(what)
+    c, figures = Checks(), {}
+    check = c.ok
 
     def timing(value, goal, what):
         if value is None:
@@ -137,7 +128,7 @@ def main():
                                                              "FIZZ_PACED_STRICT=1 makes this a failure"))
         print(f"{'ok    ' if met else 'SLOW  '}{what}: {value:.2f} s (goal {goal:.1f} s){note}", flush=True)
         if strict and not met:
-            failed.append(what)
+            c.failed.append(what)
 
     # Budgets of bytes (as sent, compressed) from the staged build.
     check(sizes["before_menu_sent"] <= BEFORE_MENU_BUDGET, "bytes before the menu within 2.0 MB",
@@ -150,7 +141,7 @@ def main():
 
     for name, bits, rtt, goal in LINKS:
         link = Link(bits, rtt)
-        httpd, url = serve_web.serve_in_background(site, type("Handler", (PacedHandler,), {"link": link}))
+        httpd, url = serve(site, type("Handler", (PacedHandler,), {"link": link}))
         try:
             with Browser() as browser:
                 page = browser.page(360, 740, 3, touch=True)
@@ -188,11 +179,7 @@ def main():
     out.parent.mkdir(parents=True, exist_ok=True)
     out.write_text(json.dumps(figures, indent=2) + "\n")
     print("figures:", json.dumps(figures), flush=True)
-    if failed:
-        print(f"paced test: {len(failed)} check(s) failed: " + "; ".join(failed))
-        return 1
-    print("paced test: every check passed")
-    return 0
+    return c.finish("paced test")
 
 
 if __name__ == "__main__":

@@ -18,12 +18,8 @@ import json
 import pathlib
 import sys
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-sys.path.insert(0, str(HERE))
-from chromium import Browser  # noqa: E402
-from life_test import READ_IDB  # noqa: E402
-from web_test import CSS_H, CSS_W, SCALE, Checks, game_state, serve, shot, tap_button, wait_state  # noqa: E402
+from harness import (CSS_H, CSS_W, READ_IDB, ROOT, SCALE, Browser, Checks, game_state, serve, shot, tap_button,
+                     wait_state)
 
 # The share sheet as the page sees it: what it is given goes to the console.
 SHARE_JS = r"""

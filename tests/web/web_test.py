@@ -27,28 +27,19 @@ Runs with Debian's /usr/bin/python3 (python3-websocket, python3-pil). Exit statu
 check passed, 1 otherwise.
 """
 import argparse
-import functools
-import http.server
-import io
 import json
 import pathlib
 import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from PIL import Image
 
-HERE = pathlib.Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(ROOT / "scripts"))
-from chromium import Browser  # noqa: E402
-import serve_web  # noqa: E402
+from harness import (CSS_H, CSS_W, ROOT, SCALE, Browser, Checks, find_button, game_state, serve, shot,
+                     tap_button, top_screen, wait_open, wait_state, wait_top)
 
-CSS_W, CSS_H, SCALE = 360, 740, 3
 PIX_W, PIX_H = CSS_W * SCALE, CSS_H * SCALE
 
 # A host page's SDK object: it logs what it is asked and answers as a platform SDK would.
@@ -76,32 +67,6 @@ window.fizzlebrookHost = {
 """
 NO_STORAGE_JS = "Object.defineProperty(window, 'indexedDB', { get() { return undefined; } });"
 RESULT = re.compile(r"Level \d+: Level(Success|Defeat), score \d+ of target \d+, steps used \d+ of \d+")
-
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-
-    def ok(self, cond, what, detail=""):
-        print(("PASS " if cond else "FAIL ") + what + (f": {detail}" if detail else ""), flush=True)
-        if not cond:
-            self.failed.append(what)
-        return cond
-
-    def finish(self, name):
-        """Says how the run went; the exit status (0 when every check passed)."""
-        if self.failed:
-            print(f"{name}: {len(self.failed)} check(s) failed: " + "; ".join(self.failed))
-            return 1
-        print(f"{name}: every check passed")
-        return 0
-
-
-def serve(site):
-    handler = functools.partial(serve_web.Handler, directory=str(site))
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
 
 
 def native_references(native, out):
@@ -156,67 +121,6 @@ def tap_play(page, menu, needle, hold):
     start = len(page.console)
     page.tap(*play, hold=hold)
     return page.saw(needle, timeout=15, start=start)
-
-
-def game_state(page):
-    """The game's state dump as the page offers it, or None before the game runs."""
-    return page.eval("(window.fizzlebrook && window.fizzlebrook.state) ? window.fizzlebrook.state() : null")
-
-
-def find_button(state, suffix):
-    for screen in state.get("screens", []):
-        for b in screen["buttons"]:
-            if b["path"].endswith(suffix):
-                return b
-    return None
-
-
-def wait_state(page, pred, timeout):
-    """The first state dump for which pred(state) holds, polled every quarter second; or None."""
-    end = time.monotonic() + timeout
-    while True:
-        state = game_state(page)
-        if state and pred(state):
-            return state
-        if time.monotonic() >= end:
-            return None
-        page.idle(0.25)
-
-
-def top_screen(state):
-    return state["openScreens"][-1] if state and state["openScreens"] else None
-
-
-def wait_top(page, name, timeout):
-    return wait_state(page, lambda s: top_screen(s) == name, timeout) is not None
-
-
-def wait_open(page, name, timeout):
-    return wait_state(page, lambda s: name in s["openScreens"], timeout) is not None
-
-
-def tap_button(page, suffix, timeout=10, settle=0.8):
-    """A quick tap on the centre of the open button whose path ends with `suffix` (found in the
-    state dump, its window pixels turned into CSS pixels), once its screen has settled: `settle`
-    seconds, then until the button has kept its place for three looks in a row (a seeded page
-    runs 1/60 s of game time a frame, so a screen's entrance takes longer than natively)."""
-    if not wait_state(page, lambda s: find_button(s, suffix), timeout):
-        return False
-    page.idle(settle)
-    seen, state, end = [], None, time.monotonic() + timeout
-    while time.monotonic() < end:
-        state = game_state(page)
-        b = find_button(state, suffix) if state else None
-        if not b:
-            return False
-        seen.append(b["rect"])
-        if len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]:
-            break
-        page.idle(0.3)
-    x, y, w, h = seen[-1]
-    k = page.eval("innerWidth") / state["window"][0]
-    page.tap((x + w / 2) * k, (y + h / 2) * k, hold=0)
-    return True
 
 
 def whole_loop(page, url, c, out):
@@ -299,10 +203,6 @@ def landscape(page, url, c, out, shots):
          f"{turned.size}, PLAY centred {centred}, bands {band} {other}")
     c.ok(tap_button(page, "Buttons/Start") and wait_top(page, "ChapterUI", 15),
          "on the turned phone a tap on PLAY opens the chapter list")
-
-
-def shot(page):
-    return Image.open(io.BytesIO(page.screenshot())).convert("RGB")
 
 
 def save(img, shots, name, size=(CSS_W, CSS_H)):
