@@ -99,10 +99,10 @@ struct LevelEndWatch {
         result = r;
         endFrame = eng::Time::frameCount();
         LevelManager* lm = LevelManager::GetInstance();
-        if (lm && lm->ccScene) {
-            std::printf("Level %d: %s, score %d of target %d, steps used %d of %d\n", lm->curLevel, r.c_str(),
-                        lm->ccScene->GetTemp("score"), lm->ccScene->GetInfo("score"),
-                        lm->ccScene->GetTemp("step"), lm->ccScene->GetInfo("step"));
+        if (lm && lm->ccScene()) {
+            std::printf("Level %d: %s, score %d of target %d, steps used %d of %d\n", lm->curLevel(),
+                        r.c_str(), lm->ccScene()->GetTemp("score"), lm->ccScene()->GetInfo("score"),
+                        lm->ccScene()->GetTemp("step"), lm->ccScene()->GetInfo("step"));
             std::fflush(stdout);
         }
     }

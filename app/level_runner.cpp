@@ -90,7 +90,7 @@ bool LevelRunner::Init() {
     LevelRunnerOptions& o = s_->options;
     if (o.quiet) eng::Log::SetQuiet(true);
     // The runs measure plain play: a defeat is the end, with no second chance on offer.
-    LevelManager::ContinueOffered() = false;
+    LevelManager::SetContinueOffered(false);
     std::filesystem::path dataDir = o.dataDir;
     if (dataDir.empty()) {
         s_->tempDir = MakeTempDataDir();
@@ -182,28 +182,28 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
         LevelManager* lm = LevelManager::GetInstance();
         if (!played) {
             // Until the new scene is up the instance is the previous level's controller.
-            if (lm && lm->ccScene && lm->resultStep == ResultStep::NONE &&
-                lm->curLevel == std::min(level, 200))
+            if (lm && lm->ccScene() && lm->resultStep() == ResultStep::NONE &&
+                lm->curLevel() == std::min(level, 200))
                 played = lm;
             else
                 continue;
         }
-        if (lm != played || !lm->ccScene) break;  // the level went away under us
+        if (lm != played || !lm->ccScene()) break;  // the level went away under us
         if (o.afterFrame) o.afterFrame();
-        const ResultStep now = lm->resultStep;
+        const ResultStep now = lm->resultStep();
         if (now != seen) {
             if (seen == ResultStep::NONE && now == ResultStep::STEP) {
-                r.stepsLeftAtTarget = lm->ccScene->GetInfo("step") - lm->ccScene->GetTemp("step");
-                r.scoreAtTarget = lm->ccScene->GetTemp("score");
+                r.stepsLeftAtTarget = lm->ccScene()->GetInfo("step") - lm->ccScene()->GetTemp("step");
+                r.scoreAtTarget = lm->ccScene()->GetTemp("score");
                 r.won = true;
             }
             seen = now;
         }
         if (!s_->announced.empty()) break;
         // A free shake of a board without a link is the level moving on, not a stall.
-        if (bot->stats().moves != lastMoves || lm->noMoveShakes != lastShakes) {
+        if (bot->stats().moves != lastMoves || lm->noMoveShakes() != lastShakes) {
             lastMoves = bot->stats().moves;
-            lastShakes = lm->noMoveShakes;
+            lastShakes = lm->noMoveShakes();
             lastMoveFrame = frame;
         } else if (now == ResultStep::NONE && o.stallFrames > 0 && frame - lastMoveFrame >= o.stallFrames) {
             r.stalled = true;  // no link left on the board: the level would never end
@@ -212,16 +212,15 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
         if (o.stopAtTarget && (now == ResultStep::STEP || now == ResultStep::DEFEAT)) {
             // The result is decided. Mark the level as recorded so that nothing still in flight
             // (a banner, a conversion, a late catch) ends it after we have moved on.
-            lm->StopAllRoutines();
-            lm->resultStep = ResultStep::END;
+            lm->Abandon();
             CCGame::Stop();
             stopped = true;
             break;
         }
     }
 
-    if (played && played == LevelManager::GetInstance() && played->ccScene) {
-        const CCScene& scene = *played->ccScene;
+    if (played && played == LevelManager::GetInstance() && played->ccScene()) {
+        const CCScene& scene = *played->ccScene();
         r.score = scene.GetTemp("score");
         r.target = scene.GetInfo("score");
         r.stepsUsed = scene.GetTemp("step");
@@ -241,8 +240,7 @@ LevelRunResult LevelRunner::Play(int level, uint32_t seed) {
         r.won = false;
         // Leave the level so that nothing of it runs on into the next one.
         if (played && played == LevelManager::GetInstance()) {
-            played->StopAllRoutines();
-            played->resultStep = ResultStep::END;
+            played->Abandon();
         }
         CCGame::Stop();
     }

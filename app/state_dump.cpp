@@ -140,24 +140,24 @@ eng::OrderedJson CollectGameState() {
         runtime["selectLevel"] = DataSystem::GetRuntimeData<int>("selectLevel");
         j["runtime"] = runtime;
     }
-    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene()) {
         eng::OrderedJson level;
-        level["level"] = lm->curLevel;
-        level["info"] = lm->ccScene->Info().ToJson();
-        level["temp"] = lm->ccScene->Temp().ToJson();
+        level["level"] = lm->curLevel();
+        level["info"] = lm->ccScene()->Info().ToJson();
+        level["temp"] = lm->ccScene()->Temp().ToJson();
         // The idle hint: whether it shows, and the balls it pulses (registry id, number).
         eng::OrderedJson hint;
         hint["enabled"] = LevelManager::HintEnabled();
-        hint["showing"] = !lm->hintBalls.empty();
+        hint["showing"] = !lm->hintBalls().empty();
         eng::OrderedJson balls = eng::OrderedJson::array();
-        for (const auto& ball : lm->hintBalls)
+        for (const auto& ball : lm->hintBalls())
             if (ball) balls.push_back({{"id", ball->EntityId()}, {"number", ball->number}});
         hint["balls"] = balls;
         level["hint"] = hint;
-        level["noMoveShakes"] = lm->noMoveShakes;
+        level["noMoveShakes"] = lm->noMoveShakes();
         // The board's balls where they lie (world units), e.g. for scripts that drag a link.
         eng::OrderedJson board = eng::OrderedJson::array();
-        if (auto* table = lm->ccScene->GetObjsOfType(SceneObjType::BALL))
+        if (auto* table = lm->ccScene()->GetObjsOfType(SceneObjType::BALL))
             for (const auto& [id, obj] : *table) {
                 auto* ball = dynamic_cast<Ball*>(obj.get());
                 eng::Node* n = ball ? ball->GetNode() : nullptr;

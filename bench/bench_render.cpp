@@ -261,11 +261,11 @@ int RunPlayed(bool gl, int width, int height) {
         if (!eng::Engine::RunFrame()) break;
         LevelManager* lm = LevelManager::GetInstance();
         if (!played) {
-            if (!(lm && lm->ccScene && lm->curLevel == kLevel)) continue;
+            if (!(lm && lm->ccScene() && lm->curLevel() == kLevel)) continue;
             played = lm;
             slowAtStart = eng::render::SlowDrawCounts();
             CALLGRIND_ZERO_STATS;  // under callgrind: the level's frames alone
-        } else if (lm != played || !lm->ccScene) {
+        } else if (lm != played || !lm->ccScene()) {
             break;  // the end screen closed and the level's scene went with it
         }
         ++levelFrame;

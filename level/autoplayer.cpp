@@ -56,7 +56,7 @@ bool Autoplayer::DismissGuide() {
 
 bool Autoplayer::ScreenPointOf(const std::shared_ptr<Ball>& ball, eng::Vec2& out) const {
     LevelManager* level = LevelManager::GetInstance();
-    eng::Camera* cam = level ? level->sceneCamera.get() : nullptr;
+    eng::Camera* cam = level ? level->sceneCamera() : nullptr;
     eng::Node* n = ball ? ball->GetNode() : nullptr;
     if (!cam || !n) return false;
     out = cam->WorldToScreenPoint(n->position()).xy();
@@ -84,8 +84,8 @@ void Autoplayer::Update() {
     }
     if (DismissGuide()) return;
     LevelManager* level = LevelManager::GetInstance();
-    const bool idle = level && level->ccScene && level->levelInputState == LevelInputState::START &&
-                      level->resultStep == ResultStep::NONE && level->busyRoutines() == 0;
+    const bool idle = level && level->ccScene() && level->inputState() == LevelInputState::START &&
+                      level->resultStep() == ResultStep::NONE && level->busyRoutines() == 0;
     if (!idle) {
         idleTime_ = 0;
         return;
@@ -95,7 +95,7 @@ void Autoplayer::Update() {
     // Like a quick player: the best link is taken as soon as its own balls lie still, while new
     // balls may still be rolling in elsewhere; after maxSettleTime whatever still moves.
     const bool patient = idleTime_ < maxSettleTime;
-    const BoardPieces board(*level->ccScene, settledSpeed);
+    const BoardPieces board(*level->ccScene(), settledSpeed);
     BallList link = board.BestLink();
     if (link.empty()) {
         if (patient && !BoardSettled()) return;  // rolling balls may still meet their match
@@ -131,7 +131,7 @@ void Autoplayer::StepDrag() {
         idleTime_ = 0;
     };
     // The press has been seen by now; if it did not start a link, let go.
-    if (!level || level->levelInputState != LevelInputState::TOUCH) {
+    if (!level || level->inputState() != LevelInputState::TOUCH) {
         release();
         return;
     }

@@ -46,8 +46,8 @@ bool LevelManager::BoardCovered() const {
 }
 
 bool LevelManager::BoardAtRest(float speed) const {
-    if (!ccScene) return false;
-    auto* table = ccScene->GetObjsOfType(SceneObjType::BALL);
+    if (!ccScene_) return false;
+    auto* table = ccScene_->GetObjsOfType(SceneObjType::BALL);
     if (!table) return true;
     for (const auto& [id, obj] : *table)
         if (!BallAtRest(dynamic_cast<const Ball*>(obj.get()), speed)) return false;
@@ -55,7 +55,7 @@ bool LevelManager::BoardAtRest(float speed) const {
 }
 
 bool LevelManager::HasBoardItem() const {
-    return user && (user->GetInfo("bomb") > 0 || user->GetInfo("wind") > 0);
+    return user_ && (user_->GetInfo("bomb") > 0 || user_->GetInfo("wind") > 0);
 }
 
 bool LevelManager::HintEnabled() {
@@ -82,13 +82,12 @@ float LevelManager::MotionScale() {
 
 // Runs each frame once the level is set up: the stuck board, the hint, the link's rings, the jolt.
 void LevelManager::WatchBoard() {
-    const bool open = ccScene && levelInputState == LevelInputState::START &&
-                      resultStep == ResultStep::NONE && busyRoutines() == 0 && CCGame::IsPlaying() &&
-                      !BoardCovered();
+    const bool open = ccScene_ && inputState_ == LevelInputState::START && resultStep_ == ResultStep::NONE &&
+                      busyRoutines() == 0 && CCGame::IsPlaying() && !BoardCovered();
     WatchDeadEnd(open);
     WatchHint(open && !lessonActive_);
     WatchLesson();
-    if (levelInputState == LevelInputState::TOUCH) {  // the balls and the finger move
+    if (inputState_ == LevelInputState::TOUCH) {  // the balls and the finger move
         DrawLinkLine();
         FollowLinkWithScore(false);
     }
@@ -110,7 +109,7 @@ void LevelManager::WatchDeadEnd(bool open) {
     // Steps out ends the level on its own; an item in stock is the player's way out; a board with
     // no two balls of one number anywhere could not be helped by a shake (the refills see to it
     // that a played board always has some).
-    const BoardPieces board(*ccScene);
+    const BoardPieces board(*ccScene_);
     const bool linkable = board.AnyLink();
     if (linkable) stuckSpell_ = false;
     if (linkable || CheckStepOut() || HasBoardItem() || !board.AnyPair()) {
@@ -120,7 +119,7 @@ void LevelManager::WatchDeadEnd(bool open) {
     stuckTime_ += looked;
     if (stuckTime_ < kStuckLook || (stuckTime_ < kStuckMoving && !BoardAtRest())) return;
     stuckTime_ = 0;
-    ++noMoveShakes;
+    ++noMoveShakes_;
     ClearHint();
     // The banner comes once; should the shake leave the board stuck, the next follows at once.
     StartRoutine(NoMoves(!stuckSpell_));
@@ -140,17 +139,17 @@ void LevelManager::WatchHint(bool open) {
     hintLook_ -= dt;
     // The same link pulses while it holds; once it breaks (a ball rolled away), the next best.
     if (hintLook_ <= 0) {
-        const BoardPieces board(*ccScene);
-        if (board.IsLink(hintBalls)) return;
+        const BoardPieces board(*ccScene_);
+        if (board.IsLink(hintBalls_)) return;
         hintLook_ = 0.25f;
         BallList best = board.HintLink();
-        if (best != hintBalls) hintClock_ = 0;
-        hintBalls = std::move(best);
+        if (best != hintBalls_) hintClock_ = 0;
+        hintBalls_ = std::move(best);
     }
 }
 
 void LevelManager::ClearHint() {
-    hintBalls.clear();
+    hintBalls_.clear();
     hintClock_ = 0;
     hintLook_ = 0;
 }
@@ -158,7 +157,7 @@ void LevelManager::ClearHint() {
 eng::Node* LevelManager::LinkMark(size_t index) {
     eng::Node* root = marks_.get();
     if (!root) {
-        eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+        eng::Node* fore = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::FORE) : nullptr;
         if (!fore) return nullptr;
         root = eng::Node::Create("LinkMarks", fore);
         root->SetSiblingIndex(0);  // under the line and the link's score tip
@@ -191,8 +190,8 @@ eng::Node* LevelManager::LinkMark(size_t index) {
 // The balls of the link being dragged wear a steady bright ring and glow a little; those of the
 // hint, a golden ring that pulses gently, a little faster than once a second.
 void LevelManager::ShowLinkMarks() {
-    const bool dragging = levelInputState == LevelInputState::TOUCH && !selectBalls.empty();
-    const BallList& balls = dragging ? selectBalls : hintBalls;
+    const bool dragging = inputState_ == LevelInputState::TOUCH && !selectBalls_.empty();
+    const BallList& balls = dragging ? selectBalls_ : hintBalls_;
     size_t shown = 0;
     const float pulse = 0.5f + 0.5f * std::sin(hintClock_ * 2.0f * 3.14159265f * 1.2f - 1.5708f);
     for (const BallPtr& ball : balls) {
@@ -227,7 +226,7 @@ void LevelManager::ShowLinkMarks() {
     if (eng::Node* root = marks_.get())
         for (size_t i = shown; i < root->childCount(); ++i)
             if (eng::Node* mark = root->GetChild(i); mark->activeSelf()) mark->SetActive(false);
-    ShowHintLight(!dragging && !lessonActive_ ? hintBalls : BallList{});
+    ShowHintLight(!dragging && !lessonActive_ ? hintBalls_ : BallList{});
 }
 
 // The hint also shows the gesture: a light runs along the hinted balls in the order they are to
@@ -239,7 +238,7 @@ void LevelManager::ShowHintLight(const BallList& balls) {
         return;
     }
     if (!light) {
-        eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+        eng::Node* fore = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::FORE) : nullptr;
         if (!fore) return;
         light = eng::Node::Create("HintLight", fore);
         light->rect();

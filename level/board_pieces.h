@@ -2,7 +2,7 @@
 // The board's balls as a snapshot for the board questions (board_questions.h), and the way back
 // from the answers to the balls.
 //
-//   BoardPieces board(*level->ccScene);
+//   BoardPieces board(*level->ccScene());
 //   BoardPieces::BallList link = board.BestLink();
 #include <limits>
 #include <memory>

@@ -38,7 +38,7 @@ void LevelManager::FitBoardView() {
     fittedScreen_ = {static_cast<float>(w), static_cast<float>(h)};
     hudReads_ = 2;
     MoveViews({});  // a jolt under way starts again from the fitted view
-    eng::Camera* cam = sceneCamera.get();
+    eng::Camera* cam = sceneCamera_.get();
     eng::Node* container = node()->Find("Container");
     if (!cam || !container || w <= 0 || h <= 0) return;
 
@@ -54,12 +54,12 @@ void LevelManager::FitBoardView() {
     cam->orthographicSize = size;
     cam->node()->SetPosition(camPos);
 
-    if (eng::Camera* fx = effectCamera.get()) {
+    if (eng::Camera* fx = effectCamera_.get()) {
         fx->orthographicSize = size;
         eng::Vec3 p = fx->node()->position();
         fx->node()->SetPosition({camPos.x, camPos.y, p.z});
     }
-    if (eng::Camera* line = lineHandler.renderCamera.get()) {
+    if (eng::Camera* line = lineHandler_.renderCamera.get()) {
         line->orthographicSize = size;
         eng::Vec3 p = line->node()->position();
         line->node()->SetPosition({camPos.x, camPos.y, p.z});

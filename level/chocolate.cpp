@@ -40,13 +40,13 @@ void Chocolate::Bomb() {
     LevelManager* level = LevelManager::GetInstance();
     AudioSystem::Play("USER", "bomb", false, 1.0f);
     if (!level) return;
-    if (eng::Node* node = GetNode()) level->ShowEffect(level->bombEffectPool.get(), node->position(), 0.6f);
-    if (level->ccScene) level->ccScene->RemoveObj(static_cast<ISceneObject*>(this));
+    if (eng::Node* node = GetNode()) level->ShowEffect(level->bombEffectPool(), node->position(), 0.6f);
+    if (level->ccScene()) level->ccScene()->RemoveObj(static_cast<ISceneObject*>(this));
 }
 
 void ObjRefer::OnCollisionStay2D(eng::Collider2D* other) {
     LevelManager* level = LevelManager::GetInstance();
-    if (!level || level->levelInputState == LevelInputState::READY || isTriggered) return;
+    if (!level || level->inputState() == LevelInputState::READY || isTriggered) return;
     if (!other || !other->node()) return;
     auto* otherRefer = other->node()->GetComponent<ObjRefer>();
     auto mine = obj.lock();
@@ -60,9 +60,9 @@ void ObjRefer::OnCollisionStay2D(eng::Collider2D* other) {
     theirs->Bomb();
     mine->Bomb();
     level->GenerateBombs(mine.get(), CCConfig::BombRange);
-    if (level->ccScene) {
-        level->ccScene->AddTemp("lostBallCount", 2);
-        level->ccScene->AddTemp("chocolate", -2);
+    if (level->ccScene()) {
+        level->ccScene()->AddTemp("lostBallCount", 2);
+        level->ccScene()->AddTemp("chocolate", -2);
     }
     level->StartEventPipeLine();
 }

@@ -63,7 +63,7 @@ void Fruit::Bomb() {
     if (!node) return;
     LevelManager* level = LevelManager::GetInstance();
     AudioSystem::Play("USER", "bomb", false, 1.0f);
-    if (level) level->ShowEffect(level->bombEffectPool.get(), node->position(), 0.6f);
+    if (level) level->ShowEffect(level->bombEffectPool(), node->position(), 0.6f);
 
     eng::Node* target = node->parent() ? node->parent()->Find("TargetPos") : nullptr;
     targetPos = target ? target->handle() : eng::Handle<eng::Node>();
@@ -76,8 +76,8 @@ void Fruit::Bomb() {
     eng::Tween::MoveTo(node, to, 0.6f).OnComplete([self] {
         auto fruit = self.lock();
         LevelManager* lm = LevelManager::GetInstance();
-        if (!fruit || !lm || !lm->ccScene) return;
-        lm->ccScene->RemoveObj(static_cast<ISceneObject*>(fruit.get()));
+        if (!fruit || !lm || !lm->ccScene()) return;
+        lm->ccScene()->RemoveObj(static_cast<ISceneObject*>(fruit.get()));
     });
     eng::Tween::ScaleTo(node, 0.5f, 0.5f);
 }
@@ -86,8 +86,8 @@ void FruitRefer::OnTriggerEnter2D(eng::Collider2D* other) {
     if (isTriggered || !other || !other->node() || other->node()->tag() != "Trigger") return;
     auto piece = fruit.lock();
     LevelManager* level = LevelManager::GetInstance();
-    if (!piece || !level || !level->ccScene) return;
-    CCScene& scene = *level->ccScene;
+    if (!piece || !level || !level->ccScene()) return;
+    CCScene& scene = *level->ccScene();
     scene.AddTemp("lostBallCount", 1);
     scene.AddTemp("fruitInGame", -1);
     // AddTaskScore: count the catch by kind and let the HUD refresh.

@@ -11,7 +11,7 @@ void JarCatcher::Start() {
 void JarCatcher::Update() {
     if (armed_) return;
     LevelManager* level = LevelManager::GetInstance();
-    if (!level || level->levelInputState == LevelInputState::READY) return;
+    if (!level || level->inputState() == LevelInputState::READY) return;
     armed_ = true;
     if (auto* c = node()->GetComponent<eng::Collider2D>()) c->SetEnabled(true);
 }

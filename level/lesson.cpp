@@ -36,11 +36,11 @@ bool LevelManager::LessonSeen() {
 }
 
 void LevelManager::StartLesson() {
-    if (!ccScene) return;
+    if (!ccScene_) return;
     lessonActive_ = true;
     lessonClock_ = 0;
-    lessonBalls.clear();
-    eng::Node* fore = ccScene->GetRootByLayerName(LayerName::FORE);
+    lessonBalls_.clear();
+    eng::Node* fore = ccScene_->GetRootByLayerName(LayerName::FORE);
     if (!fore || lessonDim_) return;
     // The dim lies over the board's pieces but under the rings (made first, so that they stay
     // over it), the line and the tip.
@@ -82,8 +82,8 @@ void LevelManager::StartLesson() {
 void LevelManager::EndLesson(bool learnt) {
     if (!lessonActive_) return;
     lessonActive_ = false;
-    lessonBalls.clear();
-    hintBalls.clear();
+    lessonBalls_.clear();
+    hintBalls_.clear();
     for (eng::Handle<eng::Node>* h : {&lessonDim_, &lessonHand_, &lessonText_}) {
         if (eng::Node* n = h->get()) eng::Node::Destroy(n);
         *h = {};
@@ -97,29 +97,29 @@ void LevelManager::EndLesson(bool learnt) {
 // Runs each frame while the lesson shows: keeps a real link to show (another once it breaks),
 // moves the hand along it, and lets the rings show which balls the hand has reached.
 void LevelManager::WatchLesson() {
-    if (!lessonActive_ || !ccScene) return;
-    const bool dragging = levelInputState == LevelInputState::TOUCH;
+    if (!lessonActive_ || !ccScene_) return;
+    const bool dragging = inputState_ == LevelInputState::TOUCH;
     const bool covered = BoardCovered();
     eng::Node* hand = lessonHand_.get();
     eng::Node* words = lessonText_.get();
     if (words) words->SetActive(!covered);
     if (eng::Node* dim = lessonDim_.get()) dim->SetActive(!covered);
     idleTime_ = 0;  // the lesson is the hint for now
-    if (const BoardPieces board(*ccScene); !board.IsLink(lessonBalls)) {
+    if (const BoardPieces board(*ccScene_); !board.IsLink(lessonBalls_)) {
         BallList best = board.HintLink(kLessonBalls);
-        if (best != lessonBalls) lessonClock_ = 0;
-        lessonBalls = std::move(best);
+        if (best != lessonBalls_) lessonClock_ = 0;
+        lessonBalls_ = std::move(best);
     }
     const bool show =
-        !dragging && !covered && levelInputState == LevelInputState::START && lessonBalls.size() >= 2;
+        !dragging && !covered && inputState_ == LevelInputState::START && lessonBalls_.size() >= 2;
     if (hand) hand->SetActive(show);
     if (!show) {
         lessonClock_ = 0;
-        if (!dragging) hintBalls.clear();
+        if (!dragging) hintBalls_.clear();
         return;
     }
     lessonClock_ += eng::Time::deltaTime();
-    const size_t n = lessonBalls.size();
+    const size_t n = lessonBalls_.size();
     const float trace = kSegment * static_cast<float>(n - 1);
     const float cycle = kPress + trace + kHold + kAway;
     const float t = std::fmod(lessonClock_, cycle);
@@ -128,7 +128,8 @@ void LevelManager::WatchLesson() {
     const size_t from = std::min(static_cast<size_t>(along), n - 1);
     const size_t to = std::min(from + 1, n - 1);
     const float k = Smooth(along - static_cast<float>(from));
-    const eng::Vec3 a = lessonBalls[from]->GetNode()->position(), b = lessonBalls[to]->GetNode()->position();
+    const eng::Vec3 a = lessonBalls_[from]->GetNode()->position(),
+                    b = lessonBalls_[to]->GetNode()->position();
     const eng::Vec3 tip = a + (b - a) * k;
     const bool lifted = t > kPress + trace + kHold;
     const float lift = lifted ? Smooth((t - kPress - trace - kHold) / kAway) : 0.0f;
@@ -139,6 +140,6 @@ void LevelManager::WatchLesson() {
     hand->SetPosition({tip.x + 0.12f + 0.5f * lift, tip.y - 0.72f * s - 0.6f * lift, tip.z});
     if (auto* image = hand->GetComponent<eng::Image>()) image->color.a = 1.0f - lift;
     // The link's balls stand out of the dim, their rings pulsing as the hint's do.
-    hintBalls = lessonBalls;
+    hintBalls_ = lessonBalls_;
     hintClock_ += eng::Time::deltaTime();
 }

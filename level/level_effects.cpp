@@ -82,8 +82,8 @@ const char* LevelManager::PraiseWord(int linked) {
 }
 
 void LevelManager::TriggerPopWordsEffect(int count) {
-    if (count <= 1 || !popWordPool) return;
-    eng::Node* word = popWordPool->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
+    if (count <= 1 || !popWordPool_) return;
+    eng::Node* word = popWordPool_->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
     if (!word) return;
     const float fit = 100.0f * TipFit();
     word->SetLocalScale({fit, fit, fit});
@@ -97,7 +97,8 @@ void LevelManager::TriggerPopWordsEffect(int count) {
 
 void LevelManager::TriggerBannerWords(const std::string& detail, Callback callback) {
     const eng::Vec3 pos{0, GuiSystem::GetScreenSize().y * 0.5f + 200, 0};
-    eng::Node* banner = funncyPannelPool ? funncyPannelPool->Add(PoolScaleType::RECYCLE, pos.xy()) : nullptr;
+    eng::Node* banner =
+        funncyPannelPool_ ? funncyPannelPool_->Add(PoolScaleType::RECYCLE, pos.xy()) : nullptr;
     if (!banner) {
         callback({});  // no banner to show; the level still has to go on
         return;
@@ -126,15 +127,15 @@ eng::Routine LevelManager::BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 
 
 void LevelManager::TriggerScorePopEffect(Ball* ball) {
     eng::Node* ballNode = ball ? ball->GetNode() : nullptr;
-    if (!scorePopPool || !ballNode) return;
+    if (!scorePopPool_ || !ballNode) return;
     const eng::Vec3 from = ballNode->position();
-    eng::Node* pop = scorePopPool->Add(PoolScaleType::RECYCLE, from.xy());
+    eng::Node* pop = scorePopPool_->Add(PoolScaleType::RECYCLE, from.xy());
     if (!pop) return;
     eng::Handle<eng::Node> popHandle = pop->handle();
     Callback arrive([this, popHandle](const Args&) {
-        if (scorePopPool) scorePopPool->PutNode(popHandle.get());
+        if (scorePopPool_) scorePopPool_->PutNode(popHandle.get());
     });
-    StartRoutine(AnimLib::Move(pop, 0.95f, pop->localPosition(), scorePos, arrive, {}));
+    StartRoutine(AnimLib::Move(pop, 0.95f, pop->localPosition(), scorePos_, arrive, {}));
 }
 
 namespace {
@@ -161,10 +162,10 @@ eng::Routine LevelManager::Shake() {
     BusyToken busy(busy_);
     DisableInput();
     const eng::Vec3 entries[3] = {{-200, -600, 0}, {0, -600, 0}, {200, -600, 0}};
-    eng::Node* middle = ccScene ? ccScene->GetRootByLayerName(LayerName::MIDDLE) : nullptr;
+    eng::Node* middle = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::MIDDLE) : nullptr;
     eng::Node* area = middle ? WindArea(middle) : nullptr;
     for (int i = 0; i < 20; ++i) {
-        eng::Node* wind = windBallPool ? windBallPool->Add(PoolScaleType::RECYCLE, {0, 0}) : nullptr;
+        eng::Node* wind = windBallPool_ ? windBallPool_->Add(PoolScaleType::RECYCLE, {0, 0}) : nullptr;
         if (wind) {
             const eng::Vec3 entry = entries[eng::Random::Range(0, 3)];
             if (area) {
@@ -182,8 +183,8 @@ eng::Routine LevelManager::Shake() {
         }
         co_await eng::WaitForSeconds(0.5f * CCConfig::TriggerDelayTime);
     }
-    if (windBallPool) windBallPool->Clear();
-    levelInputState = LevelInputState::START;
+    if (windBallPool_) windBallPool_->Clear();
+    inputState_ = LevelInputState::START;
 }
 
 // A board left without a link: say so, and stir it with the wind item's push, free of charge.
@@ -205,10 +206,10 @@ eng::Routine LevelManager::NoMoves(bool announce) {
     // as well, every piece thrown up a little, so that it settles in a new order. No piece is
     // thrown higher than a ball under the rim (3.75), so none can leave the jar.
     co_await eng::WaitForSeconds(0.3f);
-    if (!ccScene) co_return;
+    if (!ccScene_) co_return;
     constexpr float kHighest = 3.75f - 0.7f, kGravity = 15.0f;
     for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
-        const auto* table = ccScene->GetObjsOfType(type);
+        const auto* table = ccScene_->GetObjsOfType(type);
         if (!table) continue;
         for (const auto& [id, obj] : *table) {
             eng::Node* n = obj ? obj->GetNode() : nullptr;
@@ -253,7 +254,7 @@ void LevelManager::UpdateScreenShake() {
     eng::Vec3 offset{};
     if (shakeTime_ > 0) {
         shakeTime_ = std::max(0.0f, shakeTime_ - eng::Time::deltaTime());
-        eng::Camera* cam = sceneCamera.get();
+        eng::Camera* cam = sceneCamera_.get();
         const int h = eng::Screen::height();
         if (cam && h > 0 && shakeTime_ > 0) {
             const float metresPerPixel = 2.0f * cam->orthographicSize / static_cast<float>(h);
@@ -270,7 +271,7 @@ void LevelManager::MoveViews(eng::Vec3 offset) {
     if (offset == shakeOffset_) return;
     const eng::Vec3 step = offset - shakeOffset_;
     shakeOffset_ = offset;
-    for (eng::Camera* cam : {sceneCamera.get(), effectCamera.get(), lineHandler.renderCamera.get()})
+    for (eng::Camera* cam : {sceneCamera_.get(), effectCamera_.get(), lineHandler_.renderCamera.get()})
         if (cam) cam->node()->SetPosition(cam->node()->position() + step);
 }
 

@@ -53,12 +53,16 @@ int LevelManager::GetCurLevel() {
     return std::min(DataSystem::GetRuntimeData<int>("selectLevel"), CCConfig::LimitLevel);
 }
 
-std::unique_ptr<CCNodePool>& LevelManager::scoreUpPool() {
-    return Shared().scoreUpPool;
+CCNodePool* LevelManager::scoreUpPool() {
+    return Shared().scoreUpPool.get();
 }
 
-bool& LevelManager::ContinueOffered() {
+bool LevelManager::ContinueOffered() {
     return Shared().continueOffered;
+}
+
+void LevelManager::SetContinueOffered(bool offered) {
+    Shared().continueOffered = offered;
 }
 
 // --- component ------------------------------------------------------------------------------------
@@ -81,10 +85,10 @@ void LevelManager::Awake() {
 // the jar are roots of their own and may come after this node).
 void LevelManager::Start() {
     Shared().instance = handle();
-    curLevel = GetCurLevel();
-    user = &DataSystem::GetUser();
-    if (eng::Node* panel = node()->Find("Container/FORE/Score")) scorePanel = panel->handle();
-    if (eng::Node* text = node()->Find("Container/FORE/Score/Text")) scoreText = text->handle();
+    curLevel_ = GetCurLevel();
+    user_ = &DataSystem::GetUser();
+    if (eng::Node* panel = node()->Find("Container/FORE/Score")) scorePanel_ = panel->handle();
+    if (eng::Node* text = node()->Find("Container/FORE/Score/Text")) scoreText_ = text->handle();
     auto findCamera = [this](eng::Handle<eng::Camera>& camera, const std::string& path) {
         if (camera || path.empty()) return;
         eng::Node* camNode = node()->Find(path);
@@ -92,8 +96,8 @@ void LevelManager::Start() {
         if (auto* cam = camNode ? camNode->GetComponent<eng::Camera>() : nullptr)
             camera = eng::Handle<eng::Camera>(cam, cam->handle().life());
     };
-    findCamera(sceneCamera, sceneCameraPath_);
-    findCamera(effectCamera, effectCameraPath_);
+    findCamera(sceneCamera_, sceneCameraPath_);
+    findCamera(effectCamera_, effectCameraPath_);
 
     ConfigureBoardPhysics();
     RegisterTouchEvents();
@@ -123,7 +127,7 @@ void LevelManager::LateUpdate() {
     }
     ShowEffectCamera();
     // The link's score preview glides after the link's end.
-    if (eng::Node* panel = scorePanel.get(); panel && panel->activeSelf()) {
+    if (eng::Node* panel = scorePanel_.get(); panel && panel->activeSelf()) {
         const float k = 1.0f - std::exp(-18.0f * eng::Time::deltaTime());
         const eng::Vec3 p = panel->position();
         panel->SetPosition(p + (scorePanelTarget_ - p) * k);
@@ -135,7 +139,7 @@ void LevelManager::LateUpdate() {
 // screen, a shop, the end screens): the effect camera draws only while the screens of play alone
 // are open.
 void LevelManager::ShowEffectCamera() {
-    eng::Camera* cam = effectCamera.get();
+    eng::Camera* cam = effectCamera_.get();
     if (!cam) return;
     const bool covered = BoardCovered();
     if (cam->enabled() == covered) cam->SetEnabled(!covered);
@@ -147,18 +151,18 @@ void LevelManager::OnEnable() {
 
 void LevelManager::OnDisable() {
     UnregisterTouchEvents();
-    if (ccScene) ccScene->OnRelease();
+    if (ccScene_) ccScene_->OnRelease();
 }
 
 void LevelManager::OnDestroy() {
     UnregisterTouchEvents();
     eng::render::SetBackdrop(eng::Engine::options().backdrop);  // the board's sky goes with it
     // The pools that live on the GUI's tip layer outlast the scene; take their nodes with us.
-    for (auto* pool : {popWordPool.get(), funncyPannelPool.get()})
+    for (auto* pool : {popWordPool_.get(), funncyPannelPool_.get()})
         if (pool) pool->Release();
     if (Shared().instance.get() == this) {
-        if (scoreUpPool()) scoreUpPool()->Release();
-        scoreUpPool().reset();
+        if (auto& pool = Shared().scoreUpPool) pool->Release();
+        Shared().scoreUpPool.reset();
         Shared().instance = {};
     }
 }
@@ -222,13 +226,13 @@ void LevelManager::OnGamePause(const Args&) {
     DisableInput();
 }
 void LevelManager::OnGameResume(const Args&) {
-    levelInputState = LevelInputState::START;
+    inputState_ = LevelInputState::START;
 }
 void LevelManager::OnGameStop(const Args&) {
     DisableInput();
 }
 void LevelManager::OnGameRestart(const Args&) {
-    levelInputState = LevelInputState::START;
+    inputState_ = LevelInputState::START;
 }
 
 // --- set-up ---------------------------------------------------------------------------------------
@@ -258,26 +262,27 @@ void LevelManager::InitPool() {
         eng::Node* model = MakePoolModel(path, parent);
         return model ? std::make_unique<CCNodePool>(model, size) : nullptr;
     };
-    windBallPool = make("Prefab/WindBall", root, 10);
-    pointPool = make("Prefab/EnergyEffect", root, 3);
+    windBallPool_ = make("Prefab/WindBall", root, 10);
+    pointPool_ = make("Prefab/EnergyEffect", root, 3);
     if (eng::Node* model = MakePoolModel("Prefab/PopWords", tips)) {
         model->SetLocalScale({100, 100, 100});
-        popWordPool = std::make_unique<CCNodePool>(model, 3);
+        popWordPool_ = std::make_unique<CCNodePool>(model, 3);
     }
-    scorePopPool = make("Prefab/ScorePop", root, 10);
-    funncyPannelPool = make("Prefab/FunncyPanel", tips, 1);
-    triggerPool = make("Prefab/Trigger", nullptr, 2);
-    combineEffectPool = make("Prefab/CombineEffect", root, 1);
-    gradeEffectPool = make("Prefab/GradeEffect", root, 10);
-    bombEffectPool = make("Prefab/BombEffect", root, 3);
-    moveEffectPool = make("Prefab/MoveEffect", root, 6);
-    energyBurstEffectPool = make("Prefab/StarBurst", root, 3);
-    if (scoreUpPool()) scoreUpPool()->Release();  // a previous level's badges
-    scoreUpPool() = make("Prefab/double", tips, 2);
+    scorePopPool_ = make("Prefab/ScorePop", root, 10);
+    funncyPannelPool_ = make("Prefab/FunncyPanel", tips, 1);
+    triggerPool_ = make("Prefab/Trigger", nullptr, 2);
+    combineEffectPool_ = make("Prefab/CombineEffect", root, 1);
+    gradeEffectPool_ = make("Prefab/GradeEffect", root, 10);
+    bombEffectPool_ = make("Prefab/BombEffect", root, 3);
+    moveEffectPool_ = make("Prefab/MoveEffect", root, 6);
+    energyBurstEffectPool_ = make("Prefab/StarBurst", root, 3);
+    std::unique_ptr<CCNodePool>& badges = Shared().scoreUpPool;
+    if (badges) badges->Release();  // a previous level's badges
+    badges = make("Prefab/double", tips, 2);
 }
 
 bool LevelManager::InitScene() {
-    const std::string key = "level" + std::to_string(curLevel);
+    const std::string key = "level" + std::to_string(curLevel_);
     const CCMap* sceneInfo = AssetLib::FindData("sceneInfo");
     if (!sceneInfo || !sceneInfo->Has(key)) {
         CCLog::E("缺少关卡配置信息:" + key);
@@ -285,12 +290,12 @@ bool LevelManager::InitScene() {
     }
     try {
         auto data = std::make_shared<CCMap>(ReadLevelRecord(sceneInfo->QueryMap(key)));
-        ccScene = std::make_shared<CCScene>(data, node());
-        ccScene->Init();
-        ccScene->SetTemp("fruitInGame", 0);
+        ccScene_ = std::make_shared<CCScene>(data, node());
+        ccScene_->Init();
+        ccScene_->SetTemp("fruitInGame", 0);
     } catch (const std::exception& e) {
         CCLog::E("配置信息解析错误:" + key + "错误码:" + e.what());
-        ccScene.reset();
+        ccScene_.reset();
         return false;
     }
     return true;
@@ -299,35 +304,35 @@ bool LevelManager::InitScene() {
 // Without a level record the board cannot be played. Rather than leave the player in front of
 // an empty jar, say so and go back to the main menu.
 void LevelManager::OnLevelMissing() {
-    levelInputState = LevelInputState::DISABLE;
+    inputState_ = LevelInputState::DISABLE;
     GuiSystem::AddTips("Level not found");
     CCGame::Exit();
 }
 
 void LevelManager::InitCombineManager() {
-    combineManager = std::make_unique<CombineManager>(ccScene.get());
+    combineManager_ = std::make_unique<CombineManager>(ccScene_.get());
     StartRoutine(AddBalls(CCConfig::MaxBallCount, true));
 }
 
 void LevelManager::InitSceneUI() {
     CCGui* ui = GuiSystem::Add("SceneUI");
-    if (ui) sceneUI = ui->handle();
+    if (ui) sceneUI_ = ui->handle();
     ReadHudPositions();
     GuiSystem::Add("TaskUI");
 }
 
 // Where the effects fly from and to: the HUD's energy, step and score labels on the board.
 void LevelManager::ReadHudPositions() {
-    eng::Component* ui = sceneUI.get();
-    eng::Camera* cam = sceneCamera.get();
+    eng::Component* ui = sceneUI_.get();
+    eng::Camera* cam = sceneCamera_.get();
     if (!ui || !ui->node() || !cam) return;
     struct Label {
         const char* path;
         eng::Vec3* target;
     };
     for (const Label& l :
-         {Label{"TopLayer/EnergyProgressBar/Label", &energyPos},
-          Label{"TopLayer/RightBack/TargetStep", &stepPos}, Label{"TopLayer/ScoreInfo/Score", &scorePos}}) {
+         {Label{"TopLayer/EnergyProgressBar/Label", &energyPos_},
+          Label{"TopLayer/RightBack/TargetStep", &stepPos_}, Label{"TopLayer/ScoreInfo/Score", &scorePos_}}) {
         if (eng::Node* element = ui->node()->Find(l.path))
             GuiSystem::GuiToWorldPosition(element, cam, *l.target);
     }
@@ -336,35 +341,35 @@ void LevelManager::ReadHudPositions() {
 // --- spawning -------------------------------------------------------------------------------------
 
 eng::Routine LevelManager::AddBalls(int count, bool openInput) {
-    if (count <= 0 || !ccScene || !combineManager) co_return;
+    if (count <= 0 || !ccScene_ || !combineManager_) co_return;
     BusyToken busy(busy_);
-    const std::vector<int> numbers =
-        combineManager->AddBalls(count, ccScene->GetInfo("minBallPower"), ccScene->GetInfo("maxBallPower"));
+    const std::vector<int> numbers = combineManager_->AddBalls(count, ccScene_->GetInfo("minBallPower"),
+                                                               ccScene_->GetInfo("maxBallPower"));
     for (int i = 0; i < count; ++i) {
         AudioSystem::Play("FUSER", "ball", false, 1.0f);
-        const eng::Vec3 spawn = ccScene->ballOriginPoint();
+        const eng::Vec3 spawn = ccScene_->ballOriginPoint();
         const float v = eng::Random::Value();
         bool placed = false;
-        if (v > 0.7f && ccScene->GetTemp("fruitInGame") < 10) {
+        if (v > 0.7f && ccScene_->GetTemp("fruitInGame") < 10) {
             int kind = 0;
-            if (ccScene->GetTemp("task2") > 0 && v > 0.9f)
+            if (ccScene_->GetTemp("task2") > 0 && v > 0.9f)
                 kind = 2;
-            else if (ccScene->GetTemp("task3") > 0 && v > 0.8f)
+            else if (ccScene_->GetTemp("task3") > 0 && v > 0.8f)
                 kind = 3;
-            else if (ccScene->GetTemp("task4") > 0)
+            else if (ccScene_->GetTemp("task4") > 0)
                 kind = 4;
             if (kind) {
                 AddObj(SceneObjType::FRUIT, spawn, BallType::COMMON, kind);
-                ccScene->AddTemp("task" + std::to_string(kind), -1);
-                ccScene->AddTemp("fruitInGame", 1);
+                ccScene_->AddTemp("task" + std::to_string(kind), -1);
+                ccScene_->AddTemp("fruitInGame", 1);
                 placed = true;
             }
         }
         if (!placed) {
             const float w = eng::Random::Value();
-            if (w < 0.2f && ccScene->GetTemp("chocolate") <= 1) {
+            if (w < 0.2f && ccScene_->GetTemp("chocolate") <= 1) {
                 AddObj(SceneObjType::CHOCOLATE, spawn, BallType::COMMON, 2);
-                ccScene->AddTemp("chocolate", 1);
+                ccScene_->AddTemp("chocolate", 1);
             } else {
                 AddObj(SceneObjType::BALL, spawn, BallType::COMMON, numbers[static_cast<size_t>(i)]);
             }
@@ -374,7 +379,7 @@ eng::Routine LevelManager::AddBalls(int count, bool openInput) {
     // A level paused during the pour (its button, the back key, the app going away) opens its
     // input once play goes on again.
     while (openInput && CCGame::gameState() == GameState::PAUSE) co_await eng::WaitForNextFrame();
-    if (openInput && CCGame::IsPlaying()) levelInputState = LevelInputState::START;
+    if (openInput && CCGame::IsPlaying()) inputState_ = LevelInputState::START;
 }
 
 void LevelManager::AfterPour(Callback then) {
@@ -385,8 +390,7 @@ eng::Routine LevelManager::WaitForPour(Callback then) {
     // What waits for the pour (the guide card, the lesson) never opens over the pause screen: a
     // pause during the pour or the settling holds it until play goes on.
     for (;;) {
-        while (levelInputState != LevelInputState::START && CCGame::IsPlaying())
-            co_await eng::WaitForNextFrame();
+        while (inputState_ != LevelInputState::START && CCGame::IsPlaying()) co_await eng::WaitForNextFrame();
         if (CCGame::gameState() == GameState::PAUSE) {
             while (CCGame::gameState() == GameState::PAUSE) co_await eng::WaitForNextFrame();
             continue;
@@ -401,8 +405,8 @@ void LevelManager::AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType bal
     if (sceneObjType != SceneObjType::FRUIT && sceneObjType != SceneObjType::CHOCOLATE &&
         sceneObjType != SceneObjType::BALL)
         return;
-    if (!ccScene) return;
-    auto obj = ccScene->AddObj(sceneObjType, pos, static_cast<int>(ballType), ballNumber);
+    if (!ccScene_) return;
+    auto obj = ccScene_->AddObj(sceneObjType, pos, static_cast<int>(ballType), ballNumber);
     eng::Node* n = obj ? obj->GetNode() : nullptr;
     auto* body = n ? n->GetComponent<eng::Rigidbody2D>() : nullptr;
     if (!body) return;
@@ -412,9 +416,14 @@ void LevelManager::AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType bal
     body->AddForce({-800, -300});
 }
 
+void LevelManager::Abandon() {
+    StopAllRoutines();
+    resultStep_ = ResultStep::END;
+}
+
 void LevelManager::DisableInput() {
-    selectBalls.clear();
+    selectBalls_.clear();
     UpDateScoreText();
     ClearLine();
-    levelInputState = LevelInputState::DISABLE;
+    inputState_ = LevelInputState::DISABLE;
 }

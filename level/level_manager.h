@@ -82,36 +82,66 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// min(run-time value "selectLevel", 200).
     static int GetCurLevel();
 
-    // --- state (read by the pieces, the HUD, the end screens and the tests) ---
-    LevelInputState levelInputState = LevelInputState::READY;
+    // --- what the level is in (read by the pieces, the HUD, the end screens and the tests) ---
+    /// The input gate.
+    LevelInputState inputState() const { return inputState_; }
+    /// How far the level's ending has gone.
+    ResultStep resultStep() const { return resultStep_; }
     /// The level registry: info = the level record, temp = the running values. Null when the
-    /// level record was missing or unreadable.
-    std::shared_ptr<CCScene> ccScene;
-    std::unique_ptr<CombineManager> combineManager;
-    ResultStep resultStep = ResultStep::NONE;
-    int eventPipeLineCount = 0;  ///< pipeline passes still asked for
-    LineHandler lineHandler;
-    CCUser* user = nullptr;
-    int curLevel = 1;
-
-    // effect pools (made at set-up)
-    std::unique_ptr<CCNodePool> windBallPool, pointPool, popWordPool, scorePopPool, funncyPannelPool,
-        triggerPool, combineEffectPool, gradeEffectPool, bombEffectPool, moveEffectPool,
-        energyBurstEffectPool;
-    /// The score-up badge pool; shared by the HUD. Made again by each level's set-up.
-    static std::unique_ptr<CCNodePool>& scoreUpPool();
-
-    BallList selectBalls;                          ///< the link, in the order joined
-    eng::Handle<eng::Node> scorePanel, scoreText;  ///< the link score preview
-    eng::Handle<eng::Camera> sceneCamera;          ///< the board's camera (set on the node)
+    /// level record was missing or unreadable. The HUD's screens keep it while they show.
+    const std::shared_ptr<CCScene>& ccScene() const { return ccScene_; }
+    /// The merge rules (null when the level has no registry).
+    CombineManager* combineManager() const { return combineManager_.get(); }
+    int curLevel() const { return curLevel_; }
+    /// Pipeline passes still asked for.
+    int eventPipeLineCount() const { return eventPipeLineCount_; }
+    /// The link, in the order joined.
+    const BallList& selectBalls() const { return selectBalls_; }
+    /// Balls queued to explode (2048s) and to be graded up by a bomb at the next board event.
+    const BallList& primeBalls() const { return primeBalls_; }
+    const BallList& bombBalls() const { return bombBalls_; }
+    /// Balls a live line trigger has caught this step.
+    const BallList& TriggerbombBalls() const { return TriggerbombBalls_; }
+    const LineHandler& lineHandler() const { return lineHandler_; }
+    /// The link score preview and its label.
+    eng::Node* scorePanel() const { return scorePanel_.get(); }
+    eng::Node* scoreText() const { return scoreText_.get(); }
+    /// The board's camera (set on the node).
+    eng::Camera* sceneCamera() const { return sceneCamera_.get(); }
     /// Draws the effects that fly to and from the HUD (layer "TransparentFX") over it, with the
     /// board's view; off while a screen covers the board (set on the node, optional).
-    eng::Handle<eng::Camera> effectCamera;
-    BallList primeBalls, bombBalls, TriggerbombBalls;
-    std::vector<eng::Handle<eng::Node>> lastBallList;  ///< the survivor of the last merge
+    eng::Camera* effectCamera() const { return effectCamera_.get(); }
     /// World positions of the HUD's energy, step and score labels (from the HUD at set-up).
-    eng::Vec3 energyPos{-2.5f, 5, 0}, stepPos{3, 5, 0}, scorePos{0, 5, 0};
-    eng::Handle<eng::Component> sceneUI;  ///< the HUD screen ("SceneUI")
+    eng::Vec3 energyPos() const { return energyPos_; }
+    eng::Vec3 stepPos() const { return stepPos_; }
+    eng::Vec3 scorePos() const { return scorePos_; }
+
+    // effect pools (made at set-up)
+    CCNodePool* windBallPool() const { return windBallPool_.get(); }
+    CCNodePool* pointPool() const { return pointPool_.get(); }
+    CCNodePool* popWordPool() const { return popWordPool_.get(); }
+    CCNodePool* scorePopPool() const { return scorePopPool_.get(); }
+    CCNodePool* funncyPannelPool() const { return funncyPannelPool_.get(); }
+    CCNodePool* triggerPool() const { return triggerPool_.get(); }
+    CCNodePool* combineEffectPool() const { return combineEffectPool_.get(); }
+    CCNodePool* gradeEffectPool() const { return gradeEffectPool_.get(); }
+    CCNodePool* bombEffectPool() const { return bombEffectPool_.get(); }
+    CCNodePool* moveEffectPool() const { return moveEffectPool_.get(); }
+    CCNodePool* energyBurstEffectPool() const { return energyBurstEffectPool_.get(); }
+    /// The score-up badge pool; shared by the HUD. Made again by each level's set-up (null
+    /// before the first).
+    static CCNodePool* scoreUpPool();
+
+    // --- the input gate ---
+    /// Opens input: gate START.
+    void ReceiveInput() { inputState_ = LevelInputState::START; }
+    /// Empties the link, hides the preview, clears the line, gate DISABLE.
+    void DisableInput();
+    /// The bomb item waits for the ball it is to hit: gate SELECT.
+    void AwaitBombTarget() { inputState_ = LevelInputState::SELECT; }
+    /// Leaves the level where it stands (the level runner moving on): its routines stop and it
+    /// counts as recorded, so nothing still in flight ends it later.
+    void Abandon();
 
     // --- set-up and spawning ---
     /// Spawns `count` pieces at 0.1 s intervals (fruit and chocolate by chance), then opens input
@@ -119,9 +149,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Routine AddBalls(int count, bool openInput);
     /// Places one piece through the registry and pushes it into the jar with (-800, -300).
     void AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType ballType, int ballNumber);
-    /// Empties the link, hides the preview, clears the line, gate DISABLE.
-    void DisableInput();
-    void ReceiveInput() { levelInputState = LevelInputState::START; }
     /// Runs `then` once the pour is over: input has opened and the last pieces have had
     /// PourSettleTime to land (a screen opened then does not show pieces falling through it).
     void AfterPour(Callback then);
@@ -160,6 +187,10 @@ class LevelManager : public eng::Component, public ITouchListener {
     int AddScore(Ball* ball, int number);
     void RemoveBall(const BallPtr& ball);
     void RemoveBalls(const BallList& balls);
+    /// A live line trigger touched `ball`: unless it is the merge's survivor or caught already,
+    /// it scores, bursts and leaves the board with the others caught this step, and the
+    /// triggers are taken back.
+    void CatchInBeam(const BallPtr& ball);
     void CachPrime(const BallPtr& ball);
     void CachBomb(const BallPtr& ball);
     /// Queues every ball within `range` of `ball` for a grade-up.
@@ -182,8 +213,9 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// going on. False (nothing changes) when the offer is not open.
     bool ContinueWithSteps(int steps);
     /// Whether defeats make the offer at all (on; the balancer's runs turn it off, so that the
-    /// win rates stay those of plain play).
-    static bool& ContinueOffered();
+    /// win rates stay those of plain play). Kept for the run of the engine.
+    static bool ContinueOffered();
+    static void SetContinueOffered(bool offered);
 
     // --- feedback ---
     void TriggerPopWordsEffect(int count);
@@ -224,12 +256,12 @@ class LevelManager : public eng::Component, public ITouchListener {
     static bool HintEnabled();
     static void SetHintEnabled(bool on);
     /// The link the idle hint pulses (empty while no hint shows).
-    BallList hintBalls;
+    const BallList& hintBalls() const { return hintBalls_; }
     // --- the link's feel (link_feel.cpp) ---
     /// The note the link played last (1 ... 8, up a scale; 0 before any).
-    int linkNote = 0;
+    int linkNote() const { return linkNote_; }
     /// Balls the link refused (a drag that could not start or go on), each try counted once.
-    int refusals = 0;
+    int refusals() const { return refusals_; }
     /// Plays the note of the link's length (and a vibration where allowed, when it grew).
     void SingLink(bool grew);
     /// A ball the link cannot take: it wobbles and a soft "no" plays (once while the finger stays).
@@ -255,10 +287,10 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// The player has merged a link in the lesson once ("lessonSeen").
     static bool LessonSeen();
     /// The link the lesson's hand traces (empty while none).
-    BallList lessonBalls;
+    const BallList& lessonBalls() const { return lessonBalls_; }
 
     /// Free wind shakes given to boards left without a link.
-    int noMoveShakes = 0;
+    int noMoveShakes() const { return noMoveShakes_; }
     /// Seconds without a touch before the hint shows.
     static constexpr float kHintDelay = 4.0f;
 
@@ -284,6 +316,30 @@ class LevelManager : public eng::Component, public ITouchListener {
   private:
     struct RunShared;
     static RunShared& Shared();
+    friend struct LevelManagerTestAccess;  // the tests' way to put the gate where play cannot
+
+    LevelInputState inputState_ = LevelInputState::READY;
+    std::shared_ptr<CCScene> ccScene_;
+    std::unique_ptr<CombineManager> combineManager_;
+    ResultStep resultStep_ = ResultStep::NONE;
+    int eventPipeLineCount_ = 0;
+    LineHandler lineHandler_;
+    CCUser* user_ = nullptr;
+    int curLevel_ = 1;
+    std::unique_ptr<CCNodePool> windBallPool_, pointPool_, popWordPool_, scorePopPool_, funncyPannelPool_,
+        triggerPool_, combineEffectPool_, gradeEffectPool_, bombEffectPool_, moveEffectPool_,
+        energyBurstEffectPool_;
+    BallList selectBalls_;
+    eng::Handle<eng::Node> scorePanel_, scoreText_;
+    eng::Handle<eng::Camera> sceneCamera_, effectCamera_;
+    BallList primeBalls_, bombBalls_, TriggerbombBalls_;
+    std::vector<eng::Handle<eng::Node>> lastBallList_;  // the survivor of the last merge
+    eng::Vec3 energyPos_{-2.5f, 5, 0}, stepPos_{3, 5, 0}, scorePos_{0, 5, 0};
+    eng::Handle<eng::Component> sceneUI_;  // the HUD screen ("SceneUI")
+    BallList hintBalls_, lessonBalls_;
+    int linkNote_ = 0;
+    int refusals_ = 0;
+    int noMoveShakes_ = 0;
 
     // set-up steps
     void ConfigureBoardPhysics();
@@ -348,7 +404,7 @@ class LevelManager : public eng::Component, public ITouchListener {
 
     eng::Node* MakePoolModel(const std::string& templatePath, eng::Node* parent);
     eng::Node* TipLayer() const;
-    bool HasScene() const { return ccScene != nullptr; }
+    bool HasScene() const { return ccScene_ != nullptr; }
 
     eng::Handle<eng::Node> poolRoot_;
     eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer

@@ -39,20 +39,20 @@ eng::Vec3 PositionOf(const LevelManager::BallPtr& ball) {
 // --- the release ----------------------------------------------------------------------------------
 
 void LevelManager::OnTouchEnd(const Args&) {
-    if (levelInputState != LevelInputState::TOUCH) return;
+    if (inputState_ != LevelInputState::TOUCH) return;
     FadePreviewBeams();
-    const CombineReport report = combineManager ? combineManager->Combine(selectBalls)
-                                                : CombineReport(false, 2, 2, 0, 0, ResultType::COMMON);
-    if (report.isSuccess && ccScene) {
-        BallPtr survivor = selectBalls.back();
-        const int count = static_cast<int>(selectBalls.size());
-        ccScene->AddTemp("energy", report.energy);
-        ccScene->AddTemp("step", 1);
-        ccScene->AddTemp("lostBallCount", count - 1);
+    const CombineReport report = combineManager_ ? combineManager_->Combine(selectBalls_)
+                                                 : CombineReport(false, 2, 2, 0, 0, ResultType::COMMON);
+    if (report.isSuccess && ccScene_) {
+        BallPtr survivor = selectBalls_.back();
+        const int count = static_cast<int>(selectBalls_.size());
+        ccScene_->AddTemp("energy", report.energy);
+        ccScene_->AddTemp("step", 1);
+        ccScene_->AddTemp("lostBallCount", count - 1);
         AddScore(survivor.get(), report.score);
 
-        if (eng::Node* n = survivor->GetNode()) lastBallList.push_back(n->handle());
-        selectBalls.pop_back();
+        if (eng::Node* n = survivor->GetNode()) lastBallList_.push_back(n->handle());
+        selectBalls_.pop_back();
         UpDateScoreText();
 
         // The others fly into the survivor, shrinking as they are swallowed; it takes the new
@@ -60,7 +60,7 @@ void LevelManager::OnTouchEnd(const Args&) {
         const eng::Vec3 target = PositionOf(survivor);
         const int merged = report.number;
         eng::Handle<eng::Component> self = handle();
-        for (const BallPtr& other : selectBalls) {
+        for (const BallPtr& other : selectBalls_) {
             eng::Node* n = other ? other->GetNode() : nullptr;
             if (!n) continue;
             SetColliderEnabled(other, false);
@@ -91,7 +91,7 @@ void LevelManager::OnTouchEnd(const Args&) {
         }
         const int ratio = survivor->number > 0 ? report.number / survivor->number : 0;
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
-        TintEffect(ShowEffect(combineEffectPool.get(), target, 0.6f), BallColor(merged));
+        TintEffect(ShowEffect(combineEffectPool_.get(), target, 0.6f), BallColor(merged));
         TriggerPopWordsEffect(count - 1);
         ShakeScreen(MergeJolt(count));
         EndLesson(true);  // the first merge: the lesson is learnt
@@ -99,9 +99,9 @@ void LevelManager::OnTouchEnd(const Args&) {
         StartEventPipeLine();
     } else {
         ClearLine();  // a lone ball's line to the finger
-        levelInputState = LevelInputState::START;
+        inputState_ = LevelInputState::START;
     }
-    selectBalls.clear();
+    selectBalls_.clear();
     UpDateScoreText();
 }
 
@@ -111,51 +111,65 @@ int LevelManager::AddScore(Ball* ball, int number) {
     const int m = GetScoreUpNumber();
     const int multiplier = 2 * m > 1 ? 2 * m : 1;
     TriggerScorePopEffect(ball);
-    if (!ccScene) return 0;
-    return ccScene->AddTemp("score", number * multiplier);
+    if (!ccScene_) return 0;
+    return ccScene_->AddTemp("score", number * multiplier);
 }
 
 void LevelManager::RemoveBall(const BallPtr& ball) {
     if (!ball) return;
-    std::erase(bombBalls, ball);
-    std::erase(primeBalls, ball);
-    std::erase(TriggerbombBalls, ball);
-    if (Contains(selectBalls, ball)) {
-        std::erase(selectBalls, ball);
+    std::erase(bombBalls_, ball);
+    std::erase(primeBalls_, ball);
+    std::erase(TriggerbombBalls_, ball);
+    if (Contains(selectBalls_, ball)) {
+        std::erase(selectBalls_, ball);
         UpDateScoreText();
     }
-    if (ccScene) ccScene->RemoveObj(static_cast<ISceneObject*>(ball.get()));
+    if (ccScene_) ccScene_->RemoveObj(static_cast<ISceneObject*>(ball.get()));
 }
 
 void LevelManager::RemoveBalls(const BallList& balls) {
     for (const BallPtr& ball : balls) {
         if (!ball) continue;
         int counter = 0;
-        if (combineManager) combineManager->AddBallCount(ball->number, -1, counter);
+        if (combineManager_) combineManager_->AddBallCount(ball->number, -1, counter);
         RemoveBall(ball);
     }
 }
 
+void LevelManager::CatchInBeam(const BallPtr& ball) {
+    if (!ball || Contains(TriggerbombBalls_, ball)) return;
+    eng::Node* ballNode = ball->GetNode();
+    for (const auto& survivor : lastBallList_)
+        if (survivor.get() == ballNode) return;  // the merge's own survivor stays
+
+    AddScore(ball.get(), ball->number);
+    PlayFlash("Prefab/BombEffect", ballNode ? ballNode->position() : eng::Vec3{}, 0, 0.6f);
+    TriggerbombBalls_.push_back(ball);
+    if (ccScene_) ccScene_->AddTemp("lostBallCount", static_cast<int>(TriggerbombBalls_.size()));
+    RemoveBalls(BallList(TriggerbombBalls_));  // RemoveBall takes each out of the list
+    if (triggerPool_) triggerPool_->Clear();
+}
+
 void LevelManager::CachPrime(const BallPtr& ball) {
-    if (ball && ball->number >= CCConfig::MaxBallNumber && !Contains(primeBalls, ball))
-        primeBalls.push_back(ball);
+    if (ball && ball->number >= CCConfig::MaxBallNumber && !Contains(primeBalls_, ball))
+        primeBalls_.push_back(ball);
 }
 
 void LevelManager::CachBomb(const BallPtr& ball) {
-    if (ball && !Contains(bombBalls, ball)) bombBalls.push_back(ball);
+    if (ball && !Contains(bombBalls_, ball)) bombBalls_.push_back(ball);
 }
 
 void LevelManager::GenerateBombs(const ISceneObject* ball, float range) {
-    if (!combineManager) return;
-    for (auto& hit : combineManager->GetBallsUnderBomb(ball, range)) bombBalls.push_back(hit);
+    if (!combineManager_) return;
+    for (auto& hit : combineManager_->GetBallsUnderBomb(ball, range)) bombBalls_.push_back(hit);
 }
 
 int LevelManager::StartScoreUp() {
-    return ccScene ? ccScene->AddTemp("scoreUpNumber", 1) : 0;
+    return ccScene_ ? ccScene_->AddTemp("scoreUpNumber", 1) : 0;
 }
 
 int LevelManager::GetScoreUpNumber() const {
-    return ccScene ? ccScene->GetTemp("scoreUpNumber") : 0;
+    return ccScene_ ? ccScene_->GetTemp("scoreUpNumber") : 0;
 }
 
 // --- the event pipeline ---------------------------------------------------------------------------
@@ -165,7 +179,7 @@ int LevelManager::GetScoreUpNumber() const {
 // pipelines would each end in a result, and a won level would count its remaining steps twice.
 void LevelManager::StartEventPipeLine() {
     if (!CCGame::IsPlaying()) return;
-    ++eventPipeLineCount;
+    ++eventPipeLineCount_;
     if (pipelineRunning_ || stepRunActive_) return;
     pipelineRunning_ = true;
     StartRoutine(EventPipeLine());
@@ -175,7 +189,7 @@ eng::Routine LevelManager::EventPipeLine() {
     BusyToken busy(busy_);
     DisableInput();
     for (;;) {
-        if (eventPipeLineCount < 1) {
+        if (eventPipeLineCount_ < 1) {
             // The energy bonus asks for its pass when its points have landed: wait for it, so
             // the result is taken once, on the board it leaves.
             if (*energyPending_ > 0) {
@@ -187,46 +201,46 @@ eng::Routine LevelManager::EventPipeLine() {
             co_return;
         }
         EventLine();
-        --eventPipeLineCount;
+        --eventPipeLineCount_;
         co_await eng::WaitForSeconds(2 * CCConfig::TriggerDelayTime);
     }
 }
 
 void LevelManager::EventLine() {
-    if (!bombBalls.empty()) {
+    if (!bombBalls_.empty()) {
         TriggerBombEffect();
-    } else if (!primeBalls.empty()) {
+    } else if (!primeBalls_.empty()) {
         TriggerPrimeEffect();
-    } else if (ccScene && ccScene->GetTemp("energy") >= CCConfig::MaxEnergy) {
+    } else if (ccScene_ && ccScene_->GetTemp("energy") >= CCConfig::MaxEnergy) {
         StartRoutine(TriggerEnergyEffect());
     }
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);
 }
 
 void LevelManager::TriggerBombEffect() {
-    const BallList hit = bombBalls;  // grading queues primes, never bombs; a copy keeps it simple
+    const BallList hit = bombBalls_;  // grading queues primes, never bombs; a copy keeps it simple
     for (auto it = hit.rbegin(); it != hit.rend(); ++it) {
         (*it)->GradeUp(1);
-        ShowEffect(gradeEffectPool.get(), PositionOf(*it), 0.6f);
+        ShowEffect(gradeEffectPool_.get(), PositionOf(*it), 0.6f);
     }
     AudioSystem::Play("USER", "bomb", false, 1.0f);
-    bombBalls.clear();
+    bombBalls_.clear();
     StartEventPipeLine();
 }
 
 void LevelManager::TriggerPrimeEffect() {
-    const BallList primes = primeBalls;
+    const BallList primes = primeBalls_;
     for (auto it = primes.rbegin(); it != primes.rend(); ++it) {
         const BallPtr& ball = *it;
         RemoveBall(ball);
         ball->Prime();
-        ShowEffect(bombEffectPool.get(), PositionOf(ball), 0.6f);
-        if (ccScene) ccScene->AddTemp("lostBallCount", 1);
+        ShowEffect(bombEffectPool_.get(), PositionOf(ball), 0.6f);
+        if (ccScene_) ccScene_->AddTemp("lostBallCount", 1);
         GenerateBombs(ball.get(), CCConfig::BombRange);
     }
     AudioSystem::Play("USER", "bomb", false, 1.0f);
     if (!primes.empty()) ShakeScreen();
-    primeBalls.clear();
+    primeBalls_.clear();
     StartEventPipeLine();
 }
 
@@ -243,23 +257,23 @@ bool StillOnBoard(CCScene* scene, const LevelManager::BallPtr& ball) {
 eng::Routine LevelManager::TriggerEnergyEffect() {
     BusyToken busy(busy_);
     std::optional<BusyToken> pending(std::in_place, energyPending_);
-    ShowEffect(energyBurstEffectPool.get(), energyPos + eng::Vec3{0, 0, -1}, 0.5f);
-    const BallList picks = combineManager ? combineManager->GetBallsUnderCrush(3) : BallList{};
+    ShowEffect(energyBurstEffectPool_.get(), energyPos_ + eng::Vec3{0, 0, -1}, 0.5f);
+    const BallList picks = combineManager_ ? combineManager_->GetBallsUnderCrush(3) : BallList{};
     for (const BallPtr& pick : picks) {
-        eng::Node* point = pointPool ? pointPool->Add(PoolScaleType::RECYCLE, energyPos.xy()) : nullptr;
+        eng::Node* point = pointPool_ ? pointPool_->Add(PoolScaleType::RECYCLE, energyPos_.xy()) : nullptr;
         Callback arrive(
             [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-                if (pointPool) pointPool->PutNode(pointHandle.get());
-                if (!StillOnBoard(ccScene.get(), pick)) return;
+                if (pointPool_) pointPool_->PutNode(pointHandle.get());
+                if (!StillOnBoard(ccScene_.get(), pick)) return;
                 pick->GradeUp(1);
-                ShowEffect(gradeEffectPool.get(), PositionOf(pick), 0.6f);
+                ShowEffect(gradeEffectPool_.get(), PositionOf(pick), 0.6f);
             });
         if (point)
             StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
         else
             arrive({});
     }
-    if (ccScene) ccScene->AddTemp("energy", -CCConfig::MaxEnergy);
+    if (ccScene_) ccScene_->AddTemp("energy", -CCConfig::MaxEnergy);
     AudioSystem::Play("USER", "gradeUp", false, 1.0f);
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
     pending.reset();  // the pass asked for now is the one the pipeline waits for
@@ -269,79 +283,79 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
 // --- the result -----------------------------------------------------------------------------------
 
 void LevelManager::ResultLine() {
-    if (resultStep == ResultStep::STEP) {
-        eventPipeLineCount = 0;
+    if (resultStep_ == ResultStep::STEP) {
+        eventPipeLineCount_ = 0;
         stepRunActive_ = true;
         StartRoutine(TriggerRemainStepEffect());
-    } else if (resultStep == ResultStep::NONE) {
+    } else if (resultStep_ == ResultStep::NONE) {
         if (CheckLevelResult()) {
             TriggerLevelSuccessEffect();
         } else if (CheckStepOut()) {
             TriggerLevelDefeatEffect();
         } else {
             TriggerAddBallEffect();
-            levelInputState = LevelInputState::START;
+            inputState_ = LevelInputState::START;
         }
     }
 }
 
 bool LevelManager::CheckLevelResult() const {
-    if (!ccScene) return false;
-    const CCScene& s = *ccScene;
+    if (!ccScene_) return false;
+    const CCScene& s = *ccScene_;
     if (s.GetTemp("targetType") == 0) return s.GetTemp("score") >= s.GetInfo("score");
     return s.GetTemp("task2get") == s.GetInfo("task2") && s.GetTemp("task3get") == s.GetInfo("task3") &&
            s.GetTemp("task4get") == s.GetInfo("task4");
 }
 
 bool LevelManager::CheckStepOut() const {
-    return ccScene && ccScene->GetTemp("step") >= ccScene->GetInfo("step");
+    return ccScene_ && ccScene_->GetTemp("step") >= ccScene_->GetInfo("step");
 }
 
 void LevelManager::TriggerAddBallEffect() {
-    if (!ccScene) return;
-    const int lost = ccScene->GetTemp("lostBallCount");
+    if (!ccScene_) return;
+    const int lost = ccScene_->GetTemp("lostBallCount");
     if (lost <= 0) return;
-    ccScene->SetTemp("lostBallCount", 0);
+    ccScene_->SetTemp("lostBallCount", 0);
     StartRoutine(AddBalls(lost, true));
 }
 
 void LevelManager::TriggerLevelSuccessEffect() {
-    resultStep = ResultStep::STEP;
+    resultStep_ = ResultStep::STEP;
     stepRunActive_ = true;  // from the banner on, the remaining steps have one run
     TriggerBannerWords("Complete All Tasks!",
                        Callback([this](const Args&) { StartRoutine(TriggerRemainStepEffect()); }));
 }
 
 void LevelManager::TriggerLevelDefeatEffect() {
-    resultStep = ResultStep::DEFEAT;
+    resultStep_ = ResultStep::DEFEAT;
     TriggerBannerWords("Out Of Moves!", Callback([this](const Args&) { LevelDefeat(); }));
 }
 
 eng::Routine LevelManager::TriggerRemainStepEffect() {
     BusyToken busy(busy_);
     stepRunActive_ = true;
-    if (CheckStepOut() && resultStep == ResultStep::STEP) {
-        resultStep = ResultStep::SUCCESS;
+    if (CheckStepOut() && resultStep_ == ResultStep::STEP) {
+        resultStep_ = ResultStep::SUCCESS;
         LevelSuccess();
         co_return;
     }
-    if (ccScene) ccScene->AddTemp("step", 1);
-    const BallList picks = combineManager ? combineManager->GetBallsUnderCrush(1) : BallList{};
-    if (picks.empty() && resultStep == ResultStep::STEP) {
-        resultStep = ResultStep::SUCCESS;
+    if (ccScene_) ccScene_->AddTemp("step", 1);
+    const BallList picks = combineManager_ ? combineManager_->GetBallsUnderCrush(1) : BallList{};
+    if (picks.empty() && resultStep_ == ResultStep::STEP) {
+        resultStep_ = ResultStep::SUCCESS;
         LevelSuccess();
         co_return;
     }
     for (const BallPtr& pick : picks) {
         eng::Node* point =
-            moveEffectPool ? moveEffectPool->Add(PoolScaleType::RECYCLE, stepPos.xy()) : nullptr;
+            moveEffectPool_ ? moveEffectPool_->Add(PoolScaleType::RECYCLE, stepPos_.xy()) : nullptr;
         Callback arrive(
             [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-                if (moveEffectPool) moveEffectPool->PutNode(pointHandle.get());
-                if (!StillOnBoard(ccScene.get(), pick)) return;
+                if (moveEffectPool_) moveEffectPool_->PutNode(pointHandle.get());
+                if (!StillOnBoard(ccScene_.get(), pick)) return;
                 pick->GradeTo(CCConfig::MaxBallNumber);
                 AudioSystem::Play("USER", "gradeUp", false, 1.0f);
-                ShowEffect(gradeEffectPool.get(), PositionOf(pick), 0.6f);
+                ShowEffect(gradeEffectPool_.get(), PositionOf(pick), 0.6f);
             });
         if (point)
             StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
@@ -350,13 +364,13 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
     }
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
     stepRunActive_ = false;
-    if (resultStep != ResultStep::STEP) co_return;
+    if (resultStep_ != ResultStep::STEP) co_return;
     StartEventPipeLine();
 }
 
 void LevelManager::LevelSuccess() {
-    if (resultStep == ResultStep::END) return;
-    resultStep = ResultStep::END;
+    if (resultStep_ == ResultStep::END) return;
+    resultStep_ = ResultStep::END;
     // The HUD shows what the level ends with: the conversion's last step, and score added since
     // the pipeline's last refresh.
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);
@@ -370,53 +384,53 @@ void LevelManager::LevelSuccess() {
 }
 
 void LevelManager::ScoreUp() {
-    if (!ccScene || !user) return;
-    const int s = ccScene->GetTemp("score");
-    const std::string levelKey = "level" + std::to_string(curLevel) + "score";
-    if (user->GetInfo(levelKey) < s) user->SetInfo(levelKey, s);
-    if (user->GetInfo("score") < s) user->SetInfo("score", s);
+    if (!ccScene_ || !user_) return;
+    const int s = ccScene_->GetTemp("score");
+    const std::string levelKey = "level" + std::to_string(curLevel_) + "score";
+    if (user_->GetInfo(levelKey) < s) user_->SetInfo(levelKey, s);
+    if (user_->GetInfo("score") < s) user_->SetInfo("score", s);
 }
 
 void LevelManager::LevelUp() {
-    if (!user) return;
-    if (user->GetInfo("hasPlayedLevel") < curLevel) user->SetInfo("hasPlayedLevel", curLevel);
-    if (curLevel >= CCConfig::LimitLevel) return;
-    DataSystem::SetRuntimeData("selectLevel", curLevel + 1);
+    if (!user_) return;
+    if (user_->GetInfo("hasPlayedLevel") < curLevel_) user_->SetInfo("hasPlayedLevel", curLevel_);
+    if (curLevel_ >= CCConfig::LimitLevel) return;
+    DataSystem::SetRuntimeData("selectLevel", curLevel_ + 1);
     if (SdkBridger* sdk = SdkBridger::GetInstance())
         sdk->PostDesignEvent(CCConfig::EventType::LEVEL, CCConfig::EventName::LEVEL_COMPLETE,
-                             std::to_string(curLevel));
+                             std::to_string(curLevel_));
 }
 
 void LevelManager::LevelDefeat() {
-    if (resultStep == ResultStep::END) return;
-    resultStep = ResultStep::END;
+    if (resultStep_ == ResultStep::END) return;
+    resultStep_ = ResultStep::END;
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD ends where the level did
     CCGame::Defeat();
     GuiSystem::Add("DefeatUI");
 }
 
 bool LevelManager::CanContinue() const {
-    return ContinueOffered() && !continued_ && ccScene && resultStep == ResultStep::END &&
+    return ContinueOffered() && !continued_ && ccScene_ && resultStep_ == ResultStep::END &&
            CCGame::gameState() == GameState::DEFEAT && CheckStepOut();
 }
 
 bool LevelManager::ContinueWithSteps(int steps) {
     if (!CanContinue() || steps <= 0) return false;
     continued_ = true;
-    ccScene->AddInfo("step", steps);
-    resultStep = ResultStep::NONE;
-    CCLog::I("Continue: +" + std::to_string(steps) + " steps on level " + std::to_string(curLevel));
+    ccScene_->AddInfo("step", steps);
+    resultStep_ = ResultStep::NONE;
+    CCLog::I("Continue: +" + std::to_string(steps) + " steps on level " + std::to_string(curLevel_));
     GuiSystem::Remove("DefeatUI");
     CCGame::Resume();
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD shows the new steps
     // What the last merge took is poured in again, and play opens as after any merge.
     TriggerAddBallEffect();
-    levelInputState = LevelInputState::START;
+    inputState_ = LevelInputState::START;
     return true;
 }
 
 int LevelManager::GetReward(float score, float targetScore) const {
-    const float reward = ccScene ? static_cast<float>(ccScene->GetInfo("reward")) : 0.0f;
+    const float reward = ccScene_ ? static_cast<float>(ccScene_->GetInfo("reward")) : 0.0f;
     // A target of 0 would divide by zero; such a level pays only the score part and the base.
     const float times = targetScore > 0 ? std::floor(score / targetScore) : 0.0f;
     return static_cast<int>(std::floor(score / 100.0f + reward * (times + 1.0f)));
@@ -425,7 +439,7 @@ int LevelManager::GetReward(float score, float targetScore) const {
 // The coin reward of a won level must not wait for some later save: a player who closes the
 // game on the success screen would lose it. Pay and save in one go.
 void LevelManager::PayReward(int coins) {
-    CCUser& record = user ? *user : DataSystem::GetUser();
+    CCUser& record = user_ ? *user_ : DataSystem::GetUser();
     if (coins > 0) record.Cost(CostType::coin, -coins);
     DataSystem::SaveUser();
 }

@@ -75,10 +75,10 @@ LevelManager::BallPtr LevelManager::FindBallAt(eng::Vec2 boardPos) const {
 }
 
 void LevelManager::OnTouchStart(const Args& args) {
-    lastBallList.clear();
+    lastBallList_.clear();
     idleTime_ = 0;  // any touch puts the hint away and starts its wait again
     ClearHint();
-    if (levelInputState == LevelInputState::READY) return;
+    if (inputState_ == LevelInputState::READY) return;
     const TouchDispathInfo* info = TouchInfo(args);
     eng::Vec2 at;
     const bool located = BoardPointOf(info, false, at);
@@ -90,22 +90,22 @@ void LevelManager::OnTouchStart(const Args& args) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
         return;
     }
-    if (levelInputState == LevelInputState::SELECT) {
+    if (inputState_ == LevelInputState::SELECT) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {true, ball});
         return;
     }
-    if (levelInputState == LevelInputState::START && !Contains(selectBalls, ball)) {
-        selectBalls.push_back(ball);
+    if (inputState_ == LevelInputState::START && !Contains(selectBalls_, ball)) {
+        selectBalls_.push_back(ball);
         UpDateScoreText();
-        levelInputState = LevelInputState::TOUCH;
+        inputState_ = LevelInputState::TOUCH;
         SingLink(true);
-    } else if (levelInputState == LevelInputState::DISABLE && resultStep == ResultStep::NONE) {
+    } else if (inputState_ == LevelInputState::DISABLE && resultStep_ == ResultStep::NONE) {
         RefuseBall(ball);  // the board is still busy with the last merge
     }
 }
 
 void LevelManager::OnTouchMove(const Args& args) {
-    if (levelInputState != LevelInputState::TOUCH || selectBalls.empty()) return;
+    if (inputState_ != LevelInputState::TOUCH || selectBalls_.empty()) return;
     const TouchDispathInfo* info = TouchInfo(args);
     eng::Vec2 at;
     const bool located = BoardPointOf(info, true, at);
@@ -115,19 +115,19 @@ void LevelManager::OnTouchMove(const Args& args) {
         refusedBall_.reset();  // off the balls: the next one tried is a new try
         return;
     }
-    const BallPtr last = selectBalls.back();
+    const BallPtr last = selectBalls_.back();
     if (ball == last || !ball->GetNode() || !last->GetNode()) return;
     // A ball of another number, or one a hair too far (balls exactly the link distance apart
     // look touching), is refused where the player can see it.
     if (ball->number != last->number ||
         !(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) {
-        if (!Contains(selectBalls, ball)) RefuseBall(ball);
+        if (!Contains(selectBalls_, ball)) RefuseBall(ball);
         return;
     }
 
     // The previews follow the link's length before this move.
-    const size_t count = selectBalls.size();
-    if (triggerPool) triggerPool->Clear();
+    const size_t count = selectBalls_.size();
+    if (triggerPool_) triggerPool_->Clear();
     if (count >= 5) {
         TriggerStart(ball, 0, false);
         TriggerStart(ball, 90, false);
@@ -135,12 +135,12 @@ void LevelManager::OnTouchMove(const Args& args) {
         TriggerStart(ball, 0, false);
     }
 
-    auto it = std::find(selectBalls.begin(), selectBalls.end(), ball);
-    const bool grew = it == selectBalls.end();
+    auto it = std::find(selectBalls_.begin(), selectBalls_.end(), ball);
+    const bool grew = it == selectBalls_.end();
     if (!grew) {
-        selectBalls.erase(it + 1, selectBalls.end());  // stepping back
+        selectBalls_.erase(it + 1, selectBalls_.end());  // stepping back
     } else {
-        selectBalls.push_back(ball);
+        selectBalls_.push_back(ball);
     }
     refusedBall_.reset();
     UpDateScoreText();
@@ -156,9 +156,9 @@ void LevelManager::TrackPointer(eng::Vec2 boardPos) {
 // The line through the link, and on from its last ball to the finger (cut into five as well), so
 // the line's end is always under the finger while dragging.
 void LevelManager::DrawLinkLine() {
-    DrawLine(LinkLineWidth(selectBalls.size()), eng::Color::White(), selectBalls);
-    eng::LineRenderer* line = lineHandler.line.get();
-    eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
+    DrawLine(LinkLineWidth(selectBalls_.size()), eng::Color::White(), selectBalls_);
+    eng::LineRenderer* line = lineHandler_.line.get();
+    eng::Node* last = selectBalls_.empty() || !selectBalls_.back() ? nullptr : selectBalls_.back()->GetNode();
     if (!line || !last || !pointerSeen_) return;
     const eng::Vec3 from = last->position();
     const eng::Vec3 to{pointer_.x, pointer_.y, from.z};
@@ -171,17 +171,17 @@ void LevelManager::DrawLinkLine() {
 }
 
 void LevelManager::OnTouchCancel(const Args&) {
-    if (levelInputState != LevelInputState::TOUCH) return;
-    levelInputState = LevelInputState::START;
-    selectBalls.clear();
+    if (inputState_ != LevelInputState::TOUCH) return;
+    inputState_ = LevelInputState::START;
+    selectBalls_.clear();
     UpDateScoreText();
 }
 
 void LevelManager::TriggerStart(const BallPtr& ball, float rotate, bool enabled) {
     eng::Node* ballNode = ball ? ball->GetNode() : nullptr;
-    if (!triggerPool || !ballNode) return;
+    if (!triggerPool_ || !ballNode) return;
     const eng::Vec3 at = ballNode->position();
-    eng::Node* trigger = triggerPool->Add(PoolScaleType::RECYCLE, at.xy());
+    eng::Node* trigger = triggerPool_->Add(PoolScaleType::RECYCLE, at.xy());
     if (!trigger) return;
     trigger->SetPosition(at + eng::Vec3{0, 0, -1});
     trigger->SetRotation(rotate);
@@ -219,17 +219,17 @@ void LevelManager::FadePreviewBeams() {
 }
 
 void LevelManager::UpDateScoreText() {
-    eng::Node* panel = scorePanel.get();
+    eng::Node* panel = scorePanel_.get();
     if (!panel) return;
-    if (selectBalls.empty()) {
+    if (selectBalls_.empty()) {
         panel->SetActive(false);
         return;
     }
     const bool appearing = !panel->activeSelf();
     panel->SetActive(true);
-    if (eng::Node* textNode = scoreText.get())
-        if (auto* text = textNode->GetComponent<eng::Text>(); text && combineManager) {
-            const CombineReport report = combineManager->Combine(selectBalls);
+    if (eng::Node* textNode = scoreText_.get())
+        if (auto* text = textNode->GetComponent<eng::Text>(); text && combineManager_) {
+            const CombineReport report = combineManager_->Combine(selectBalls_);
             const std::string score = std::to_string(report.score);
             if (score != text->text() || appearing) {
                 text->SetText(score);
@@ -246,8 +246,8 @@ void LevelManager::UpDateScoreText() {
 // Beside the score, an arrow and the ball the link will become, in that ball's colour. A lone
 // ball becomes nothing: its score sits alone in the middle.
 void LevelManager::ShowMergePreview(int number) {
-    eng::Node* panel = scorePanel.get();
-    eng::Node* textNode = scoreText.get();
+    eng::Node* panel = scorePanel_.get();
+    eng::Node* textNode = scoreText_.get();
     if (!panel || !textNode) return;
     eng::Node* arrow = panel->Find("Arrow");
     eng::Node* merge = panel->Find("Merge");
@@ -268,19 +268,19 @@ void LevelManager::ShowMergePreview(int number) {
 // balls next to the link's end as it can, counting most the balls the link could take next. It
 // keeps its spot until another is clearly better, so it does not hop about while the finger moves.
 void LevelManager::FollowLinkWithScore(bool snap) {
-    eng::Node* panel = scorePanel.get();
-    eng::Node* last = selectBalls.empty() || !selectBalls.back() ? nullptr : selectBalls.back()->GetNode();
+    eng::Node* panel = scorePanel_.get();
+    eng::Node* last = selectBalls_.empty() || !selectBalls_.back() ? nullptr : selectBalls_.back()->GetNode();
     if (!panel || !last) return;
     const eng::Vec3 at = last->position();
-    const int number = selectBalls.back()->number;
+    const int number = selectBalls_.back()->number;
 
     LinkTipQuery query;
-    for (const BallPtr& b : selectBalls)
+    for (const BallPtr& b : selectBalls_)
         if (eng::Node* n = b ? b->GetNode() : nullptr) query.link.push_back(n->position().xy());
-    if (pointerSeen_ && levelInputState == LevelInputState::TOUCH) query.finger = pointer_.xy();
-    if (ccScene)
+    if (pointerSeen_ && inputState_ == LevelInputState::TOUCH) query.finger = pointer_.xy();
+    if (ccScene_)
         for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
-            const auto* table = ccScene->GetObjsOfType(type);
+            const auto* table = ccScene_->GetObjsOfType(type);
             if (!table) continue;
             for (const auto& [id, obj] : *table) {
                 eng::Node* n = obj ? obj->GetNode() : nullptr;
@@ -289,7 +289,7 @@ void LevelManager::FollowLinkWithScore(bool snap) {
                 const float d = eng::Distance(p, at);
                 if (d > 2.6f) continue;
                 auto* ball = type == SceneObjType::BALL ? dynamic_cast<Ball*>(obj.get()) : nullptr;
-                if (ball && Contains(selectBalls, ball->weak_from_this().lock())) continue;
+                if (ball && Contains(selectBalls_, ball->weak_from_this().lock())) continue;
                 float weight = d < 1.3f ? 2.0f : 1.0f;
                 if (ball && ball->number == number) weight = 3.0f;
                 query.others.push_back({p.xy(), weight});
@@ -343,7 +343,7 @@ eng::Camera* LevelManager::CreateLineCamera() {
     cam->orthographicSize = kBoardViewSize;
     cam->targetTexture = texture;
 
-    eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+    eng::Node* fore = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::FORE) : nullptr;
     eng::Node* grapher = eng::Node::Create("GrapherRawImage", fore);
     grapher_ = grapher->handle();
     grapher->SetSiblingIndex(0);  // under the link's score tip, which must stay readable
@@ -373,24 +373,24 @@ eng::LineRenderer* MakeLineNode(int sortingLayer) {
 }  // namespace
 
 void LevelManager::InitLineHandler() {
-    lineHandler.mat = LoadMaterial();
+    lineHandler_.mat = LoadMaterial();
     eng::Camera* cam = CreateLineCamera();
-    lineHandler.renderCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
+    lineHandler_.renderCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
     eng::LineRenderer* line = MakeLineNode(node()->layer());
-    lineHandler.line = eng::Handle<eng::LineRenderer>(line, line->handle().life());
+    lineHandler_.line = eng::Handle<eng::LineRenderer>(line, line->handle().life());
 }
 
 void LevelManager::DrawLine(float width, eng::Color color, const BallList& balls) {
-    if (!lineHandler.renderCamera) {
+    if (!lineHandler_.renderCamera) {
         eng::Camera* cam = CreateLineCamera();
-        lineHandler.renderCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
+        lineHandler_.renderCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
     }
-    if (!lineHandler.mat) lineHandler.mat = CreateMaterial();
-    if (!lineHandler.line) {
+    if (!lineHandler_.mat) lineHandler_.mat = CreateMaterial();
+    if (!lineHandler_.line) {
         eng::LineRenderer* made = MakeLineNode(node()->layer());
-        lineHandler.line = eng::Handle<eng::LineRenderer>(made, made->handle().life());
+        lineHandler_.line = eng::Handle<eng::LineRenderer>(made, made->handle().life());
     }
-    eng::LineRenderer* line = lineHandler.line.get();
+    eng::LineRenderer* line = lineHandler_.line.get();
     line->numCornerVertices = 5;
     line->numCapVertices = 5;
     line->startColor = line->endColor = color;
@@ -417,5 +417,5 @@ void LevelManager::DrawLine(float width, eng::Color color, const BallList& balls
 }
 
 void LevelManager::ClearLine() {
-    if (eng::LineRenderer* line = lineHandler.line.get()) line->SetPositionCount(0);
+    if (eng::LineRenderer* line = lineHandler_.line.get()) line->SetPositionCount(0);
 }

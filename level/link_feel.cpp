@@ -23,9 +23,9 @@ constexpr float kBallSide = 116;      // a ball's side in the FORE layer's units
 }  // namespace
 
 void LevelManager::SingLink(bool grew) {
-    if (selectBalls.empty()) return;
-    linkNote = static_cast<int>((selectBalls.size() - 1) % kLinkNotes) + 1;
-    AudioSystem::Play("SCENE", "link" + std::to_string(linkNote), false, 0.8f);
+    if (selectBalls_.empty()) return;
+    linkNote_ = static_cast<int>((selectBalls_.size() - 1) % kLinkNotes) + 1;
+    AudioSystem::Play("SCENE", "link" + std::to_string(linkNote_), false, 0.8f);
     // The vibration goes with the sounds: the sound switch turns both off.
     if (grew && !AudioSystem::GetAudioState(AudioType::SOUND)) eng::platform::Vibrate(kVibrateMs);
 }
@@ -33,10 +33,10 @@ void LevelManager::SingLink(bool grew) {
 void LevelManager::RefuseBall(const BallPtr& ball) {
     if (!ball || refusedBall_.lock() == ball) return;  // once for each try at a ball
     refusedBall_ = ball;
-    ++refusals;
+    ++refusals_;
     AudioSystem::Play("NPC", "refuse", false, 0.7f);
     eng::Node* at = ball->GetNode();
-    eng::Node* fore = ccScene ? ccScene->GetRootByLayerName(LayerName::FORE) : nullptr;
+    eng::Node* fore = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::FORE) : nullptr;
     auto* image = at ? at->GetComponent<eng::Image>() : nullptr;
     if (!fore || !image || !image->enabled()) return;  // already wobbling
     // The ball's own node must not turn (its body would follow): a copy of its picture wobbles

@@ -20,7 +20,7 @@ void ShowLevelSprite(eng::Node* node, const std::string& name) {
 
 eng::Node* PieceLayerRoot() {
     LevelManager* level = LevelManager::GetInstance();
-    return level && level->ccScene ? level->ccScene->GetLayerRoot(SceneObjType::BALL) : nullptr;
+    return level && level->ccScene() ? level->ccScene()->GetLayerRoot(SceneObjType::BALL) : nullptr;
 }
 
 eng::Node* MakePieceNode(const std::string& templatePath) {

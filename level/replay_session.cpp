@@ -134,7 +134,7 @@ void ReplaySession::OnLevelStart(const Args&) {
     if (pending_) {
         playback_ = std::move(pending_);
         pending_.reset();
-        LevelManager::ContinueOffered() = playback_->continueOffered;
+        LevelManager::SetContinueOffered(playback_->continueOffered);
         next_ = 0;
         playbackEnded_ = false;
         eng::Input::UseScriptedPointer(true);
@@ -162,10 +162,10 @@ void ReplaySession::OnSceneUnload() {
 void ReplaySession::OnLevelEnd(ReplayEnd end) {
     if (!inAttempt_) return;
     inAttempt_ = false;
-    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
-        attempt_.level = lm->curLevel;
-        attempt_.score = lm->ccScene->GetTemp("score");
-        attempt_.steps = lm->ccScene->GetTemp("step");
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene()) {
+        attempt_.level = lm->curLevel();
+        attempt_.score = lm->ccScene()->GetTemp("score");
+        attempt_.steps = lm->ccScene()->GetTemp("step");
     }
     attempt_.end = end;
     attempt_.frames = eng::Time::frameCount() - startFrame_;
@@ -250,10 +250,10 @@ Replay ReplaySession::Reached() const {
     Replay r = attempt_;
     if (!inAttempt_) return r;
     r.frames = eng::Time::frameCount() - startFrame_;
-    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene) {
-        r.level = lm->curLevel;
-        r.score = lm->ccScene->GetTemp("score");
-        r.steps = lm->ccScene->GetTemp("step");
+    if (LevelManager* lm = LevelManager::GetInstance(); lm && lm->ccScene()) {
+        r.level = lm->curLevel();
+        r.score = lm->ccScene()->GetTemp("score");
+        r.steps = lm->ccScene()->GetTemp("step");
     }
     return r;
 }

@@ -45,14 +45,14 @@ void DefeatUI::OnFirstUse() {
     if (eng::Node* coins = node()->Find("Continue/Coins"))
         AddClickEvent(coins, Callback::Of<&DefeatUI::PayCoins>(this));
     LevelManager* level = LevelManager::GetInstance();
-    if (eng::Node* label = node()->Find("Score"); label && level && level->ccScene)
+    if (eng::Node* label = node()->Find("Score"); label && level && level->ccScene())
         if (auto* text = label->GetComponent<eng::Text>())
-            text->SetText(std::to_string(level->ccScene->GetTemp("score")));
+            text->SetText(std::to_string(level->ccScene()->GetTemp("score")));
 }
 
 void DefeatUI::UpdateData(const Args& /*args*/) {
     LevelManager* level = LevelManager::GetInstance();
-    if (level && level->ccScene) ShowLevelTargets(node(), *level->ccScene);
+    if (level && level->ccScene()) ShowLevelTargets(node(), *level->ccScene());
     ShowOffer();
 }
 

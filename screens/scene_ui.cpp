@@ -67,7 +67,7 @@ eng::Handle<eng::Node> HandleOf(eng::Node* node) {
 void SceneUI::OnFirstUse() {
     user_ = &DataSystem::GetUser();
     LevelManager* level = LevelManager::GetInstance();
-    ccScene_ = level ? level->ccScene : nullptr;
+    ccScene_ = level ? level->ccScene() : nullptr;
 
     AudioSystem::Play("BACK", "game", true, 1.0f);
 
@@ -88,7 +88,7 @@ void SceneUI::OnFirstUse() {
     bottomLayer_ = HandleOf(Find("BottomLayer"));
     FindWindEffects();
 
-    SetText(levelLabel_.get(), std::to_string(level ? level->curLevel : LevelManager::GetCurLevel()));
+    SetText(levelLabel_.get(), std::to_string(level ? level->curLevel() : LevelManager::GetCurLevel()));
     if (eng::Node* image = scoreUpImage_.get()) image->SetActive(false);
 
     RegisterMessages();
@@ -325,7 +325,7 @@ void SceneUI::ClickScoreUp(const Args& /*args*/) {
     WriteItemCount(2, "scoreUp");
     const int count = level->StartScoreUp();
     const std::string badge = "x" + std::to_string(2 * count);
-    if (auto& pool = LevelManager::scoreUpPool()) {
+    if (CCNodePool* pool = LevelManager::scoreUpPool()) {
         if (eng::Node* pop = pool->Add(PoolScaleType::RECYCLE, {0, -2.5f}, 3.0f)) {
             if (auto* anim = pop->GetComponentInChildren<eng::SkeletonAnimation>())
                 anim->SetAnimation(0, badge, false);
@@ -354,7 +354,7 @@ void SceneUI::ClickBombBreak(const Args& /*args*/) {
                        Callback::Of<&SceneUI::OnBombBallSelected>(this));
     }
     GuiSystem::Add("SelectBallUI");
-    level->levelInputState = LevelInputState::SELECT;
+    level->AwaitBombTarget();
 }
 
 void SceneUI::OnBombBallSelected(const Args& args) {
@@ -364,7 +364,7 @@ void SceneUI::OnBombBallSelected(const Args& args) {
                           Callback::Of<&SceneUI::OnBombBallSelected>(this));
     }
     LevelManager* level = LevelManager::GetInstance();
-    if (level) level->levelInputState = LevelInputState::START;
+    if (level) level->ReceiveInput();
 
     Ball* picked = ArgBool(args, 0) ? ArgPtr<Ball>(args, 1) : nullptr;
     if (picked && level && user_) {
@@ -372,11 +372,11 @@ void SceneUI::OnBombBallSelected(const Args& args) {
         user_->AddInfo("bomb", -1);
         picked->Prime();
         if (eng::Node* ballNode = picked->GetNode())
-            level->ShowEffect(level->bombEffectPool.get(), ballNode->position(), 0);
+            level->ShowEffect(level->bombEffectPool(), ballNode->position(), 0);
         level->ShakeScreen();
         if (ball) level->RemoveBall(ball);
         level->GenerateBombs(picked, CCConfig::BombRange);
-        if (level->ccScene) level->ccScene->AddTemp("lostBallCount", 1);
+        if (level->ccScene()) level->ccScene()->AddTemp("lostBallCount", 1);
         level->StartEventPipeLine();
         WriteItemCount(0, "bomb");
         DataSystem::SaveUser();

@@ -98,8 +98,8 @@ void SuccessUI::Share(const Args& /*args*/) {
 
 void SuccessUI::UpdateData(const Args& /*args*/) {
     LevelManager* level = LevelManager::GetInstance();
-    if (!level || !level->ccScene) return;
-    const CCScene& scene = *level->ccScene;
+    if (!level || !level->ccScene()) return;
+    const CCScene& scene = *level->ccScene();
     const float score = static_cast<float>(scene.GetTemp("score"));
     const float target = static_cast<float>(scene.GetInfo("score"));
     const int reward = level->GetReward(score, target);
@@ -178,9 +178,9 @@ void SuccessUICoinAnim::Start() {
     time_ = 0;
     hasChange_ = false;
     rewardCoin_ = 0;
-    if (LevelManager* level = LevelManager::GetInstance(); level && level->ccScene) {
-        rewardCoin_ = level->GetReward(static_cast<float>(level->ccScene->GetTemp("score")),
-                                       static_cast<float>(level->ccScene->GetInfo("score")));
+    if (LevelManager* level = LevelManager::GetInstance(); level && level->ccScene()) {
+        rewardCoin_ = level->GetReward(static_cast<float>(level->ccScene()->GetTemp("score")),
+                                       static_cast<float>(level->ccScene()->GetInfo("score")));
     }
     const int r = rewardCoin_;
     numArr_ = {r / 10000, r % 10000 / 1000, r % 1000 / 100, r % 100 / 10, r % 10};

@@ -21,7 +21,7 @@ void SetText(eng::Node* node, const std::string& text) {
 
 std::shared_ptr<CCScene> LevelScene() {
     LevelManager* level = LevelManager::GetInstance();
-    return level ? level->ccScene : nullptr;
+    return level ? level->ccScene() : nullptr;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 class AppLifeTest : public GameFixture {
   protected:
-    static int LevelScore() { return LevelManager::GetInstance()->ccScene->GetTemp("score"); }
+    static int LevelScore() { return LevelManager::GetInstance()->ccScene()->GetTemp("score"); }
     void Wait(const std::string& steps) { EXPECT_EQ(RunScript(eng::Json::parse(steps)), 0) << steps; }
     static void PushWindowEvent(Uint8 event) {
         SDL_Event ev{};

@@ -141,10 +141,10 @@ TEST_F(HardeningTest, HudEndsWithTheLevelsScoreAndSteps) {
         ASSERT_TRUE(RunUntil(EndScreenOpen, 600)) << seed;
         RunUntil([] { return false; }, 1);
         LevelManager* level = LevelManager::GetInstance();
-        ASSERT_TRUE(level && level->ccScene);
-        EXPECT_EQ(HudText("TopLayer/ScoreInfo/Score"), std::to_string(level->ccScene->GetTemp("score")))
+        ASSERT_TRUE(level && level->ccScene());
+        EXPECT_EQ(HudText("TopLayer/ScoreInfo/Score"), std::to_string(level->ccScene()->GetTemp("score")))
             << seed;
-        const int left = std::max(0, level->ccScene->GetInfo("step") - level->ccScene->GetTemp("step"));
+        const int left = std::max(0, level->ccScene()->GetInfo("step") - level->ccScene()->GetTemp("step"));
         EXPECT_EQ(HudText("TopLayer/RightBack/TargetStep"), std::to_string(left)) << seed;
         SetAutoplay(false);
         eng::Engine::Shutdown();

@@ -67,8 +67,8 @@ TEST(LevelRunnerTest, AWonLevelCountsItsRemainingStepsOnceAndEverythingAgrees) {
     ASSERT_TRUE(r.won);
     for (int i = 0; i < 20 * 60; ++i) eng::Engine::RunFrame();  // long after the end screen opened
     LevelManager* level = LevelManager::GetInstance();
-    ASSERT_TRUE(level && level->ccScene);
-    const CCScene& scene = *level->ccScene;
+    ASSERT_TRUE(level && level->ccScene());
+    const CCScene& scene = *level->ccScene();
     EXPECT_EQ(scene.GetTemp("step"), scene.GetInfo("step"));
     EXPECT_EQ(scene.GetTemp("score"), r.score);
     EXPECT_EQ(DataSystem::GetUser().GetInfo("level42score"), r.score);

@@ -20,7 +20,7 @@ TEST_F(AutoplayTest, PrefersLongLinksThenHighNumbers) {
     auto triple = Row(4, 3, {-3, -1});          // three 4s
     auto otherTriple = Row(8, 3, {-3, -3.5f});  // three 8s: as long, higher
     PlaceBall(8, {0.5f, 2});                    // an 8 on its own
-    auto link = BoardPieces(*level->ccScene).BestLink();
+    auto link = BoardPieces(*level->ccScene()).BestLink();
     ASSERT_EQ(link.size(), 3u);
     EXPECT_EQ(link.front()->number, 8);
     for (size_t i = 1; i < link.size(); ++i)
@@ -32,7 +32,7 @@ TEST_F(AutoplayTest, PrefersLongLinksThenHighNumbers) {
     ClearPieces();
     PlaceBall(2, {-3, 0});
     PlaceBall(2, {-3 + 1.21f, 0});  // too far apart to link
-    EXPECT_TRUE(BoardPieces(*level->ccScene).BestLink().empty());
+    EXPECT_TRUE(BoardPieces(*level->ccScene()).BestLink().empty());
 }
 
 TEST_F(AutoplayTest, FollowsABentChain) {
@@ -41,7 +41,7 @@ TEST_F(AutoplayTest, FollowsABentChain) {
     std::vector<BallPtr> chain = {PlaceBall(16, {-2, 0}), PlaceBall(16, {-0.85f, 0}),
                                   PlaceBall(16, {0.3f, 0}), PlaceBall(16, {0.3f, 1.15f}),
                                   PlaceBall(16, {0.3f, 2.3f})};
-    auto link = BoardPieces(*level->ccScene).BestLink();
+    auto link = BoardPieces(*level->ccScene()).BestLink();
     EXPECT_EQ(link.size(), 5u);
 }
 
@@ -67,14 +67,14 @@ TEST_F(AutoplayTest, TakesALinkOnceItsBallsLieStill) {
     Seconds(2);  // the merge and its refill run their course
 
     // A pair lying on the floor is taken while a lone ball still drops in from the top.
-    level->levelInputState = LevelInputState::DISABLE;  // the board is busy for a frame
+    level->DisableInput();  // the board is busy for a frame
     Frames(1);
     ClearPieces();
     eng::Physics2D::SetGravity({0, 0});
     auto resting = Row(16, 2, {-1, -4.17f});
     auto dropping = PlaceBall(2, {1.5f, 3});
     fall(dropping);
-    level->levelInputState = LevelInputState::START;
+    level->ReceiveInput();
     for (int f = 0; f < 60 && bot->stats().moves == before + 1; ++f) Frames(1);
     EXPECT_EQ(bot->stats().moves, before + 2) << "waited for a ball that is not in the link";
     EXPECT_GT(dropping->GetNode()->position().y, 0.0f) << "still on its way down";
@@ -84,7 +84,7 @@ TEST_F(AutoplayTest, TakesALinkOnceItsBallsLieStill) {
 // Plays level 1 with the autoplayer and prints one result line (read by the repeat test).
 TEST_F(AutoplayTest, PlaysLevelOneToItsEnd) {
     StartLevel(1);
-    ASSERT_NE(level->ccScene, nullptr);
+    ASSERT_NE(level->ccScene(), nullptr);
     Autoplayer* bot = Autoplayer::Attach();
     std::string result;
     for (const char* s : {"LevelSuccess", "LevelDefeat"})
@@ -93,7 +93,7 @@ TEST_F(AutoplayTest, PlaysLevelOneToItsEnd) {
     ASSERT_FALSE(result.empty()) << "no end after four minutes; moves " << bot->stats().moves;
     EXPECT_GT(bot->stats().moves, 0);
     std::printf("AUTOPLAY-RESULT %s score=%d steps=%d moves=%d linked=%d\n", result.c_str(),
-                level->ccScene->GetTemp("score"), level->ccScene->GetTemp("step"), bot->stats().moves,
+                level->ccScene()->GetTemp("score"), level->ccScene()->GetTemp("step"), bot->stats().moves,
                 bot->stats().ballsLinked);
     std::fflush(stdout);
 }

@@ -20,7 +20,7 @@ namespace {
 
 class BoardHelpTest : public EmptyLevelTest {
   protected:
-    eng::Node* Banner() const { return level->funncyPannelPool->FirstActive(); }
+    eng::Node* Banner() const { return level->funncyPannelPool()->FirstActive(); }
     std::string BannerText() const {
         eng::Node* banner = Banner();
         return banner ? banner->Find("Label")->GetComponent<eng::Text>()->text() : "";
@@ -45,30 +45,30 @@ class BoardHelpTest : public EmptyLevelTest {
 
 TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
     StuckFloor();
-    level->ccScene->SetTemp("step", 3);
-    ASSERT_FALSE(BoardPieces(*level->ccScene).AnyLink());
+    level->ccScene()->SetTemp("step", 3);
+    ASSERT_FALSE(BoardPieces(*level->ccScene()).AnyLink());
     Seconds(0.3f);
-    EXPECT_EQ(level->noMoveShakes, 0);  // not before the board has been looked at
+    EXPECT_EQ(level->noMoveShakes(), 0);  // not before the board has been looked at
     Seconds(0.6f);
-    EXPECT_EQ(level->noMoveShakes, 1);
+    EXPECT_EQ(level->noMoveShakes(), 1);
     EXPECT_EQ(BannerText(), "No moves!");
     eng::AudioSource* chime = AudioSystem::GetAudioSource("NPC");
     EXPECT_TRUE(chime && chime->clip && chime->clip->name == "noMoves") << "with its chime";
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);
     Seconds(1.0f);
-    EXPECT_GT(level->windBallPool->ActiveCount(), 0u);  // the wind's push
+    EXPECT_GT(level->windBallPool()->ActiveCount(), 0u);  // the wind's push
     // Shaken again and again if need be, until two equal balls touch; then it stops.
     bool linkable = false;
     for (int f = 0; f < 60 * 40 && !linkable; ++f) {
         Frames(1);
-        linkable = level->levelInputState == LevelInputState::START && level->busyRoutines() == 0 &&
-                   BoardPieces(*level->ccScene).AnyLink();
+        linkable = level->inputState() == LevelInputState::START && level->busyRoutines() == 0 &&
+                   BoardPieces(*level->ccScene()).AnyLink();
     }
     ASSERT_TRUE(linkable);
-    const int shakes = level->noMoveShakes;
+    const int shakes = level->noMoveShakes();
     Seconds(5);
-    EXPECT_EQ(level->noMoveShakes, shakes);
-    EXPECT_EQ(level->ccScene->GetTemp("step"), 3);  // free: no step, no item spent
+    EXPECT_EQ(level->noMoveShakes(), shakes);
+    EXPECT_EQ(level->ccScene()->GetTemp("step"), 3);  // free: no step, no item spent
     EXPECT_EQ(DataSystem::GetUser().GetInfo("wind"), 0);
 }
 
@@ -76,7 +76,7 @@ TEST_F(BoardHelpTest, AStuckBoardSaysSoAndIsShakenFreeUntilALinkIsPossible) {
 // shakes after the first toss the pieces too; none ever leaves the jar, and a link comes.
 TEST_F(BoardHelpTest, APackedStuckJarIsTossedInsideTheGlassUntilALinkIsPossible) {
     eng::Physics2D::SetGravity({0, -15});
-    level->ccScene->SetTemp("step", 3);
+    level->ccScene()->SetTemp("step", 3);
     std::vector<BallPtr> placed;
     for (int row = 0; row < 5; ++row)
         for (int col = 0; col < (row % 2 ? 5 : 6); ++col) {
@@ -94,7 +94,7 @@ TEST_F(BoardHelpTest, APackedStuckJarIsTossedInsideTheGlassUntilALinkIsPossible)
             }
             placed.push_back(PlaceBall(number, at));
         }
-    ASSERT_FALSE(BoardPieces(*level->ccScene).AnyLink());
+    ASSERT_FALSE(BoardPieces(*level->ccScene()).AnyLink());
     float highest = -100, widest = 0;
     bool linkable = false;
     for (int f = 0; f < 60 * 60 && !linkable; ++f) {
@@ -104,10 +104,10 @@ TEST_F(BoardHelpTest, APackedStuckJarIsTossedInsideTheGlassUntilALinkIsPossible)
             highest = std::max(highest, p.y);
             widest = std::max(widest, std::abs(p.x));
         }
-        linkable = level->levelInputState == LevelInputState::START && level->busyRoutines() == 0 &&
-                   BoardPieces(*level->ccScene).AnyLink();
+        linkable = level->inputState() == LevelInputState::START && level->busyRoutines() == 0 &&
+                   BoardPieces(*level->ccScene()).AnyLink();
     }
-    EXPECT_TRUE(linkable) << level->noMoveShakes << " shakes";
+    EXPECT_TRUE(linkable) << level->noMoveShakes() << " shakes";
     EXPECT_LT(widest, 3.2f);
     EXPECT_LT(highest, 3.75f);
 }
@@ -119,19 +119,19 @@ TEST_F(BoardHelpTest, BoardsWithAWayOutAreNeverShaken) {
         int windItems;  // the player's wind items
         int stepsUsed;  // of the level's budget
     };
-    const int budget = level->ccScene->GetInfo("step");
+    const int budget = level->ccScene()->GetInfo("step");
     for (const Case& c : {Case{"a link", true, 0, 0}, Case{"a wind item", false, 1, 0},
                           Case{"steps out", false, 0, budget}}) {
         SCOPED_TRACE(c.what);
         ClearPieces();
-        level->levelInputState = LevelInputState::START;
+        level->ReceiveInput();
         DataSystem::GetUser().SetInfo("wind", c.windItems);
         StuckFloor();
         if (c.link) PlaceBall(2, {-2.9f, -3.0f});  // on the first 2
-        level->ccScene->SetTemp("step", c.stepsUsed);
+        level->ccScene()->SetTemp("step", c.stepsUsed);
         Seconds(4);
-        EXPECT_EQ(level->noMoveShakes, 0);
-        EXPECT_EQ(level->windBallPool->ActiveCount(), 0u);
+        EXPECT_EQ(level->noMoveShakes(), 0);
+        EXPECT_EQ(level->windBallPool()->ActiveCount(), 0u);
     }
 }
 
@@ -140,40 +140,40 @@ TEST_F(BoardHelpTest, TheHintPulsesTheBestLinkAfterFourIdleSecondsUntilATouch) {
     Row(8, 2, {-2, 2});
     ASSERT_TRUE(LevelManager::HintEnabled());
     Seconds(3.8f);
-    EXPECT_TRUE(level->hintBalls.empty());
+    EXPECT_TRUE(level->hintBalls().empty());
     EXPECT_EQ(MarksShown(), 0u);
     Seconds(0.4f);
-    EXPECT_EQ(Set(level->hintBalls), Set(twos));
+    EXPECT_EQ(Set(level->hintBalls()), Set(twos));
     EXPECT_EQ(MarksShown(), 3u);
 
     level->OnTouchStart(Touch(ScreenOf(eng::Vec2{2.5f, -4.5f})));  // a touch on no ball
     Frames(1);
-    EXPECT_TRUE(level->hintBalls.empty());
+    EXPECT_TRUE(level->hintBalls().empty());
     EXPECT_EQ(MarksShown(), 0u);
     Seconds(3.8f);
-    EXPECT_TRUE(level->hintBalls.empty());  // the wait starts again
+    EXPECT_TRUE(level->hintBalls().empty());  // the wait starts again
     Seconds(0.4f);
-    EXPECT_FALSE(level->hintBalls.empty());
+    EXPECT_FALSE(level->hintBalls().empty());
 
     // A screen over the board puts the hint away; the setting switches it off.
     ASSERT_NE(GuiSystem::Add("GuideUI"), nullptr);
     Seconds(5);
-    EXPECT_TRUE(level->hintBalls.empty());
+    EXPECT_TRUE(level->hintBalls().empty());
     GuiSystem::Remove("GuideUI");
     LevelManager::SetHintEnabled(false);
     Seconds(5);
-    EXPECT_TRUE(level->hintBalls.empty());
+    EXPECT_TRUE(level->hintBalls().empty());
     EXPECT_EQ(MarksShown(), 0u);
     LevelManager::SetHintEnabled(true);
     Seconds(4.2f);
-    EXPECT_FALSE(level->hintBalls.empty());
+    EXPECT_FALSE(level->hintBalls().empty());
 }
 
 TEST_F(BoardHelpTest, TheLineRunsOnToTheFingerAndTheLinkWearsRings) {
     auto balls = Row(2, 2, {-1, 0});
     Press(balls[0]);
     MoveOnto(balls[1]);
-    auto* line = level->lineHandler.line.get();
+    auto* line = level->lineHandler().line.get();
     ASSERT_NE(line, nullptr);
     for (eng::Vec2 finger : {eng::Vec2{1.5f, 1.2f}, eng::Vec2{-2.0f, -2.5f}}) {
         level->OnTouchMove(Touch(ScreenOf(finger)));  // no ball there: the link stays
@@ -195,7 +195,7 @@ TEST_F(BoardHelpTest, TheLineRunsOnToTheFingerAndTheLinkWearsRings) {
 TEST_F(BoardHelpTest, TheScoreTipShowsTheMergedBallAndLiesOverTheLine) {
     auto balls = Row(16, 2, {-1, 0});
     Press(balls[0]);
-    eng::Node* panel = level->scorePanel.get();
+    eng::Node* panel = level->scorePanel();
     EXPECT_FALSE(panel->Find("Merge")->activeSelf());  // a lone ball becomes nothing
     MoveOnto(balls[1]);
     ASSERT_TRUE(panel->Find("Merge")->activeSelf());
@@ -218,8 +218,8 @@ TEST_F(BoardHelpTest, TheHintsLightRunsAlongTheLinkInOrder) {
     auto twos = Row(2, 3, {-2, -1});
     Row(8, 2, {-2, 2});
     Seconds(4.2f);
-    ASSERT_EQ(level->hintBalls.size(), 3u);
-    eng::Node* fore = level->ccScene->GetRootByLayerName(LayerName::FORE);
+    ASSERT_EQ(level->hintBalls().size(), 3u);
+    eng::Node* fore = level->ccScene()->GetRootByLayerName(LayerName::FORE);
     std::vector<int> visits;  // which ball the light is on, each time it reaches one
     for (int f = 0; f < 150; ++f) {
         Frames(1);
@@ -227,7 +227,7 @@ TEST_F(BoardHelpTest, TheHintsLightRunsAlongTheLinkInOrder) {
         ASSERT_NE(light, nullptr);
         if (!light->activeSelf()) continue;
         for (int i = 0; i < 3; ++i) {
-            const eng::Vec3 at = level->hintBalls[static_cast<size_t>(i)]->GetNode()->position();
+            const eng::Vec3 at = level->hintBalls()[static_cast<size_t>(i)]->GetNode()->position();
             if (eng::Distance(light->position(), at) < 0.15f && (visits.empty() || visits.back() != i))
                 visits.push_back(i);
         }
@@ -258,13 +258,13 @@ TEST_F(BoardHelpTest, TheScoreTipKeepsOffTheBallsByTheLinkEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearPieces();
-        level->levelInputState = LevelInputState::START;
+        level->ReceiveInput();
         BallPtr a = PlaceBall(2, c.first), b = PlaceBall(2, c.last);
         for (eng::Vec2 p : c.around) PlaceBall(2, p);
         Press(a);
         MoveOnto(b);
         Seconds(0.5f);
-        const eng::Vec3 at = level->scorePanel->position();
+        const eng::Vec3 at = level->scorePanel()->position();
         EXPECT_LE(at.y, kLinkTipBandY + 1e-3f);
         EXPECT_LE(std::abs(at.x), 2.0f + 1e-3f);
         for (eng::Vec2 p : {c.first, c.last})

@@ -21,11 +21,11 @@ class BoardViewTest : public LevelTest, public ::testing::WithParamInterface<Scr
         LevelTest::SetUp();
         StartEmptyLevel(2);
         ASSERT_NE(level, nullptr);
-        ASSERT_NE(level->ccScene, nullptr);
+        ASSERT_NE(level->ccScene(), nullptr);
         Frames(2);  // the HUD lays itself out; the level reads its points again
     }
     eng::Node* Grapher() const {
-        return level->ccScene->GetRootByLayerName(LayerName::FORE)->Find("GrapherRawImage");
+        return level->ccScene()->GetRootByLayerName(LayerName::FORE)->Find("GrapherRawImage");
     }
     static void ExpectCoversScreen(eng::Rect r, float tolerance) {
         EXPECT_LE(r.min.x, tolerance);
@@ -36,8 +36,8 @@ class BoardViewTest : public LevelTest, public ::testing::WithParamInterface<Scr
 };
 
 TEST_P(BoardViewTest, TheJarShowsWholeAndTheLineLiesOverTheBoard) {
-    eng::Camera* board = level->sceneCamera.get();
-    eng::Camera* line = level->lineHandler.renderCamera.get();
+    eng::Camera* board = level->sceneCamera();
+    eng::Camera* line = level->lineHandler().renderCamera.get();
     ASSERT_NE(board, nullptr);
     ASSERT_NE(line, nullptr);
     const float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
@@ -91,14 +91,14 @@ TEST_P(BoardViewTest, EffectsFlyToTheLabelsOfTheHud) {
         const char* label;
         eng::Vec3 world;
     };
-    for (const Point& p : {Point{"TopLayer/ScoreInfo/Score", level->scorePos},
-                           Point{"TopLayer/RightBack/TargetStep", level->stepPos},
-                           Point{"TopLayer/EnergyProgressBar/Label", level->energyPos}}) {
+    for (const Point& p : {Point{"TopLayer/ScoreInfo/Score", level->scorePos()},
+                           Point{"TopLayer/RightBack/TargetStep", level->stepPos()},
+                           Point{"TopLayer/EnergyProgressBar/Label", level->energyPos()}}) {
         SCOPED_TRACE(p.label);
         eng::Node* label = eng::SceneManager::FindNode(std::string("Canvas/GUI/SceneUI/") + p.label);
         ASSERT_NE(label, nullptr);
         const eng::Vec2 want = eng::ScreenRectOf(label).center();
-        const eng::Vec2 got = level->sceneCamera->WorldToScreenPoint(p.world).xy();
+        const eng::Vec2 got = level->sceneCamera()->WorldToScreenPoint(p.world).xy();
         EXPECT_NEAR(got.x, want.x, 1.0f);
         EXPECT_NEAR(got.y, want.y, 1.0f);
     }
@@ -120,15 +120,15 @@ TEST_F(BoardResizeTest, TheViewFollowsTheWindow) {
     StartEmptyLevel(2);
     ASSERT_NE(level, nullptr);
     Frames(1);
-    EXPECT_NEAR(level->sceneCamera->ViewRect().size.x, 7.2f, 1e-3f);
+    EXPECT_NEAR(level->sceneCamera()->ViewRect().size.x, 7.2f, 1e-3f);
     eng::Screen::SetSize(540, 1170);
     Frames(1);
-    const eng::Rect view = level->sceneCamera->ViewRect();
+    const eng::Rect view = level->sceneCamera()->ViewRect();
     EXPECT_NEAR(view.size.x, 7.2f, 1e-3f);
     EXPECT_NEAR(view.center().y, 0.0f, 1e-3f);
-    EXPECT_NEAR(level->lineHandler.renderCamera->orthographicSize, level->sceneCamera->orthographicSize,
+    EXPECT_NEAR(level->lineHandler().renderCamera->orthographicSize, level->sceneCamera()->orthographicSize,
                 1e-5f);
-    EXPECT_EQ(level->lineHandler.renderCamera->targetTexture->height(), 1170);
+    EXPECT_EQ(level->lineHandler().renderCamera->targetTexture->height(), 1170);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class EffectsTest : public LevelTest {
     void SetUp() override {
         LevelTest::SetUp();
         StartEmptyLevel(1);
-        ASSERT_NE(level->ccScene, nullptr);
+        ASSERT_NE(level->ccScene(), nullptr);
     }
 };
 
@@ -21,37 +21,37 @@ class EffectsTest : public LevelTest {
 TEST_F(EffectsTest, PopWordsPraiseLongLinks) {
     const std::pair<int, const char*> cases[] = {
         {2, "nice"}, {3, "nice"}, {4, "great"}, {5, "great"}, {6, "wonderful"}};
-    ASSERT_NE(level->popWordPool, nullptr);
+    ASSERT_NE(level->popWordPool(), nullptr);
     level->TriggerPopWordsEffect(1);  // a link of two: nothing
-    EXPECT_EQ(level->popWordPool->ActiveCount(), 0u);
+    EXPECT_EQ(level->popWordPool()->ActiveCount(), 0u);
     for (auto [count, word] : cases) {
         level->TriggerPopWordsEffect(count);
-        eng::Node* shown = level->popWordPool->LastActive();
+        eng::Node* shown = level->popWordPool()->LastActive();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->GetComponent<eng::SkeletonAnimation>()->CurrentAnimation(0), word) << count;
         EXPECT_TRUE(shown->Find(word)->activeSelf());
     }
-    EXPECT_EQ(level->popWordPool->ActiveCount(), 3u);  // the pool of three took back the oldest
+    EXPECT_EQ(level->popWordPool()->ActiveCount(), 3u);  // the pool of three took back the oldest
     Seconds(2.2f);
-    EXPECT_EQ(level->popWordPool->ActiveCount(), 0u);  // each goes back after two seconds
+    EXPECT_EQ(level->popWordPool()->ActiveCount(), 0u);  // each goes back after two seconds
 }
 
 // The jolt follows the moment: none for a small merge, something for a long link, the full 7 px
 // only for a 2048 or a bomb; where less motion is asked for, all of it is smaller and shorter.
 TEST_F(EffectsTest, TheJoltScalesWithTheMergeAndLessMotionShortensIt) {
     auto biggest = [&](float pixels) {
-        const eng::Vec3 rest = level->sceneCamera->node()->position();
+        const eng::Vec3 rest = level->sceneCamera()->node()->position();
         level->ShakeScreen(pixels);
         float most = 0;
         int frames = 0;
         for (int f = 0; f < 30; ++f) {
             Frames(1);
-            const float d = eng::Distance(level->sceneCamera->node()->position(), rest);
+            const float d = eng::Distance(level->sceneCamera()->node()->position(), rest);
             most = std::max(most, d);
             frames += d > 1e-6f;
         }
         // metres to screen pixels (960 high)
-        return std::make_pair(most * 960.0f / (2.0f * level->sceneCamera->orthographicSize), frames);
+        return std::make_pair(most * 960.0f / (2.0f * level->sceneCamera()->orthographicSize), frames);
     };
     EXPECT_EQ(LevelManager::MergeJolt(3), 0);
     EXPECT_EQ(LevelManager::MergeJolt(5), 0);
@@ -77,7 +77,7 @@ TEST_F(EffectsTest, BannerSlidesThroughAndHandsItselfToTheCallback) {
     std::vector<eng::Node*> got;
     level->TriggerBannerWords("Out Of Moves!",
                               Callback([&](const Args& a) { got.push_back(ArgNode(a, 0)); }));
-    eng::Node* banner = level->funncyPannelPool->FirstActive();
+    eng::Node* banner = level->funncyPannelPool()->FirstActive();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->Find("Label")->GetComponent<eng::Text>()->text(), "Out Of Moves!");
     const float top = GuiSystem::GetScreenSize().y * 0.5f + 200;
@@ -94,28 +94,28 @@ TEST_F(EffectsTest, BannerSlidesThroughAndHandsItselfToTheCallback) {
 }
 
 TEST_F(EffectsTest, EffectsGoBackToTheirPoolsAfterTheirTime) {
-    level->ShowEffect(level->gradeEffectPool.get(), {1, 1, 0}, 0.6f);
-    level->ShowEffect(level->bombEffectPool.get(), {-1, 1, 0}, 0);
-    EXPECT_EQ(level->gradeEffectPool->ActiveCount(), 1u);
-    EXPECT_NEAR(level->gradeEffectPool->LastActive()->position().x, 1, 1e-4);
+    level->ShowEffect(level->gradeEffectPool(), {1, 1, 0}, 0.6f);
+    level->ShowEffect(level->bombEffectPool(), {-1, 1, 0}, 0);
+    EXPECT_EQ(level->gradeEffectPool()->ActiveCount(), 1u);
+    EXPECT_NEAR(level->gradeEffectPool()->LastActive()->position().x, 1, 1e-4);
     Seconds(0.8f);
-    EXPECT_EQ(level->gradeEffectPool->ActiveCount(), 0u);
-    EXPECT_EQ(level->bombEffectPool->ActiveCount(), 1u);  // the bomb item's blast has no timer
+    EXPECT_EQ(level->gradeEffectPool()->ActiveCount(), 0u);
+    EXPECT_EQ(level->bombEffectPool()->ActiveCount(), 1u);  // the bomb item's blast has no timer
 }
 
 TEST_F(EffectsTest, WindStirsTheBoardForTwoSecondsThenOpensInput) {
     auto balls = Row(2, 4, {-2, -4.1f});
-    level->ccScene->SetTemp("step", 3);
+    level->ccScene()->SetTemp("step", 3);
     level->StartRoutine(level->Shake());
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);
     Seconds(1.0f);
-    EXPECT_EQ(level->windBallPool->ActiveCount(), 10u);  // the pool of ten is recycling by now
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    EXPECT_EQ(level->windBallPool()->ActiveCount(), 10u);  // the pool of ten is recycling by now
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);
     Seconds(1.1f);
-    EXPECT_EQ(level->levelInputState, LevelInputState::START);
-    EXPECT_EQ(level->windBallPool->ActiveCount(), 0u);
-    EXPECT_EQ(level->ccScene->GetTemp("step"), 3);  // no step, no score from the wind
-    EXPECT_EQ(level->ccScene->GetTemp("score"), 0);
+    EXPECT_EQ(level->inputState(), LevelInputState::START);
+    EXPECT_EQ(level->windBallPool()->ActiveCount(), 0u);
+    EXPECT_EQ(level->ccScene()->GetTemp("step"), 3);  // no step, no score from the wind
+    EXPECT_EQ(level->ccScene()->GetTemp("score"), 0);
     float moved = 0;
     for (auto& b : balls) moved = std::max(moved, b->GetNode()->position().y + 4.1f);
     EXPECT_GT(moved, 0.5f);  // the wind balls pushed the pieces up
@@ -127,7 +127,7 @@ class WindTest : public LevelTest, public ::testing::WithParamInterface<uint32_t
 TEST_P(WindTest, KeepsEveryPieceInTheJar) {
     StartLevel(2);
     ASSERT_NE(level, nullptr);
-    ASSERT_NE(level->ccScene, nullptr);
+    ASSERT_NE(level->ccScene(), nullptr);
     GuiSystem::Remove("TaskUI");
     eng::Random::Seed(GetParam());
     Seconds(4);  // the first fill is in
@@ -137,7 +137,7 @@ TEST_P(WindTest, KeepsEveryPieceInTheJar) {
         for (int f = 0; f < 150; ++f) {
             Frames(1);
             for (SceneObjType t : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE})
-                for (auto& [id, obj] : *level->ccScene->GetObjsOfType(t)) {
+                for (auto& [id, obj] : *level->ccScene()->GetObjsOfType(t)) {
                     const eng::Vec3 p = obj->GetNode()->position();
                     highest = std::max(highest, p.y);
                     widest = std::max(widest, std::abs(p.x));
@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, WindTest, ::testing::Values(1u, 2u, 3u));
 // as the board camera does; the bursts on the board stay with the board camera, under the HUD.
 // Nothing flies over a screen that covers the board.
 TEST_F(EffectsTest, FlyingEffectsShowOverTheHudButNotOverACoveringScreen) {
-    eng::Camera* board = level->sceneCamera.get();
-    eng::Camera* over = level->effectCamera.get();
+    eng::Camera* board = level->sceneCamera();
+    eng::Camera* over = level->effectCamera();
     ASSERT_NE(board, nullptr);
     ASSERT_NE(over, nullptr);
     EXPECT_GT(over->depth, GuiSystem::GetGuiCamera()->depth);
@@ -164,11 +164,10 @@ TEST_F(EffectsTest, FlyingEffectsShowOverTheHudButNotOverACoveringScreen) {
         CCNodePool* pool;
         bool overHud;
     };
-    for (const Case& c :
-         {Case{level->scorePopPool.get(), true}, Case{level->pointPool.get(), true},
-          Case{level->moveEffectPool.get(), true}, Case{level->energyBurstEffectPool.get(), true},
-          Case{level->combineEffectPool.get(), false}, Case{level->gradeEffectPool.get(), false},
-          Case{level->bombEffectPool.get(), false}}) {
+    for (const Case& c : {Case{level->scorePopPool(), true}, Case{level->pointPool(), true},
+                          Case{level->moveEffectPool(), true}, Case{level->energyBurstEffectPool(), true},
+                          Case{level->combineEffectPool(), false}, Case{level->gradeEffectPool(), false},
+                          Case{level->bombEffectPool(), false}}) {
         ASSERT_NE(c.pool, nullptr);
         eng::Node* fx = level->ShowEffect(c.pool, {0, 0, 0}, 0.5f);
         ASSERT_NE(fx, nullptr);
@@ -190,9 +189,9 @@ TEST_F(EffectsTest, FlyingEffectsShowOverTheHudButNotOverACoveringScreen) {
 TEST_F(EffectsTest, ScorePopsFlyToTheScore) {
     BallPtr b = PlaceBall(8, {0, -3});
     level->AddScore(b.get(), 8);
-    ASSERT_EQ(level->scorePopPool->ActiveCount(), 1u);
+    ASSERT_EQ(level->scorePopPool()->ActiveCount(), 1u);
     Seconds(2.0f);
-    EXPECT_EQ(level->scorePopPool->ActiveCount(), 0u);
+    EXPECT_EQ(level->scorePopPool()->ActiveCount(), 0u);
 }
 
 }  // namespace

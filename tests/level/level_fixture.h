@@ -30,6 +30,11 @@
 #include "support/game_queries.h"
 #include "support/temp_dir.h"
 
+// What a test sets that play never would from outside: the gate put back before the first fill.
+struct LevelManagerTestAccess {
+    static void SetGate(LevelManager& level, LevelInputState gate) { level.inputState_ = gate; }
+};
+
 namespace leveltest {
 
 using BallPtr = std::shared_ptr<Ball>;
@@ -77,40 +82,43 @@ class LevelTest : public ::testing::Test {
     /// would open the guide over the board, which then takes the touches).
     LevelManager* StartEmptyLevel(int n) {
         StartLevel(n);
-        if (!level || !level->ccScene) return level;
+        if (!level || !level->ccScene()) return level;
         level->StopAllRoutines();
         GuiSystem::Remove("TaskUI");
         ClearPieces();
         eng::Physics2D::SetGravity({0, 0});
-        level->levelInputState = LevelInputState::START;
+        level->ReceiveInput();
         return level;
     }
 
     void ClearPieces() {
-        CCScene& scene = *level->ccScene;
+        CCScene& scene = *level->ccScene();
         for (SceneObjType t : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
             std::vector<std::shared_ptr<ISceneObject>> all;
             for (auto& [id, obj] : *scene.GetObjsOfType(t)) all.push_back(obj);
-            for (auto& obj : all) scene.RemoveObj(obj);
+            for (auto& obj : all) {
+                // A ball leaves the link and the event queues with the board.
+                if (auto ball = std::dynamic_pointer_cast<Ball>(obj))
+                    level->RemoveBall(ball);
+                else
+                    scene.RemoveObj(obj);
+            }
         }
         for (const char* key : {"lostBallCount", "fruitInGame", "chocolate", "score", "energy", "step"})
             scene.SetTemp(key, 0);
-        level->selectBalls.clear();
-        level->bombBalls.clear();
-        level->primeBalls.clear();
-        if (level->combineManager) level->combineManager->ballCounter.clear();
+        if (level->combineManager()) level->combineManager()->ballCounter.clear();
     }
 
     /// The BALL layer's local point under a world point.
     eng::Vec3 BallLocal(eng::Vec2 world) const {
-        eng::Node* root = level->ccScene->GetRootByLayerName(LayerName::BALL);
+        eng::Node* root = level->ccScene()->GetRootByLayerName(LayerName::BALL);
         eng::Vec2 p = root->InverseTransformPoint(world);
         return {p.x, p.y, 0};
     }
 
     /// Places a piece at a world point, at rest.
     std::shared_ptr<ISceneObject> Place(SceneObjType type, int number, eng::Vec2 world) {
-        auto obj = level->ccScene->AddObj(type, BallLocal(world), 0, number);
+        auto obj = level->ccScene()->AddObj(type, BallLocal(world), 0, number);
         if (auto* n = obj ? obj->GetNode() : nullptr)
             if (auto* body = n->GetComponent<eng::Rigidbody2D>()) body->SetVelocity({0, 0});
         return obj;
@@ -127,10 +135,10 @@ class LevelTest : public ::testing::Test {
     }
 
     eng::Vec3 ScreenOf(const BallPtr& ball) const {
-        return level->sceneCamera->WorldToScreenPoint(ball->GetNode()->position());
+        return level->sceneCamera()->WorldToScreenPoint(ball->GetNode()->position());
     }
     eng::Vec3 ScreenOf(eng::Vec2 world) const {
-        return level->sceneCamera->WorldToScreenPoint({world.x, world.y, 0});
+        return level->sceneCamera()->WorldToScreenPoint({world.x, world.y, 0});
     }
 
     /// The touch messages' argument as the dispatcher sends it.
@@ -155,10 +163,10 @@ class LevelTest : public ::testing::Test {
     static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     int CountBalls() const {
-        return static_cast<int>(level->ccScene->GetObjsOfType(SceneObjType::BALL)->size());
+        return static_cast<int>(level->ccScene()->GetObjsOfType(SceneObjType::BALL)->size());
     }
     bool Registered(const BallPtr& b) const {
-        return level->ccScene->GetObj(SceneObjType::BALL, b->EntityId()).get() == b.get();
+        return level->ccScene()->GetObj(SceneObjType::BALL, b->EntityId()).get() == b.get();
     }
     /// Trigger nodes of the pool now in use, with whether their box is live.
     std::vector<std::pair<eng::Node*, bool>> ActiveTriggers() const {
@@ -189,7 +197,7 @@ class EmptyLevelTest : public LevelTest {
         LevelTest::SetUp();
         StartEmptyLevel(1);
         ASSERT_NE(level, nullptr);
-        ASSERT_NE(level->ccScene, nullptr);
+        ASSERT_NE(level->ccScene(), nullptr);
     }
 };
 

@@ -27,22 +27,22 @@ TEST_F(LinkFeelTest, EachBallJoinedPlaysTheNextNoteAndSteppingBackStepsDown) {
     balls.insert(balls.end(), more.begin(), more.end());
     const int vibrations = eng::platform::VibrationsAsked();
     Press(balls[0]);
-    EXPECT_EQ(level->linkNote, 1);
+    EXPECT_EQ(level->linkNote(), 1);
     EXPECT_EQ(Heard("SCENE"), "link1");
     for (size_t i = 1; i < balls.size(); ++i) {
         MoveOnto(balls[i]);
-        ASSERT_EQ(level->selectBalls.size(), i + 1);
-        EXPECT_EQ(level->linkNote, static_cast<int>(i % 8) + 1) << "ball " << i;
+        ASSERT_EQ(level->selectBalls().size(), i + 1);
+        EXPECT_EQ(level->linkNote(), static_cast<int>(i % 8) + 1) << "ball " << i;
     }
     EXPECT_EQ(Heard("SCENE"), "link2") << "ten balls: past the octave, up again from the bottom";
     EXPECT_EQ(eng::platform::VibrationsAsked(), vibrations + 10) << "one vibration per ball";
     MoveOnto(balls[8]);
-    EXPECT_EQ(level->linkNote, 1) << "nine balls: a step down";
+    EXPECT_EQ(level->linkNote(), 1) << "nine balls: a step down";
     EXPECT_EQ(eng::platform::VibrationsAsked(), vibrations + 10) << "none for a step back";
 
     AudioSystem::SwitchAudioState(AudioType::SOUND);  // sound off: no vibration either
     MoveOnto(balls[9]);
-    EXPECT_EQ(level->selectBalls.size(), 10u);
+    EXPECT_EQ(level->selectBalls().size(), 10u);
     EXPECT_EQ(eng::platform::VibrationsAsked(), vibrations + 10);
 }
 
@@ -58,29 +58,29 @@ TEST_F(LinkFeelTest, ARefusedBallWobblesAndSaysNoOncePerTry) {
         far->GetNode()->SetPosition(far->GetNode()->position() + eng::Vec3{1e-6f, 0, 0});
     Press(a);
     MoveOnto(b);
-    EXPECT_EQ(level->refusals, 0);
+    EXPECT_EQ(level->refusals(), 0);
     MoveOnto(other);
-    EXPECT_EQ(level->refusals, 1);
+    EXPECT_EQ(level->refusals(), 1);
     EXPECT_EQ(Heard("NPC"), "refuse");
     EXPECT_TRUE(level->Wobbling(other));
     EXPECT_FALSE(Drawn(other)) << "its wobbling picture is drawn in its place";
     MoveOnto(other);
-    EXPECT_EQ(level->refusals, 1) << "the finger staying on it is the same try";
+    EXPECT_EQ(level->refusals(), 1) << "the finger staying on it is the same try";
     MoveOnto(far);
-    EXPECT_EQ(level->refusals, 2);
-    EXPECT_EQ(level->selectBalls.size(), 2u);
+    EXPECT_EQ(level->refusals(), 2);
+    EXPECT_EQ(level->selectBalls().size(), 2u);
     MoveOnto(a);  // stepping back is no refusal
-    EXPECT_EQ(level->refusals, 2);
+    EXPECT_EQ(level->refusals(), 2);
     Seconds(0.5f);
     EXPECT_FALSE(level->Wobbling(other));
     EXPECT_TRUE(Drawn(other)) << "the ball is drawn again after its wobble";
 
     level->OnTouchCancel({});
-    level->levelInputState = LevelInputState::DISABLE;  // a merge's events still running
+    level->DisableInput();  // a merge's events still running
     Press(b);
-    EXPECT_EQ(level->refusals, 3);
+    EXPECT_EQ(level->refusals(), 3);
     EXPECT_TRUE(level->Wobbling(b));
-    EXPECT_TRUE(level->selectBalls.empty());
+    EXPECT_TRUE(level->selectBalls().empty());
 }
 
 TEST_F(LinkFeelTest, TheLineThickensWithTheLinkAndLinkedBallsSwell) {
@@ -88,13 +88,13 @@ TEST_F(LinkFeelTest, TheLineThickensWithTheLinkAndLinkedBallsSwell) {
     Press(balls[0]);
     MoveOnto(balls[1]);
     Frames(1);
-    const float two = level->lineHandler.line->startWidth;
+    const float two = level->lineHandler().line->startWidth;
     for (size_t i = 2; i < balls.size(); ++i) MoveOnto(balls[i]);
     Frames(1);
-    EXPECT_GT(level->lineHandler.line->startWidth, two * 1.3f);
+    EXPECT_GT(level->lineHandler().line->startWidth, two * 1.3f);
     int swelling = 0;
     std::vector<eng::Image*> images;
-    level->ccScene->GetRootByLayerName(LayerName::FORE)->GetComponentsInChildren(images);
+    level->ccScene()->GetRootByLayerName(LayerName::FORE)->GetComponentsInChildren(images);
     for (eng::Image* image : images)
         if (image->node()->name() == "Swell" && image->node()->activeInHierarchy()) {
             ++swelling;

@@ -15,7 +15,7 @@ namespace {
 
 class LinkGestureTest : public EmptyLevelTest {
   protected:
-    std::string PreviewText() const { return level->scoreText->GetComponent<eng::Text>()->text(); }
+    std::string PreviewText() const { return level->scoreText()->GetComponent<eng::Text>()->text(); }
 };
 
 TEST_F(LinkGestureTest, JoinsAnEqualBallCloserThanTheLinkDistance) {
@@ -36,12 +36,12 @@ TEST_F(LinkGestureTest, JoinsAnEqualBallCloserThanTheLinkDistance) {
         while (c.gap >= 1.2f && eng::Distance(nb->position(), a->GetNode()->position()) < 1.2f)
             nb->SetPosition(nb->position() + eng::Vec3{1e-6f, 0, 0});
         Press(a);
-        ASSERT_EQ(level->levelInputState, LevelInputState::TOUCH);
+        ASSERT_EQ(level->inputState(), LevelInputState::TOUCH);
         MoveOnto(b);
-        EXPECT_EQ(level->selectBalls.size(), c.linked);
+        EXPECT_EQ(level->selectBalls().size(), c.linked);
         level->OnTouchCancel({});
-        EXPECT_EQ(level->levelInputState, LevelInputState::START);
-        EXPECT_TRUE(level->selectBalls.empty());
+        EXPECT_EQ(level->inputState(), LevelInputState::START);
+        EXPECT_TRUE(level->selectBalls().empty());
     }
 }
 
@@ -50,13 +50,13 @@ TEST_F(LinkGestureTest, SteppingBackShortensTheLinkAndMovingOnReAddsIt) {
     Press(balls[0]);
     MoveOnto(balls[1]);
     MoveOnto(balls[2]);
-    ASSERT_EQ(level->selectBalls, balls);
+    ASSERT_EQ(level->selectBalls(), balls);
     MoveOnto(balls[1]);  // back onto the second
-    EXPECT_EQ(level->selectBalls, (std::vector<BallPtr>{balls[0], balls[1]}));
+    EXPECT_EQ(level->selectBalls(), (std::vector<BallPtr>{balls[0], balls[1]}));
     MoveOnto(balls[2]);
-    EXPECT_EQ(level->selectBalls, balls);
+    EXPECT_EQ(level->selectBalls(), balls);
     MoveOnto(balls[2]);  // onto the last ball itself: nothing changes
-    EXPECT_EQ(level->selectBalls, balls);
+    EXPECT_EQ(level->selectBalls(), balls);
 }
 
 TEST_F(LinkGestureTest, PreviewsFollowTheLengthBeforeTheMove) {
@@ -78,11 +78,11 @@ TEST_F(LinkGestureTest, PreviewsFollowTheLengthBeforeTheMove) {
 
 TEST_F(LinkGestureTest, ScorePreviewAndLine) {
     auto balls = Row(2, 3, {-1, 1});
-    EXPECT_FALSE(level->scorePanel->activeSelf());
+    EXPECT_FALSE(level->scorePanel()->activeSelf());
     Press(balls[0]);
-    EXPECT_TRUE(level->scorePanel->activeSelf());
+    EXPECT_TRUE(level->scorePanel()->activeSelf());
     EXPECT_EQ(PreviewText(), "0");
-    auto* line = level->lineHandler.line.get();
+    auto* line = level->lineHandler().line.get();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->positionCount(), 0);  // one ball draws no line
     MoveOnto(balls[1]);
@@ -97,8 +97,8 @@ TEST_F(LinkGestureTest, ScorePreviewAndLine) {
     EXPECT_FLOAT_EQ(line->startWidth, LevelManager::LinkLineWidth(3));  // thicker as the link grows
     level->DisableInput();
     EXPECT_EQ(line->positionCount(), 0);
-    EXPECT_FALSE(level->scorePanel->activeSelf());
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    EXPECT_FALSE(level->scorePanel()->activeSelf());
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);
 }
 
 TEST_F(LinkGestureTest, TouchStartsByGate) {
@@ -111,18 +111,19 @@ TEST_F(LinkGestureTest, TouchStartsByGate) {
     ASSERT_EQ(bomb.size(), 1u);
     EXPECT_FALSE(std::any_cast<bool>(bomb[0][0]));
 
-    level->levelInputState = LevelInputState::SELECT;
+    level->AwaitBombTarget();
     Press(ball);
     ASSERT_EQ(bomb.size(), 2u);
     EXPECT_TRUE(std::any_cast<bool>(bomb[1][0]));
     EXPECT_EQ(ArgPtr<Ball>(bomb[1], 1), ball.get());
 
-    level->levelInputState = LevelInputState::DISABLE;
+    level->DisableInput();
     Press(ball);
-    EXPECT_TRUE(level->selectBalls.empty());
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);
+    EXPECT_TRUE(level->selectBalls().empty());
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);
 
-    level->levelInputState = LevelInputState::READY;  // before the first fill ends: nothing at all
+    LevelManagerTestAccess::SetGate(*level,
+                                    LevelInputState::READY);  // before the first fill ends: nothing at all
     level->OnTouchStart(Touch(ScreenOf(eng::Vec2{-3, -5.2f})));
     EXPECT_EQ(bomb.size(), 2u);
 }
@@ -137,21 +138,22 @@ TEST_F(LinkGestureTest, PressesOnTheInterfaceStayOffTheBoard) {
     eng::Node* pause = eng::SceneManager::FindNode("Canvas/GUI/SceneUI/BottomLayer/Setting");
     ASSERT_NE(pause, nullptr);
     const eng::Vec2 onPause = eng::ScreenRectOf(pause).center();
-    BallPtr underPause = PlaceBall(4, level->sceneCamera->ScreenToWorldPoint({onPause.x, onPause.y, 0}).xy());
+    BallPtr underPause =
+        PlaceBall(4, level->sceneCamera()->ScreenToWorldPoint({onPause.x, onPause.y, 0}).xy());
     BallPtr ball = PlaceBall(8, {0, -2});
     ASSERT_EQ(level->FindBallAtScreen({onPause.x, onPause.y, 0}), underPause);
 
     level->OnTouchStart(Touch({onPause.x, onPause.y, 0}));
-    EXPECT_TRUE(level->selectBalls.empty());
-    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+    EXPECT_TRUE(level->selectBalls().empty());
+    EXPECT_EQ(level->inputState(), LevelInputState::START);
 
     ASSERT_NE(GuiSystem::Add("GuideUI"), nullptr);
     Frames(1);
     for (LevelInputState gate : {LevelInputState::START, LevelInputState::SELECT}) {
-        level->levelInputState = gate;
+        LevelManagerTestAccess::SetGate(*level, gate);
         Press(ball);
-        EXPECT_TRUE(level->selectBalls.empty());
-        EXPECT_EQ(level->levelInputState, gate);
+        EXPECT_TRUE(level->selectBalls().empty());
+        EXPECT_EQ(level->inputState(), gate);
     }
     EXPECT_TRUE(bomb.empty());
 
@@ -164,9 +166,9 @@ TEST_F(LinkGestureTest, PressesOnTheInterfaceStayOffTheBoard) {
     EXPECT_TRUE(std::any_cast<bool>(bomb[0][0]));
     GuiSystem::Remove("SelectBallUI");
     Seconds(1);
-    level->levelInputState = LevelInputState::START;
+    level->ReceiveInput();
     Press(ball);
-    EXPECT_EQ(level->levelInputState, LevelInputState::TOUCH);
+    EXPECT_EQ(level->inputState(), LevelInputState::TOUCH);
 }
 
 TEST_F(LinkGestureTest, RealPointerDragsALink) {
@@ -175,17 +177,17 @@ TEST_F(LinkGestureTest, RealPointerDragsALink) {
     auto at = [&](const BallPtr& b) { return ScreenOf(b).xy(); };
     eng::Input::SetScriptedPointer(true, at(balls[0]));
     Frames(1);
-    EXPECT_EQ(level->levelInputState, LevelInputState::TOUCH);
+    EXPECT_EQ(level->inputState(), LevelInputState::TOUCH);
     for (int i = 1; i < 3; ++i) {
         eng::Input::SetScriptedPointer(true, at(balls[i]));
         Frames(1);
     }
-    EXPECT_EQ(level->selectBalls.size(), 3u);
+    EXPECT_EQ(level->selectBalls().size(), 3u);
     eng::Input::SetScriptedPointer(false, at(balls[2]));
     Frames(1);
-    EXPECT_TRUE(level->selectBalls.empty());
-    EXPECT_EQ(level->ccScene->GetTemp("step"), 1);
-    EXPECT_EQ(level->ccScene->GetTemp("score"), 2 * 250 + 150);  // three 16s
+    EXPECT_TRUE(level->selectBalls().empty());
+    EXPECT_EQ(level->ccScene()->GetTemp("step"), 1);
+    EXPECT_EQ(level->ccScene()->GetTemp("score"), 2 * 250 + 150);  // three 16s
 }
 
 }  // namespace

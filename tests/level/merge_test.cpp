@@ -13,9 +13,9 @@ class MergeTest : public LevelTest {
         OverrideLevelRecord(1, {{"score", 1000000}});  // no merge here reaches the target
         StartEmptyLevel(1);
         ASSERT_NE(level, nullptr);
-        ASSERT_NE(level->ccScene, nullptr);
+        ASSERT_NE(level->ccScene(), nullptr);
     }
-    int Temp(const char* key) const { return level->ccScene->GetTemp(key); }
+    int Temp(const char* key) const { return level->ccScene()->GetTemp(key); }
     int LiveTriggers() const {
         int n = 0;
         for (auto& [node, live] : ActiveTriggers()) n += live;
@@ -31,10 +31,10 @@ TEST_F(MergeTest, TwoBallReleaseScoresFillsEnergyAndSpendsAStep) {
     EXPECT_EQ(Temp("step"), 1);
     EXPECT_EQ(Temp("lostBallCount"), 1);
     EXPECT_EQ(LiveTriggers(), 0);
-    EXPECT_TRUE(level->selectBalls.empty());
-    EXPECT_FALSE(level->scorePanel->activeSelf());
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);  // the pipeline took over at once
-    EXPECT_EQ(link[1]->number, 2);                                // the number comes with the others
+    EXPECT_TRUE(level->selectBalls().empty());
+    EXPECT_FALSE(level->scorePanel()->activeSelf());
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);  // the pipeline took over at once
+    EXPECT_EQ(link[1]->number, 2);                             // the number comes with the others
 
     Seconds(0.35f);
     EXPECT_EQ(link[1]->number, 4);
@@ -42,7 +42,7 @@ TEST_F(MergeTest, TwoBallReleaseScoresFillsEnergyAndSpendsAStep) {
     EXPECT_TRUE(Registered(link[1]));
 
     Seconds(0.3f);  // the pipeline's only pass is over: the board refills and input opens
-    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+    EXPECT_EQ(level->inputState(), LevelInputState::START);
     EXPECT_EQ(Temp("lostBallCount"), 0);
 }
 
@@ -53,14 +53,14 @@ TEST_F(MergeTest, LongLinksFireLiveLineTriggersOnTheSurvivor) {
     for (Case c : {Case{3, 1}, Case{4, 1}, Case{5, 2}}) {
         SCOPED_TRACE("link of " + std::to_string(c.length));
         ClearPieces();
-        level->levelInputState = LevelInputState::START;
+        level->ReceiveInput();
         auto link = Row(8, c.length, {-2.5f, -2});
         Drag(link);
         EXPECT_EQ(LiveTriggers(), c.triggers);
         for (auto& [node, live] : ActiveTriggers())
             EXPECT_NEAR(node->position().x, link.back()->GetNode()->position().x, 1e-4);
         Seconds(1.5f);
-        level->triggerPool->Clear();
+        level->triggerPool()->Clear();
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(MergeTest, LineTriggerKnocksOutTheFirstBallItTouchesButNeverTheSurvivor) 
     EXPECT_EQ(Temp("score"), scoreAfterMerge + 64);
     EXPECT_EQ(Temp("lostBallCount"), 2 + 1);
     EXPECT_EQ(LiveTriggers(), 0);  // gone after their first catch
-    EXPECT_TRUE(level->TriggerbombBalls.empty());
+    EXPECT_TRUE(level->TriggerbombBalls().empty());
 }
 
 TEST_F(MergeTest, PipelineRunsBombsThenPrimesThenEnergy) {
@@ -86,9 +86,9 @@ TEST_F(MergeTest, PipelineRunsBombsThenPrimesThenEnergy) {
     PlaceBall(2, {0, -1});
     PlaceBall(2, {-2.5f, 1});
     PlaceBall(2, {2.5f, -3});
-    level->bombBalls.push_back(bomb);
-    level->primeBalls.push_back(prime);
-    level->ccScene->SetTemp("energy", 120);
+    level->CachBomb(bomb);
+    level->CachPrime(prime);
+    level->ccScene()->SetTemp("energy", 120);
 
     level->StartEventPipeLine();
     EXPECT_EQ(passes, 1);
@@ -110,7 +110,7 @@ TEST_F(MergeTest, PipelineRunsBombsThenPrimesThenEnergy) {
 TEST_F(MergeTest, FullEnergyDoublesThreeBallsAndKeepsTheSurplus) {
     std::vector<BallPtr> others;
     for (int i = 0; i < 5; ++i) others.push_back(PlaceBall(64, {-2.5f + 1.3f * i, 1.5f}));
-    level->ccScene->SetTemp("energy", 115);
+    level->ccScene()->SetTemp("energy", 115);
     level->StartEventPipeLine();
     EXPECT_EQ(Temp("energy"), 15);
     Seconds(1.0f);  // the points fly from the energy bar to their balls
@@ -124,7 +124,7 @@ TEST_F(MergeTest, AMergeThatFillsTheBarStartsTheEnergyBonusAtOnce) {
     auto link = Row(2, 2, {-3, -4});
     std::vector<BallPtr> others;
     for (int i = 0; i < 5; ++i) others.push_back(PlaceBall(64, {-2.5f + 1.3f * i, 1.5f}));
-    level->ccScene->SetTemp("energy", 90);
+    level->ccScene()->SetTemp("energy", 90);
     Drag(link);
     EXPECT_EQ(Temp("energy"), 15);  // 90 + 25, less the bar's 100 in the release's first pass
     Seconds(1.0f);
@@ -144,7 +144,7 @@ TEST_F(MergeTest, A2048ExplodesAtTheNextPipelineAndGradesItsNeighbours) {
     Seconds(0.35f);
     BallPtr survivor = link.back();
     EXPECT_EQ(survivor->number, 2048);
-    ASSERT_EQ(level->primeBalls.size(), 1u);  // queued; the release's pipeline had already passed
+    ASSERT_EQ(level->primeBalls().size(), 1u);  // queued; the release's pipeline had already passed
     EXPECT_TRUE(Registered(survivor));
     Seconds(1.0f);
     EXPECT_TRUE(Registered(survivor));
@@ -165,19 +165,19 @@ TEST_F(MergeTest, BombQueuesAndRemoval) {
     BallPtr outside = PlaceBall(8, {0, 2.0f});
     level->GenerateBombs(centre.get(), CCConfig::BombRange);
     level->GenerateBombs(centre.get(), CCConfig::BombRange);
-    EXPECT_EQ(level->bombBalls, (std::vector<BallPtr>{near, near}));  // duplicates are kept
+    EXPECT_EQ(level->bombBalls(), (std::vector<BallPtr>{near, near}));  // duplicates are kept
     level->CachBomb(outside);
     level->CachBomb(outside);
-    EXPECT_EQ(level->bombBalls.size(), 3u);
+    EXPECT_EQ(level->bombBalls().size(), 3u);
 
-    level->combineManager->ballCounter[8] = 3;
+    level->combineManager()->ballCounter[8] = 3;
     level->RemoveBalls({near});
-    EXPECT_EQ(level->bombBalls, (std::vector<BallPtr>{outside}));
+    EXPECT_EQ(level->bombBalls(), (std::vector<BallPtr>{outside}));
     EXPECT_FALSE(Registered(near));
-    EXPECT_EQ(level->combineManager->ballCounter[8], 2);  // knocked-out balls leave the spawn count
+    EXPECT_EQ(level->combineManager()->ballCounter[8], 2);  // knocked-out balls leave the spawn count
     level->RemoveBall(outside);
-    EXPECT_TRUE(level->bombBalls.empty());
-    EXPECT_EQ(level->combineManager->ballCounter[8], 2);  // a plain removal does not
+    EXPECT_TRUE(level->bombBalls().empty());
+    EXPECT_EQ(level->combineManager()->ballCounter[8], 2);  // a plain removal does not
 }
 
 TEST_F(MergeTest, GradeUpStopsAt2048AndStillScores) {
@@ -185,8 +185,8 @@ TEST_F(MergeTest, GradeUpStopsAt2048AndStillScores) {
     BallPtr b = PlaceBall(2048, {2, 0});
     a->GradeUp(1);
     EXPECT_EQ(a->number, 2048);
-    EXPECT_EQ(level->primeBalls, (std::vector<BallPtr>{a}));
-    level->ccScene->SetTemp("scoreUpNumber", 2);  // multiplier x4
+    EXPECT_EQ(level->primeBalls(), (std::vector<BallPtr>{a}));
+    level->ccScene()->SetTemp("scoreUpNumber", 2);  // multiplier x4
     const int before = Temp("score");
     b->GradeUp(1);
     EXPECT_EQ(b->number, 2048);
@@ -197,11 +197,11 @@ TEST_F(MergeTest, ScoreMultiplierFollowsTheScoreUps) {
     BallPtr b = PlaceBall(2, {0, 0});
     const int multipliers[] = {1, 2, 4, 6, 8};
     for (int m = 0; m <= 4; ++m) {
-        level->ccScene->SetTemp("scoreUpNumber", m);
+        level->ccScene()->SetTemp("scoreUpNumber", m);
         const int before = Temp("score");
         EXPECT_EQ(level->AddScore(b.get(), 10), before + 10 * multipliers[m]) << m;
     }
-    level->ccScene->SetTemp("scoreUpNumber", 0);
+    level->ccScene()->SetTemp("scoreUpNumber", 0);
     EXPECT_EQ(level->StartScoreUp(), 1);
     EXPECT_EQ(level->GetScoreUpNumber(), 1);
 }

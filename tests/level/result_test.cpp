@@ -16,7 +16,7 @@ namespace {
 
 class ResultTest : public LevelTest {
   protected:
-    int Temp(const char* key) const { return level->ccScene->GetTemp(key); }
+    int Temp(const char* key) const { return level->ccScene()->GetTemp(key); }
     /// The player record as the data folder holds it now ({} when never saved).
     CCMap SavedUser() const {
         std::ifstream in(eng::Prefs::FilePath());
@@ -35,7 +35,7 @@ class ResultTest : public LevelTest {
         return out;
     }
     void RunUntilEnd(float maxSeconds) {
-        for (int f = 0; f < maxSeconds * 60 && level->resultStep != ResultStep::END; ++f)
+        for (int f = 0; f < maxSeconds * 60 && level->resultStep() != ResultStep::END; ++f)
             eng::Engine::RunFrame();
     }
 };
@@ -43,23 +43,23 @@ class ResultTest : public LevelTest {
 TEST_F(ResultTest, ScoreTargetWinsThenEveryRemainingStepExplodesABall) {
     OverrideLevelRecord(1, {{"score", 800}, {"step", 4}});
     StartEmptyLevel(1);
-    ASSERT_NE(level->ccScene, nullptr);
+    ASSERT_NE(level->ccScene(), nullptr);
     std::vector<std::string> states;
     for (const char* s : {"LevelSuccess", "LevelDefeat"})
         MsgSystem::Add(s, Callback([&states, s](const Args&) { states.push_back(s); }));
     Scatter(4, 8);
     auto link = Row(2, 2, {-1, -4.1f});
-    level->ccScene->SetTemp("score", 700);
+    level->ccScene()->SetTemp("score", 700);
     Drag(link);  // +200: the target is reached with three steps left
 
     Seconds(0.5f);
-    EXPECT_EQ(level->resultStep, ResultStep::STEP);
-    eng::Node* banner = level->funncyPannelPool->FirstActive();
+    EXPECT_EQ(level->resultStep(), ResultStep::STEP);
+    eng::Node* banner = level->funncyPannelPool()->FirstActive();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->Find("Label")->GetComponent<eng::Text>()->text(), "Complete All Tasks!");
 
     RunUntilEnd(30);
-    ASSERT_EQ(level->resultStep, ResultStep::END);
+    ASSERT_EQ(level->resultStep(), ResultStep::END);
     EXPECT_EQ(Temp("step"), 4);  // every remaining step was used by a conversion
     EXPECT_EQ(states, std::vector<std::string>{"LevelSuccess"});
     EXPECT_EQ(CCGame::gameState(), GameState::SUCCESS);
@@ -77,8 +77,8 @@ TEST_F(ResultTest, ScoreTargetWinsThenEveryRemainingStepExplodesABall) {
 TEST_F(ResultTest, CollectTargetWinsWhenEveryCountMatchesAndAFruitCountsOnce) {
     OverrideLevelRecord(1, {{"score", 1000000}, {"task2", 3}, {"task3", 0}, {"task4", 0}});
     StartEmptyLevel(1);
-    ASSERT_NE(level->ccScene, nullptr);
-    level->ccScene->SetTemp("targetType", 1);
+    ASSERT_NE(level->ccScene(), nullptr);
+    level->ccScene()->SetTemp("targetType", 1);
     Scatter(4, 4);
     eng::Collider2D* bottom =
         eng::SceneManager::FindNode("Level/Container/BFORE/Jar/Bottom")->GetComponent<eng::Collider2D>();
@@ -95,22 +95,22 @@ TEST_F(ResultTest, CollectTargetWinsWhenEveryCountMatchesAndAFruitCountsOnce) {
         EXPECT_EQ(Temp("task2get"), i + 1);
         if (i < 2) {
             Seconds(0.5f);
-            EXPECT_EQ(level->resultStep, ResultStep::NONE);
+            EXPECT_EQ(level->resultStep(), ResultStep::NONE);
         }
     }
     Seconds(1.0f);
-    EXPECT_EQ(level->resultStep, ResultStep::STEP);
+    EXPECT_EQ(level->resultStep(), ResultStep::STEP);
 }
 
 TEST_F(ResultTest, CollectTargetNeedsExactCounts) {
     OverrideLevelRecord(1, {{"task2", 3}, {"task3", 0}, {"task4", 1}});
     StartEmptyLevel(1);
-    level->ccScene->SetTemp("targetType", 1);
-    level->ccScene->SetTemp("task2get", 3);
+    level->ccScene()->SetTemp("targetType", 1);
+    level->ccScene()->SetTemp("task2get", 3);
     EXPECT_FALSE(level->CheckLevelResult());
-    level->ccScene->SetTemp("task4get", 1);
+    level->ccScene()->SetTemp("task4get", 1);
     EXPECT_TRUE(level->CheckLevelResult());
-    level->ccScene->SetTemp("task3get", 1);  // more than asked of a kind is not a match
+    level->ccScene()->SetTemp("task3get", 1);  // more than asked of a kind is not a match
     EXPECT_FALSE(level->CheckLevelResult());
 }
 
@@ -120,26 +120,25 @@ TEST_F(ResultTest, OutOfStepsShowsTheBannerAndEndsWithoutSaving) {
     auto link = Row(8, 2, {0, -3});
     Drag(link);
     Seconds(0.6f);
-    EXPECT_EQ(level->resultStep, ResultStep::DEFEAT);
-    EXPECT_EQ(level->funncyPannelPool->FirstActive()->Find("Label")->GetComponent<eng::Text>()->text(),
+    EXPECT_EQ(level->resultStep(), ResultStep::DEFEAT);
+    EXPECT_EQ(level->funncyPannelPool()->FirstActive()->Find("Label")->GetComponent<eng::Text>()->text(),
               "Out Of Moves!");
     RunUntilEnd(10);
-    EXPECT_EQ(level->resultStep, ResultStep::END);
+    EXPECT_EQ(level->resultStep(), ResultStep::END);
     EXPECT_EQ(CCGame::gameState(), GameState::DEFEAT);
     EXPECT_EQ(SavedUser().GetInt("hasPlayedLevel"), 0);
     EXPECT_EQ(SavedUser().GetInt("level1score"), 0);
     EXPECT_EQ(DataSystem::GetRuntimeData<int>("selectLevel"), 1);
     level->StartEventPipeLine();  // once the game is over nothing more runs
-    EXPECT_EQ(level->eventPipeLineCount, 0);
+    EXPECT_EQ(level->eventPipeLineCount(), 0);
 }
 
 TEST_F(ResultTest, WinningTheLastLevelUnlocksNothingFurther) {
     StartEmptyLevel(200);
-    ASSERT_NE(level->ccScene, nullptr);
-    level->ccScene->SetTemp("score", 123);
-    level->resultStep = ResultStep::SUCCESS;
+    ASSERT_NE(level->ccScene(), nullptr);
+    level->ccScene()->SetTemp("score", 123);
     level->LevelSuccess();
-    EXPECT_EQ(level->resultStep, ResultStep::END);
+    EXPECT_EQ(level->resultStep(), ResultStep::END);
     EXPECT_EQ(DataSystem::GetUser().GetInfo("hasPlayedLevel"), 200);
     EXPECT_EQ(DataSystem::GetRuntimeData<int>("selectLevel"), 200);
     level->LevelSuccess();  // a second call records nothing again
@@ -166,7 +165,7 @@ TEST_F(ResultTest, AMissingLevelRecordGoesBackToTheMenu) {
     AssetLib::dataSources()["sceneInfo"].Delete("level7");
     StartLevel(7);
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->ccScene, nullptr);
+    EXPECT_EQ(level->ccScene(), nullptr);
     EXPECT_EQ(Logged("缺少关卡配置信息:level7"), 1);
     EXPECT_EQ(CCGame::gameState(), GameState::EXIT);
     bool tipShown = false;
@@ -187,7 +186,7 @@ TEST_F(ResultTest, AnUnreadableLevelRecordIsReportedWithItsFault) {
     OverrideLevelRecord(3, {{"step", "twenty"}});
     StartLevel(3);
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->ccScene, nullptr);
+    EXPECT_EQ(level->ccScene(), nullptr);
     EXPECT_EQ(Logged("配置信息解析错误:level3错误码:"), 1);
     EXPECT_EQ(CCGame::gameState(), GameState::EXIT);
 }
@@ -205,7 +204,7 @@ TEST_P(LevelRecordRange, IsRefusedNamingTheField) {
     OverrideLevelRecord(4, {{c.field, c.value}});
     StartLevel(4);
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->ccScene, nullptr);
+    EXPECT_EQ(level->ccScene(), nullptr);
     EXPECT_EQ(Logged(std::string("配置信息解析错误:level4错误码:\"") + c.field + "\" is " +
                      std::to_string(c.value)),
               1);

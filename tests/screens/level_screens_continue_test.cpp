@@ -32,8 +32,8 @@ class ContinueTest : public LevelScreensTest {
     }
     void ExpectPlayingOn(int steps) {
         EXPECT_EQ(CCGame::gameState(), GameState::START);
-        EXPECT_EQ(level->resultStep, ResultStep::NONE);
-        EXPECT_EQ(level->levelInputState, LevelInputState::START);
+        EXPECT_EQ(level->resultStep(), ResultStep::NONE);
+        EXPECT_EQ(level->inputState(), LevelInputState::START);
         EXPECT_EQ(Scene().GetInfo("step"), steps + 5);
         EXPECT_EQ(TextOf("SceneUI", "TopLayer/RightBack/TargetStep"), "5");
         EXPECT_TRUE(Reported("EXCHANGE|EXCHANGE_ITEM|continue"));
@@ -98,10 +98,10 @@ TEST_F(ContinueTest, CoinsPayWhenThereAreEnoughAndTheOfferComesOncePerAttempt) {
 
 // Balancer runs keep to plain play: with the offer off, a defeat offers nothing.
 TEST_F(ContinueTest, NoOfferWhenItIsSwitchedOff) {
-    LevelManager::ContinueOffered() = false;
+    LevelManager::SetContinueOffered(false);
     LoseOnSteps();
     EXPECT_FALSE(Active("DefeatUI", "Continue"));
-    LevelManager::ContinueOffered() = true;
+    LevelManager::SetContinueOffered(true);
 }
 
 }  // namespace

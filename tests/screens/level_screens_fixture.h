@@ -84,7 +84,7 @@ class LevelScreensTest : public ::testing::Test {
         return level;
     }
 
-    CCScene& Scene() { return *level->ccScene; }
+    CCScene& Scene() { return *level->ccScene(); }
     /// Takes every piece off the board (what the first fill had placed).
     void ClearBoard() {
         for (SceneObjType t : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {

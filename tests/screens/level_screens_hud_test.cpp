@@ -19,7 +19,7 @@ class HudTest : public LevelScreensTest {
         LevelScreensTest::SetUp();
         OverrideLevelRecord(2, {{"score", 1100}, {"step", 20}, {"task2", 0}, {"task3", 0}, {"task4", 0}});
         ASSERT_NE(StartLevel(2), nullptr);
-        ASSERT_NE(level->ccScene, nullptr);
+        ASSERT_NE(level->ccScene(), nullptr);
         ASSERT_TRUE(IsOpen("SceneUI"));
         hud = dynamic_cast<SceneUI*>(Screen("SceneUI"));
         ASSERT_NE(hud, nullptr);
@@ -169,20 +169,20 @@ TEST_F(HudTest, ItemsDoNothingWhileTheGameIsNotPlaying) {
 TEST_F(HudTest, AnEmptyItemOpensTheShopOnItsPageAndStartsNothing) {
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        const LevelInputState gate = level->levelInputState;
+        const LevelInputState gate = level->inputState();
         ClickItem(page);
         ASSERT_TRUE(IsOpen("ShopInGameUI"));
         auto* shop = dynamic_cast<ShopInGameUI*>(Screen("ShopInGameUI"));
         ASSERT_NE(shop, nullptr);
         EXPECT_EQ(shop->curIndex(), page);
-        EXPECT_EQ(level->levelInputState, gate);
+        EXPECT_EQ(level->inputState(), gate);
         EXPECT_EQ(User().GetInfo(SceneUI::ItemKeys[page]), 0);
         GuiSystem::Remove("ShopInGameUI");
         Seconds(0.5f);
     }
     EXPECT_FALSE(IsOpen("SelectBallUI"));
     EXPECT_EQ(level->GetScoreUpNumber(), 0);
-    EXPECT_EQ(level->windBallPool->ActiveCount(), 0u);
+    EXPECT_EQ(level->windBallPool()->ActiveCount(), 0u);
 }
 
 TEST_F(HudTest, WindSpendsOneSavesAndStirsTheBoard) {
@@ -192,9 +192,9 @@ TEST_F(HudTest, WindSpendsOneSavesAndStirsTheBoard) {
     EXPECT_EQ(User().GetInfo("wind"), 1);
     EXPECT_EQ(ItemLabel(1), "1");
     EXPECT_EQ(SavedUser().value("wind", -1), 1);
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);  // the wind routine has begun
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);  // the wind routine has begun
     Seconds(2.5f);
-    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+    EXPECT_EQ(level->inputState(), LevelInputState::START);
 }
 
 TEST_F(HudTest, ScoreUpsRaiseTheBadgeUpToFourThenOnlyTip) {
@@ -222,12 +222,12 @@ TEST_F(HudTest, BombCancelledOnEmptySpaceKeepsTheBomb) {
     User().SetInfo("bomb", 2);
     ClickItem(0);
     EXPECT_TRUE(IsOpen("SelectBallUI"));
-    EXPECT_EQ(level->levelInputState, LevelInputState::SELECT);
+    EXPECT_EQ(level->inputState(), LevelInputState::SELECT);
     EXPECT_TRUE(hud->selectingBomb());
 
     MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
     EXPECT_FALSE(IsOpen("SelectBallUI"));
-    EXPECT_EQ(level->levelInputState, LevelInputState::START);
+    EXPECT_EQ(level->inputState(), LevelInputState::START);
     EXPECT_EQ(User().GetInfo("bomb"), 2);
     EXPECT_FALSE(hud->selectingBomb());
     EXPECT_EQ(MsgSystem::ListenerCount("SELECT_BALL_FOR_BOMB"), 0u);
@@ -250,8 +250,8 @@ TEST_F(HudTest, BombOnABallBlastsItOnceEvenAfterASecondPress) {
     EXPECT_EQ(SavedUser().value("bomb", -1), 1);
     EXPECT_EQ(Scene().GetObj(SceneObjType::BALL, ball->EntityId()), nullptr);  // off the board
     EXPECT_EQ(Scene().GetTemp("lostBallCount"), 1);
-    EXPECT_EQ(Scene().GetTemp("score"), 8);                       // the blasted ball scores its number
-    EXPECT_EQ(level->levelInputState, LevelInputState::DISABLE);  // the event pipeline runs
+    EXPECT_EQ(Scene().GetTemp("score"), 8);                    // the blasted ball scores its number
+    EXPECT_EQ(level->inputState(), LevelInputState::DISABLE);  // the event pipeline runs
     EXPECT_FALSE(IsOpen("SelectBallUI"));
 }
 

@@ -130,7 +130,7 @@ class LessonTest : public LevelScreensTest {
         return ball;
     }
     Args TouchAt(const BallPtr& ball) const {
-        const eng::Vec3 screen = level->sceneCamera->WorldToScreenPoint(ball->GetNode()->position());
+        const eng::Vec3 screen = level->sceneCamera()->WorldToScreenPoint(ball->GetNode()->position());
         auto info = std::make_shared<TouchDispathInfo>(screen, 0);
         info->curInputPos = screen;
         return {info};
@@ -147,7 +147,7 @@ TEST_F(LessonTest, LevelOneTeachesOnTheBoardUntilTheFirstMergeAndOnlyOnce) {
     ASSERT_TRUE(level->LessonShowing());
     auto twos = OneLink();
     Seconds(0.5f);
-    ASSERT_EQ(level->lessonBalls, twos) << "the hand shows the board's real link";
+    ASSERT_EQ(level->lessonBalls(), twos) << "the hand shows the board's real link";
     EXPECT_NE(Fore("LessonDim"), nullptr) << "the other balls are dimmed";
 
     // The fingertip starts on the first ball and travels to the second.
