@@ -93,7 +93,7 @@ void LevelManager::WatchBoard() {
     }
     ShowLinkMarks();
     UpdateWobbles();
-    UpdateScreenShake();
+    effects_.UpdateScreenShake();
 }
 
 void LevelManager::WatchDeadEnd(bool open) {
@@ -122,7 +122,7 @@ void LevelManager::WatchDeadEnd(bool open) {
     ++noMoveShakes_;
     ClearHint();
     // The banner comes once; should the shake leave the board stuck, the next follows at once.
-    StartRoutine(NoMoves(!stuckSpell_));
+    StartRoutine(effects_.NoMoves(!stuckSpell_));
     stuckSpell_ = true;
 }
 

@@ -37,7 +37,7 @@ void LevelManager::FitBoardView() {
     const int w = eng::Screen::width(), h = eng::Screen::height();
     fittedScreen_ = {static_cast<float>(w), static_cast<float>(h)};
     hudReads_ = 2;
-    MoveViews({});  // a jolt under way starts again from the fitted view
+    effects_.MoveViews({});  // a jolt under way starts again from the fitted view
     eng::Camera* cam = sceneCamera_.get();
     eng::Node* container = node()->Find("Container");
     if (!cam || !container || w <= 0 || h <= 0) return;

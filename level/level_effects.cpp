@@ -1,8 +1,8 @@
-// LevelManager: feedback effects (pop words, banner, score pops, the wind) and effect display.
-#include <vector>
+#include "level/level_effects.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/node.h"
@@ -17,6 +17,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "framework/cc_config.h"
+#include "framework/cc_log.h"
 #include "framework/cc_scene.h"
 #include "level/auto_destroy.h"
 #include "level/level_manager.h"
@@ -42,7 +43,56 @@ void Replay(eng::Node* fx) {
 
 }  // namespace
 
-eng::Node* LevelManager::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter) {
+namespace {
+
+eng::Node* MakePoolModel(const std::string& templatePath, eng::Node* parent) {
+    auto tpl = eng::Resources::LoadTemplate(templatePath);
+    if (!tpl) {
+        CCLog::E("Missing effect template " + templatePath);
+        return nullptr;
+    }
+    return eng::Instantiate(tpl, parent);
+}
+
+}  // namespace
+
+void LevelEffects::MakePools() {
+    // Each effect template is a canvas of its own, in the order of the level's EFFECT layer so
+    // that it shows over the pieces; its layer says which camera draws it (the board's, or the
+    // effect camera over the HUD for what flies to and from the HUD).
+    eng::Node* root = eng::Node::Create("PoolRoot");
+    poolRoot_ = root->handle();
+    eng::Node* tips = GuiSystem::TipHelper();
+
+    auto make = [&](const char* path, eng::Node* parent, int size) -> std::unique_ptr<CCNodePool> {
+        eng::Node* model = MakePoolModel(path, parent);
+        return model ? std::make_unique<CCNodePool>(model, size) : nullptr;
+    };
+    windBallPool_ = make("Prefab/WindBall", root, 10);
+    pointPool_ = make("Prefab/EnergyEffect", root, 3);
+    if (eng::Node* model = MakePoolModel("Prefab/PopWords", tips)) {
+        model->SetLocalScale({100, 100, 100});
+        popWordPool_ = std::make_unique<CCNodePool>(model, 3);
+    }
+    scorePopPool_ = make("Prefab/ScorePop", root, 10);
+    funncyPannelPool_ = make("Prefab/FunncyPanel", tips, 1);
+    triggerPool_ = make("Prefab/Trigger", nullptr, 2);
+    combineEffectPool_ = make("Prefab/CombineEffect", root, 1);
+    gradeEffectPool_ = make("Prefab/GradeEffect", root, 10);
+    bombEffectPool_ = make("Prefab/BombEffect", root, 3);
+    moveEffectPool_ = make("Prefab/MoveEffect", root, 6);
+    energyBurstEffectPool_ = make("Prefab/StarBurst", root, 3);
+    std::unique_ptr<CCNodePool>& badges = LevelManager::ScoreUpPoolSlot();
+    if (badges) badges->Release();  // a previous level's badges
+    badges = make("Prefab/double", tips, 2);
+}
+
+void LevelEffects::ReleaseTipPools() {
+    for (auto* pool : {popWordPool_.get(), funncyPannelPool_.get()})
+        if (pool) pool->Release();
+}
+
+eng::Node* LevelEffects::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter) {
     if (!pool) return nullptr;
     eng::Node* fx = pool->Add(PoolScaleType::RECYCLE, worldPos.xy(), returnAfter);
     if (!fx) return nullptr;
@@ -51,7 +101,7 @@ eng::Node* LevelManager::ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float 
     return fx;
 }
 
-eng::Node* LevelManager::PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation,
+eng::Node* LevelEffects::PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation,
                                    float life) {
     auto tpl = eng::Resources::LoadTemplate(templatePath);
     eng::Node* fx = tpl ? eng::Instantiate(tpl, nullptr) : nullptr;
@@ -81,21 +131,21 @@ const char* LevelManager::PraiseWord(int linked) {
     return linked <= 2 ? "" : linked <= 4 ? "nice" : linked <= 6 ? "great" : "wonderful";
 }
 
-void LevelManager::TriggerPopWordsEffect(int count) {
+void LevelEffects::TriggerPopWordsEffect(int count) {
     if (count <= 1 || !popWordPool_) return;
     eng::Node* word = popWordPool_->Add(PoolScaleType::RECYCLE, {0, 0}, 2.0f);
     if (!word) return;
     const float fit = 100.0f * TipFit();
     word->SetLocalScale({fit, fit, fit});
     // The word grows with the link: 3 or 4 balls are nice, 5 or 6 great, 7 and more wonderful.
-    const char* name = PraiseWord(count + 1);
+    const char* name = LevelManager::PraiseWord(count + 1);
     const float grow = std::min(1.0f + 0.05f * static_cast<float>(count - 2), 1.3f);
     word->SetLocalScale({fit * grow, fit * grow, fit});
     popWordGoneAt_ = eng::Time::time() + PopWordShowTime;
     if (auto* anim = word->GetComponent<eng::SkeletonAnimation>()) anim->SetAnimation(0, name, false);
 }
 
-void LevelManager::TriggerBannerWords(const std::string& detail, Callback callback) {
+void LevelEffects::TriggerBannerWords(const std::string& detail, Callback callback) {
     const eng::Vec3 pos{0, GuiSystem::GetScreenSize().y * 0.5f + 200, 0};
     eng::Node* banner =
         funncyPannelPool_ ? funncyPannelPool_->Add(PoolScaleType::RECYCLE, pos.xy()) : nullptr;
@@ -108,11 +158,11 @@ void LevelManager::TriggerBannerWords(const std::string& detail, Callback callba
     banner->SetLocalPosition(pos);
     const float fit = TipFit();
     banner->SetLocalScale({fit, fit, 1});
-    StartRoutine(BannerWords(banner->handle(), pos, std::move(callback)));
+    level_.StartRoutine(BannerWords(banner->handle(), pos, std::move(callback)));
 }
 
-eng::Routine LevelManager::BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback) {
-    BusyToken busy(busy_);
+eng::Routine LevelEffects::BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback) {
+    BusyToken busy(level_.busy_);
     if (!banner) co_return;
     // Both play in the middle of the screen: a praise word still showing goes first.
     if (const double wait = popWordGoneAt_ - eng::Time::time(); wait > 0)
@@ -125,7 +175,7 @@ eng::Routine LevelManager::BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 
     callback({banner});
 }
 
-void LevelManager::TriggerScorePopEffect(Ball* ball) {
+void LevelEffects::TriggerScorePopEffect(Ball* ball) {
     eng::Node* ballNode = ball ? ball->GetNode() : nullptr;
     if (!scorePopPool_ || !ballNode) return;
     const eng::Vec3 from = ballNode->position();
@@ -135,7 +185,7 @@ void LevelManager::TriggerScorePopEffect(Ball* ball) {
     Callback arrive([this, popHandle](const Args&) {
         if (scorePopPool_) scorePopPool_->PutNode(popHandle.get());
     });
-    StartRoutine(AnimLib::Move(pop, 0.95f, pop->localPosition(), scorePos_, arrive, {}));
+    level_.StartRoutine(AnimLib::Move(pop, 0.95f, pop->localPosition(), level_.scorePos(), arrive, {}));
 }
 
 namespace {
@@ -158,11 +208,11 @@ eng::Node* WindArea(eng::Node* middle) {
 
 }  // namespace
 
-eng::Routine LevelManager::Shake() {
-    BusyToken busy(busy_);
-    DisableInput();
+eng::Routine LevelEffects::Shake() {
+    BusyToken busy(level_.busy_);
+    level_.DisableInput();
     const eng::Vec3 entries[3] = {{-200, -600, 0}, {0, -600, 0}, {200, -600, 0}};
-    eng::Node* middle = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::MIDDLE) : nullptr;
+    eng::Node* middle = level_.ccScene() ? level_.ccScene()->GetRootByLayerName(LayerName::MIDDLE) : nullptr;
     eng::Node* area = middle ? WindArea(middle) : nullptr;
     for (int i = 0; i < 20; ++i) {
         eng::Node* wind = windBallPool_ ? windBallPool_->Add(PoolScaleType::RECYCLE, {0, 0}) : nullptr;
@@ -184,14 +234,14 @@ eng::Routine LevelManager::Shake() {
         co_await eng::WaitForSeconds(0.5f * CCConfig::TriggerDelayTime);
     }
     if (windBallPool_) windBallPool_->Clear();
-    inputState_ = LevelInputState::START;
+    level_.ReceiveInput();
 }
 
 // A board left without a link: say so, and stir it with the wind item's push, free of charge.
 // The wind's own smoke and sparkles play as when the player uses the item.
-eng::Routine LevelManager::NoMoves(bool announce) {
-    BusyToken busy(busy_);
-    DisableInput();
+eng::Routine LevelEffects::NoMoves(bool announce) {
+    BusyToken busy(level_.busy_);
+    level_.DisableInput();
     if (announce) {
         AudioSystem::Play("NPC", "noMoves", false, 0.9f);
         TriggerBannerWords("No moves!", Callback([](const Args&) {}));
@@ -200,16 +250,16 @@ eng::Routine LevelManager::NoMoves(bool announce) {
     AudioSystem::Play("GUI", "wind", false, 1.0f);
     for (const char* path : {"wind/Smoke", "wind/Sparkles"})
         if (eng::Node* fx = eng::SceneManager::FindNode(path)) Replay(fx);
-    StartRoutine(Shake());
+    level_.StartRoutine(Shake());
     if (announce) co_return;
     // The wind alone cannot lift a jar packed to the rim: a board still stuck after it is tossed
     // as well, every piece thrown up a little, so that it settles in a new order. No piece is
     // thrown higher than a ball under the rim (3.75), so none can leave the jar.
     co_await eng::WaitForSeconds(0.3f);
-    if (!ccScene_) co_return;
+    if (!level_.ccScene()) co_return;
     constexpr float kHighest = 3.75f - 0.7f, kGravity = 15.0f;
     for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
-        const auto* table = ccScene_->GetObjsOfType(type);
+        const auto* table = level_.ccScene()->GetObjsOfType(type);
         if (!table) continue;
         for (const auto& [id, obj] : *table) {
             eng::Node* n = obj ? obj->GetNode() : nullptr;
@@ -230,10 +280,10 @@ constexpr float kJoltTime = 0.25f;  // seconds
 
 }  // namespace
 
-void LevelManager::ShakeScreen(float pixels) {
+void LevelEffects::ShakeScreen(float pixels) {
     // Less motion: a third of the jolt, for a third of the time. A stronger jolt still running
     // is not cut short by a weaker one.
-    const float scale = MotionScale();
+    const float scale = LevelManager::MotionScale();
     if (pixels <= 0 || (shakeTime_ > 0 && shakeDepth_ > pixels * scale)) return;
     shakeLength_ = kJoltTime * scale;
     shakeTime_ = shakeLength_;
@@ -250,11 +300,11 @@ float LevelManager::MergeJolt(int linked) {
 // The board's cameras (and the line's and the effects', which share its view) move by a few
 // pixels along a fixed, quickly fading wobble; the game's random numbers are left alone, so a
 // seeded run plays the same with or without it.
-void LevelManager::UpdateScreenShake() {
+void LevelEffects::UpdateScreenShake() {
     eng::Vec3 offset{};
     if (shakeTime_ > 0) {
         shakeTime_ = std::max(0.0f, shakeTime_ - eng::Time::deltaTime());
-        eng::Camera* cam = sceneCamera_.get();
+        eng::Camera* cam = level_.sceneCamera();
         const int h = eng::Screen::height();
         if (cam && h > 0 && shakeTime_ > 0) {
             const float metresPerPixel = 2.0f * cam->orthographicSize / static_cast<float>(h);
@@ -267,11 +317,12 @@ void LevelManager::UpdateScreenShake() {
     MoveViews(offset);
 }
 
-void LevelManager::MoveViews(eng::Vec3 offset) {
+void LevelEffects::MoveViews(eng::Vec3 offset) {
     if (offset == shakeOffset_) return;
     const eng::Vec3 step = offset - shakeOffset_;
     shakeOffset_ = offset;
-    for (eng::Camera* cam : {sceneCamera_.get(), effectCamera_.get(), lineHandler_.renderCamera.get()})
+    for (eng::Camera* cam :
+         {level_.sceneCamera(), level_.effectCamera(), level_.lineHandler().renderCamera.get()})
         if (cam) cam->node()->SetPosition(cam->node()->position() + step);
 }
 

@@ -57,6 +57,10 @@ CCNodePool* LevelManager::scoreUpPool() {
     return Shared().scoreUpPool.get();
 }
 
+std::unique_ptr<CCNodePool>& LevelManager::ScoreUpPoolSlot() {
+    return Shared().scoreUpPool;
+}
+
 bool LevelManager::ContinueOffered() {
     return Shared().continueOffered;
 }
@@ -101,7 +105,7 @@ void LevelManager::Start() {
 
     ConfigureBoardPhysics();
     RegisterTouchEvents();
-    InitPool();
+    effects_.MakePools();
     const bool playable = InitScene();
     if (!playable) {
         OnLevelMissing();
@@ -158,8 +162,7 @@ void LevelManager::OnDestroy() {
     UnregisterTouchEvents();
     eng::render::SetBackdrop(eng::Engine::options().backdrop);  // the board's sky goes with it
     // The pools that live on the GUI's tip layer outlast the scene; take their nodes with us.
-    for (auto* pool : {popWordPool_.get(), funncyPannelPool_.get()})
-        if (pool) pool->Release();
+    effects_.ReleaseTipPools();
     if (Shared().instance.get() == this) {
         if (auto& pool = Shared().scoreUpPool) pool->Release();
         Shared().scoreUpPool.reset();
@@ -236,50 +239,6 @@ void LevelManager::OnGameRestart(const Args&) {
 }
 
 // --- set-up ---------------------------------------------------------------------------------------
-
-eng::Node* LevelManager::TipLayer() const {
-    return GuiSystem::TipHelper();
-}
-
-eng::Node* LevelManager::MakePoolModel(const std::string& templatePath, eng::Node* parent) {
-    auto tpl = eng::Resources::LoadTemplate(templatePath);
-    if (!tpl) {
-        CCLog::E("Missing effect template " + templatePath);
-        return nullptr;
-    }
-    return eng::Instantiate(tpl, parent);
-}
-
-void LevelManager::InitPool() {
-    // Each effect template is a canvas of its own, in the order of the level's EFFECT layer so
-    // that it shows over the pieces; its layer says which camera draws it (the board's, or the
-    // effect camera over the HUD for what flies to and from the HUD).
-    eng::Node* root = eng::Node::Create("PoolRoot");
-    poolRoot_ = root->handle();
-    eng::Node* tips = TipLayer();
-
-    auto make = [&](const char* path, eng::Node* parent, int size) -> std::unique_ptr<CCNodePool> {
-        eng::Node* model = MakePoolModel(path, parent);
-        return model ? std::make_unique<CCNodePool>(model, size) : nullptr;
-    };
-    windBallPool_ = make("Prefab/WindBall", root, 10);
-    pointPool_ = make("Prefab/EnergyEffect", root, 3);
-    if (eng::Node* model = MakePoolModel("Prefab/PopWords", tips)) {
-        model->SetLocalScale({100, 100, 100});
-        popWordPool_ = std::make_unique<CCNodePool>(model, 3);
-    }
-    scorePopPool_ = make("Prefab/ScorePop", root, 10);
-    funncyPannelPool_ = make("Prefab/FunncyPanel", tips, 1);
-    triggerPool_ = make("Prefab/Trigger", nullptr, 2);
-    combineEffectPool_ = make("Prefab/CombineEffect", root, 1);
-    gradeEffectPool_ = make("Prefab/GradeEffect", root, 10);
-    bombEffectPool_ = make("Prefab/BombEffect", root, 3);
-    moveEffectPool_ = make("Prefab/MoveEffect", root, 6);
-    energyBurstEffectPool_ = make("Prefab/StarBurst", root, 3);
-    std::unique_ptr<CCNodePool>& badges = Shared().scoreUpPool;
-    if (badges) badges->Release();  // a previous level's badges
-    badges = make("Prefab/double", tips, 2);
-}
 
 bool LevelManager::InitScene() {
     const std::string key = "level" + std::to_string(curLevel_);

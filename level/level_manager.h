@@ -26,6 +26,7 @@
 #include "level/ball.h"
 #include "level/board_pieces.h"
 #include "level/combine_manager.h"
+#include "level/level_effects.h"
 #include "level/line_handler.h"
 
 namespace eng {
@@ -117,17 +118,17 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Vec3 scorePos() const { return scorePos_; }
 
     // effect pools (made at set-up)
-    CCNodePool* windBallPool() const { return windBallPool_.get(); }
-    CCNodePool* pointPool() const { return pointPool_.get(); }
-    CCNodePool* popWordPool() const { return popWordPool_.get(); }
-    CCNodePool* scorePopPool() const { return scorePopPool_.get(); }
-    CCNodePool* funncyPannelPool() const { return funncyPannelPool_.get(); }
-    CCNodePool* triggerPool() const { return triggerPool_.get(); }
-    CCNodePool* combineEffectPool() const { return combineEffectPool_.get(); }
-    CCNodePool* gradeEffectPool() const { return gradeEffectPool_.get(); }
-    CCNodePool* bombEffectPool() const { return bombEffectPool_.get(); }
-    CCNodePool* moveEffectPool() const { return moveEffectPool_.get(); }
-    CCNodePool* energyBurstEffectPool() const { return energyBurstEffectPool_.get(); }
+    CCNodePool* windBallPool() const { return effects_.windBallPool(); }
+    CCNodePool* pointPool() const { return effects_.pointPool(); }
+    CCNodePool* popWordPool() const { return effects_.popWordPool(); }
+    CCNodePool* scorePopPool() const { return effects_.scorePopPool(); }
+    CCNodePool* funncyPannelPool() const { return effects_.funncyPannelPool(); }
+    CCNodePool* triggerPool() const { return effects_.triggerPool(); }
+    CCNodePool* combineEffectPool() const { return effects_.combineEffectPool(); }
+    CCNodePool* gradeEffectPool() const { return effects_.gradeEffectPool(); }
+    CCNodePool* bombEffectPool() const { return effects_.bombEffectPool(); }
+    CCNodePool* moveEffectPool() const { return effects_.moveEffectPool(); }
+    CCNodePool* energyBurstEffectPool() const { return effects_.energyBurstEffectPool(); }
     /// The score-up badge pool; shared by the HUD. Made again by each level's set-up (null
     /// before the first).
     static CCNodePool* scoreUpPool();
@@ -217,17 +218,21 @@ class LevelManager : public eng::Component, public ITouchListener {
     static bool ContinueOffered();
     static void SetContinueOffered(bool offered);
 
-    // --- feedback ---
-    void TriggerPopWordsEffect(int count);
-    void TriggerBannerWords(const std::string& detail, Callback callback);
-    void TriggerScorePopEffect(Ball* ball);
+    // --- feedback (level_effects.h) ---
+    LevelEffects& effects() { return effects_; }
+    const LevelEffects& effects() const { return effects_; }
+    void TriggerPopWordsEffect(int count) { effects_.TriggerPopWordsEffect(count); }
+    void TriggerBannerWords(const std::string& detail, Callback callback) {
+        effects_.TriggerBannerWords(detail, std::move(callback));
+    }
+    void TriggerScorePopEffect(Ball* ball) { effects_.TriggerScorePopEffect(ball); }
     /// The wind item: twenty wind balls from below stir the board for about 2 s.
-    eng::Routine Shake();
+    eng::Routine Shake() { return effects_.Shake(); }
     /// The full jolt: a 2048 explodes, a bomb hits.
     static constexpr float kMaxJoltPixels = 7.0f;
     /// A short jolt of the board's view (`pixels` at its start, fading over 0.25 s); shorter and
     /// smaller where less motion is asked for.
-    void ShakeScreen(float pixels = kMaxJoltPixels);
+    void ShakeScreen(float pixels = kMaxJoltPixels) { effects_.ShakeScreen(pixels); }
     /// The jolt of a merge of `linked` balls: none for small ones, growing with long links.
     static float MergeJolt(int linked);
     /// The praise word for a link of `linked` balls ("nice", "great", "wonderful"; "" for two).
@@ -239,10 +244,14 @@ class LevelManager : public eng::Component, public ITouchListener {
 
     /// Shows an effect of `pool` at a world position, returned after `returnAfter` seconds of
     /// level time (0: only when the pool needs it back).
-    eng::Node* ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter);
+    eng::Node* ShowEffect(CCNodePool* pool, eng::Vec3 worldPos, float returnAfter) {
+        return effects_.ShowEffect(pool, worldPos, returnAfter);
+    }
     /// A one-off flourish outside the pools (the sweep of a line blast, a ball it knocks out):
     /// a fresh copy of the template at a world position and turn, gone after `life` seconds.
-    eng::Node* PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation, float life);
+    eng::Node* PlayFlash(const std::string& templatePath, eng::Vec3 worldPos, float rotation, float life) {
+        return effects_.PlayFlash(templatePath, worldPos, rotation, life);
+    }
 
     // --- help on a stuck or idle board ---
     /// True while a screen covers the board (anything open but the HUD, the task panel and the
@@ -316,6 +325,8 @@ class LevelManager : public eng::Component, public ITouchListener {
   private:
     struct RunShared;
     static RunShared& Shared();
+    static std::unique_ptr<CCNodePool>& ScoreUpPoolSlot();  // the effects make it each level
+    friend class LevelEffects;
     friend struct LevelManagerTestAccess;  // the tests' way to put the gate where play cannot
 
     LevelInputState inputState_ = LevelInputState::READY;
@@ -326,9 +337,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     LineHandler lineHandler_;
     CCUser* user_ = nullptr;
     int curLevel_ = 1;
-    std::unique_ptr<CCNodePool> windBallPool_, pointPool_, popWordPool_, scorePopPool_, funncyPannelPool_,
-        triggerPool_, combineEffectPool_, gradeEffectPool_, bombEffectPool_, moveEffectPool_,
-        energyBurstEffectPool_;
     BallList selectBalls_;
     eng::Handle<eng::Node> scorePanel_, scoreText_;
     eng::Handle<eng::Camera> sceneCamera_, effectCamera_;
@@ -343,7 +351,6 @@ class LevelManager : public eng::Component, public ITouchListener {
 
     // set-up steps
     void ConfigureBoardPhysics();
-    void InitPool();
     bool InitScene();
     void InitCombineManager();
     void InitSceneUI();
@@ -357,11 +364,8 @@ class LevelManager : public eng::Component, public ITouchListener {
     void WatchDeadEnd(bool open);
     void WatchHint(bool open);
     void ClearHint();
-    eng::Routine NoMoves(bool announce);
     void ShowLinkMarks();
     eng::Node* LinkMark(size_t index);
-    void UpdateScreenShake();
-    void MoveViews(eng::Vec3 offset);  // the board's cameras, `offset` from their fitted place
     void DrawLinkLine();
     void TrackPointer(eng::Vec2 boardPos);
     void UpdateWobbles();
@@ -400,16 +404,11 @@ class LevelManager : public eng::Component, public ITouchListener {
     void TriggerLevelDefeatEffect();
     void ScoreUp();
     void LevelUp();
-    eng::Routine BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback);
 
-    eng::Node* MakePoolModel(const std::string& templatePath, eng::Node* parent);
-    eng::Node* TipLayer() const;
     bool HasScene() const { return ccScene_ != nullptr; }
 
-    eng::Handle<eng::Node> poolRoot_;
     eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
     eng::Vec2 fittedScreen_{};        // the screen size the board's view was fitted to
-    double popWordGoneAt_ = 0;        // game time when the praise word showing has faded out
     int hudReads_ = 0;                // frames left to read the HUD points again after a change
     eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
     int tipSpot_ = -1;                // which spot around the link the score tip takes
@@ -421,10 +420,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool stuckSpell_ = false;       // the board has been shaken and has had no link since
     float hintClock_ = 0;           // time of the hint's pulse
     float hintLook_ = 0;            // seconds until the hinted link is looked for again
-    float shakeTime_ = 0;           // seconds left of the view's jolt
-    float shakeLength_ = 0.25f;     // ... of how long
-    float shakeDepth_ = 0;          // ... and its pixels at the start
-    eng::Vec3 shakeOffset_{};       // the jolt's offset now applied to the cameras
     eng::Handle<eng::Node> marks_;  // rings on the linked or hinted balls (FORE layer)
     std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
@@ -434,6 +429,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     bool stepRunActive_ = false;    // the remaining steps are being turned into 2048s
     bool listening_ = false;
     bool setUpDone_ = false;
+    LevelEffects effects_{*this};
 };
 
 /// Counts a running routine: made at the routine's start, it counts until the routine ends or is

@@ -91,7 +91,7 @@ void LevelManager::OnTouchEnd(const Args&) {
         }
         const int ratio = survivor->number > 0 ? report.number / survivor->number : 0;
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
-        TintEffect(ShowEffect(combineEffectPool_.get(), target, 0.6f), BallColor(merged));
+        TintEffect(ShowEffect(effects_.combineEffectPool(), target, 0.6f), BallColor(merged));
         TriggerPopWordsEffect(count - 1);
         ShakeScreen(MergeJolt(count));
         EndLesson(true);  // the first merge: the lesson is learnt
@@ -147,7 +147,7 @@ void LevelManager::CatchInBeam(const BallPtr& ball) {
     TriggerbombBalls_.push_back(ball);
     if (ccScene_) ccScene_->AddTemp("lostBallCount", static_cast<int>(TriggerbombBalls_.size()));
     RemoveBalls(BallList(TriggerbombBalls_));  // RemoveBall takes each out of the list
-    if (triggerPool_) triggerPool_->Clear();
+    if (effects_.triggerPool()) effects_.triggerPool()->Clear();
 }
 
 void LevelManager::CachPrime(const BallPtr& ball) {
@@ -221,7 +221,7 @@ void LevelManager::TriggerBombEffect() {
     const BallList hit = bombBalls_;  // grading queues primes, never bombs; a copy keeps it simple
     for (auto it = hit.rbegin(); it != hit.rend(); ++it) {
         (*it)->GradeUp(1);
-        ShowEffect(gradeEffectPool_.get(), PositionOf(*it), 0.6f);
+        ShowEffect(effects_.gradeEffectPool(), PositionOf(*it), 0.6f);
     }
     AudioSystem::Play("USER", "bomb", false, 1.0f);
     bombBalls_.clear();
@@ -234,7 +234,7 @@ void LevelManager::TriggerPrimeEffect() {
         const BallPtr& ball = *it;
         RemoveBall(ball);
         ball->Prime();
-        ShowEffect(bombEffectPool_.get(), PositionOf(ball), 0.6f);
+        ShowEffect(effects_.bombEffectPool(), PositionOf(ball), 0.6f);
         if (ccScene_) ccScene_->AddTemp("lostBallCount", 1);
         GenerateBombs(ball.get(), CCConfig::BombRange);
     }
@@ -257,16 +257,18 @@ bool StillOnBoard(CCScene* scene, const LevelManager::BallPtr& ball) {
 eng::Routine LevelManager::TriggerEnergyEffect() {
     BusyToken busy(busy_);
     std::optional<BusyToken> pending(std::in_place, energyPending_);
-    ShowEffect(energyBurstEffectPool_.get(), energyPos_ + eng::Vec3{0, 0, -1}, 0.5f);
+    ShowEffect(effects_.energyBurstEffectPool(), energyPos_ + eng::Vec3{0, 0, -1}, 0.5f);
     const BallList picks = combineManager_ ? combineManager_->GetBallsUnderCrush(3) : BallList{};
     for (const BallPtr& pick : picks) {
-        eng::Node* point = pointPool_ ? pointPool_->Add(PoolScaleType::RECYCLE, energyPos_.xy()) : nullptr;
+        eng::Node* point = effects_.pointPool()
+                               ? effects_.pointPool()->Add(PoolScaleType::RECYCLE, energyPos_.xy())
+                               : nullptr;
         Callback arrive(
             [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-                if (pointPool_) pointPool_->PutNode(pointHandle.get());
+                if (effects_.pointPool()) effects_.pointPool()->PutNode(pointHandle.get());
                 if (!StillOnBoard(ccScene_.get(), pick)) return;
                 pick->GradeUp(1);
-                ShowEffect(gradeEffectPool_.get(), PositionOf(pick), 0.6f);
+                ShowEffect(effects_.gradeEffectPool(), PositionOf(pick), 0.6f);
             });
         if (point)
             StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
@@ -347,15 +349,16 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
         co_return;
     }
     for (const BallPtr& pick : picks) {
-        eng::Node* point =
-            moveEffectPool_ ? moveEffectPool_->Add(PoolScaleType::RECYCLE, stepPos_.xy()) : nullptr;
+        eng::Node* point = effects_.moveEffectPool()
+                               ? effects_.moveEffectPool()->Add(PoolScaleType::RECYCLE, stepPos_.xy())
+                               : nullptr;
         Callback arrive(
             [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-                if (moveEffectPool_) moveEffectPool_->PutNode(pointHandle.get());
+                if (effects_.moveEffectPool()) effects_.moveEffectPool()->PutNode(pointHandle.get());
                 if (!StillOnBoard(ccScene_.get(), pick)) return;
                 pick->GradeTo(CCConfig::MaxBallNumber);
                 AudioSystem::Play("USER", "gradeUp", false, 1.0f);
-                ShowEffect(gradeEffectPool_.get(), PositionOf(pick), 0.6f);
+                ShowEffect(effects_.gradeEffectPool(), PositionOf(pick), 0.6f);
             });
         if (point)
             StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));

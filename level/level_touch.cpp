@@ -127,7 +127,7 @@ void LevelManager::OnTouchMove(const Args& args) {
 
     // The previews follow the link's length before this move.
     const size_t count = selectBalls_.size();
-    if (triggerPool_) triggerPool_->Clear();
+    if (effects_.triggerPool()) effects_.triggerPool()->Clear();
     if (count >= 5) {
         TriggerStart(ball, 0, false);
         TriggerStart(ball, 90, false);
@@ -179,9 +179,9 @@ void LevelManager::OnTouchCancel(const Args&) {
 
 void LevelManager::TriggerStart(const BallPtr& ball, float rotate, bool enabled) {
     eng::Node* ballNode = ball ? ball->GetNode() : nullptr;
-    if (!triggerPool_ || !ballNode) return;
+    if (!effects_.triggerPool() || !ballNode) return;
     const eng::Vec3 at = ballNode->position();
-    eng::Node* trigger = triggerPool_->Add(PoolScaleType::RECYCLE, at.xy());
+    eng::Node* trigger = effects_.triggerPool()->Add(PoolScaleType::RECYCLE, at.xy());
     if (!trigger) return;
     trigger->SetPosition(at + eng::Vec3{0, 0, -1});
     trigger->SetRotation(rotate);
