@@ -82,8 +82,9 @@ float LevelManager::MotionScale() {
 
 // Runs each frame once the level is set up: the stuck board, the hint, the link's rings, the jolt.
 void LevelManager::WatchBoard() {
-    const bool open = ccScene_ && inputState_ == LevelInputState::START && resultStep_ == ResultStep::NONE &&
-                      busyRoutines() == 0 && CCGame::IsPlaying() && !BoardCovered();
+    const bool open = ccScene_ && inputState_ == LevelInputState::START &&
+                      result_.resultStep() == ResultStep::NONE && busyRoutines() == 0 &&
+                      CCGame::IsPlaying() && !BoardCovered();
     WatchDeadEnd(open);
     WatchHint(open && !lessonActive_);
     WatchLesson();

@@ -377,7 +377,7 @@ void LevelManager::AddObj(SceneObjType sceneObjType, eng::Vec3 pos, BallType bal
 
 void LevelManager::Abandon() {
     StopAllRoutines();
-    resultStep_ = ResultStep::END;
+    result_.Abandon();
 }
 
 void LevelManager::DisableInput() {

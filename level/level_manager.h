@@ -27,6 +27,7 @@
 #include "level/board_pieces.h"
 #include "level/combine_manager.h"
 #include "level/level_effects.h"
+#include "level/level_result.h"
 #include "level/line_handler.h"
 
 namespace eng {
@@ -87,7 +88,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// The input gate.
     LevelInputState inputState() const { return inputState_; }
     /// How far the level's ending has gone.
-    ResultStep resultStep() const { return resultStep_; }
+    ResultStep resultStep() const { return result_.resultStep(); }
     /// The level registry: info = the level record, temp = the running values. Null when the
     /// level record was missing or unreadable. The HUD's screens keep it while they show.
     const std::shared_ptr<CCScene>& ccScene() const { return ccScene_; }
@@ -95,14 +96,14 @@ class LevelManager : public eng::Component, public ITouchListener {
     CombineManager* combineManager() const { return combineManager_.get(); }
     int curLevel() const { return curLevel_; }
     /// Pipeline passes still asked for.
-    int eventPipeLineCount() const { return eventPipeLineCount_; }
+    int eventPipeLineCount() const { return result_.eventPipeLineCount(); }
     /// The link, in the order joined.
     const BallList& selectBalls() const { return selectBalls_; }
     /// Balls queued to explode (2048s) and to be graded up by a bomb at the next board event.
-    const BallList& primeBalls() const { return primeBalls_; }
-    const BallList& bombBalls() const { return bombBalls_; }
+    const BallList& primeBalls() const { return result_.primeBalls(); }
+    const BallList& bombBalls() const { return result_.bombBalls(); }
     /// Balls a live line trigger has caught this step.
-    const BallList& TriggerbombBalls() const { return TriggerbombBalls_; }
+    const BallList& TriggerbombBalls() const { return result_.TriggerbombBalls(); }
     const LineHandler& lineHandler() const { return lineHandler_; }
     /// The link score preview and its label.
     eng::Node* scorePanel() const { return scorePanel_.get(); }
@@ -183,36 +184,39 @@ class LevelManager : public eng::Component, public ITouchListener {
     std::shared_ptr<LineMaterial> CreateMaterial();
     void InitLineHandler();
 
-    // --- merge resolution and result ---
+    // --- merge resolution and result (level_result.h) ---
+    LevelResult& result() { return result_; }
+    const LevelResult& result() const { return result_; }
     /// Adds number x multiplier to the score (showing a score pop); returns the new score.
-    int AddScore(Ball* ball, int number);
-    void RemoveBall(const BallPtr& ball);
-    void RemoveBalls(const BallList& balls);
+    int AddScore(Ball* ball, int number) { return result_.AddScore(ball, number); }
+    void RemoveBall(const BallPtr& ball) { result_.RemoveBall(ball); }
+    void RemoveBalls(const BallList& balls) { result_.RemoveBalls(balls); }
     /// A live line trigger touched `ball`: unless it is the merge's survivor or caught already,
     /// it scores, bursts and leaves the board with the others caught this step, and the
     /// triggers are taken back.
-    void CatchInBeam(const BallPtr& ball);
-    void CachPrime(const BallPtr& ball);
-    void CachBomb(const BallPtr& ball);
+    void CatchInBeam(const BallPtr& ball) { result_.CatchInBeam(ball); }
+    void CachPrime(const BallPtr& ball) { result_.CachPrime(ball); }
+    void CachBomb(const BallPtr& ball) { result_.CachBomb(ball); }
     /// Queues every ball within `range` of `ball` for a grade-up.
-    void GenerateBombs(const ISceneObject* ball, float range);
-    void StartEventPipeLine();
-    int StartScoreUp();
-    int GetScoreUpNumber() const;
+    void GenerateBombs(const ISceneObject* ball, float range) { result_.GenerateBombs(ball, range); }
+    /// Asks for a pass of the event pipeline (starting it when none runs).
+    void StartEventPipeLine() { result_.StartEventPipeLine(); }
+    int StartScoreUp() { return result_.StartScoreUp(); }
+    int GetScoreUpNumber() const { return result_.GetScoreUpNumber(); }
     /// floor(score / 100 + reward x (floor(score / target) + 1)), in 32-bit floats.
-    int GetReward(float score, float targetScore) const;
+    int GetReward(float score, float targetScore) const { return result_.GetReward(score, targetScore); }
     /// Pays a won level's coins into the record and saves it at once.
-    void PayReward(int coins);
-    bool CheckLevelResult() const;
-    bool CheckStepOut() const;
-    void LevelSuccess();
-    void LevelDefeat();
+    void PayReward(int coins) { result_.PayReward(coins); }
+    bool CheckLevelResult() const { return result_.CheckLevelResult(); }
+    bool CheckStepOut() const { return result_.CheckStepOut(); }
+    void LevelSuccess() { result_.LevelSuccess(); }
+    void LevelDefeat() { result_.LevelDefeat(); }
     /// A level lost on steps may go on once per attempt with a few steps more (the defeat
     /// screen's offer, paid by a video or coins): true from the defeat until it is taken.
-    bool CanContinue() const;
+    bool CanContinue() const { return result_.CanContinue(); }
     /// Takes the offer: `steps` more, the defeat screen closed, the board refilled and play
     /// going on. False (nothing changes) when the offer is not open.
-    bool ContinueWithSteps(int steps);
+    bool ContinueWithSteps(int steps) { return result_.ContinueWithSteps(steps); }
     /// Whether defeats make the offer at all (on; the balancer's runs turn it off, so that the
     /// win rates stay those of plain play). Kept for the run of the engine.
     static bool ContinueOffered();
@@ -327,21 +331,18 @@ class LevelManager : public eng::Component, public ITouchListener {
     static RunShared& Shared();
     static std::unique_ptr<CCNodePool>& ScoreUpPoolSlot();  // the effects make it each level
     friend class LevelEffects;
+    friend class LevelResult;
     friend struct LevelManagerTestAccess;  // the tests' way to put the gate where play cannot
 
     LevelInputState inputState_ = LevelInputState::READY;
     std::shared_ptr<CCScene> ccScene_;
     std::unique_ptr<CombineManager> combineManager_;
-    ResultStep resultStep_ = ResultStep::NONE;
-    int eventPipeLineCount_ = 0;
     LineHandler lineHandler_;
     CCUser* user_ = nullptr;
     int curLevel_ = 1;
     BallList selectBalls_;
     eng::Handle<eng::Node> scorePanel_, scoreText_;
     eng::Handle<eng::Camera> sceneCamera_, effectCamera_;
-    BallList primeBalls_, bombBalls_, TriggerbombBalls_;
-    std::vector<eng::Handle<eng::Node>> lastBallList_;  // the survivor of the last merge
     eng::Vec3 energyPos_{-2.5f, 5, 0}, stepPos_{3, 5, 0}, scorePos_{0, 5, 0};
     eng::Handle<eng::Component> sceneUI_;  // the HUD screen ("SceneUI")
     BallList hintBalls_, lessonBalls_;
@@ -391,20 +392,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     void OnGameStop(const Args& args);
     void OnGameRestart(const Args& args);
 
-    // pipeline
-    eng::Routine EventPipeLine();
-    void EventLine();
-    void ResultLine();
-    void TriggerBombEffect();
-    void TriggerPrimeEffect();
-    eng::Routine TriggerEnergyEffect();
-    eng::Routine TriggerRemainStepEffect();
-    void TriggerAddBallEffect();
-    void TriggerLevelSuccessEffect();
-    void TriggerLevelDefeatEffect();
-    void ScoreUp();
-    void LevelUp();
-
     bool HasScene() const { return ccScene_ != nullptr; }
 
     eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
@@ -423,13 +410,10 @@ class LevelManager : public eng::Component, public ITouchListener {
     eng::Handle<eng::Node> marks_;  // rings on the linked or hinted balls (FORE layer)
     std::string sceneCameraPath_, effectCameraPath_;
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
-    std::shared_ptr<int> energyPending_ = std::make_shared<int>(0);  // energy bonuses still flying
-    bool pipelineRunning_ = false;  // the event pipeline's routine is running
-    bool continued_ = false;        // this attempt has taken its extra steps
-    bool stepRunActive_ = false;    // the remaining steps are being turned into 2048s
     bool listening_ = false;
     bool setUpDone_ = false;
     LevelEffects effects_{*this};
+    LevelResult result_{*this};
 };
 
 /// Counts a running routine: made at the routine's start, it counts until the routine ends or is

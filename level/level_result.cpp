@@ -1,4 +1,5 @@
-// LevelManager: the release, the event pipeline of board events and the level's result.
+#include "level/level_result.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -38,29 +39,29 @@ eng::Vec3 PositionOf(const LevelManager::BallPtr& ball) {
 
 // --- the release ----------------------------------------------------------------------------------
 
-void LevelManager::OnTouchEnd(const Args&) {
-    if (inputState_ != LevelInputState::TOUCH) return;
-    FadePreviewBeams();
-    const CombineReport report = combineManager_ ? combineManager_->Combine(selectBalls_)
-                                                 : CombineReport(false, 2, 2, 0, 0, ResultType::COMMON);
-    if (report.isSuccess && ccScene_) {
-        BallPtr survivor = selectBalls_.back();
-        const int count = static_cast<int>(selectBalls_.size());
-        ccScene_->AddTemp("energy", report.energy);
-        ccScene_->AddTemp("step", 1);
-        ccScene_->AddTemp("lostBallCount", count - 1);
+void LevelResult::Release() {
+    level_.FadePreviewBeams();
+    const CombineReport report = level_.combineManager()
+                                     ? level_.combineManager()->Combine(level_.selectBalls_)
+                                     : CombineReport(false, 2, 2, 0, 0, ResultType::COMMON);
+    if (report.isSuccess && level_.ccScene()) {
+        BallPtr survivor = level_.selectBalls_.back();
+        const int count = static_cast<int>(level_.selectBalls_.size());
+        level_.ccScene()->AddTemp("energy", report.energy);
+        level_.ccScene()->AddTemp("step", 1);
+        level_.ccScene()->AddTemp("lostBallCount", count - 1);
         AddScore(survivor.get(), report.score);
 
         if (eng::Node* n = survivor->GetNode()) lastBallList_.push_back(n->handle());
-        selectBalls_.pop_back();
-        UpDateScoreText();
+        level_.selectBalls_.pop_back();
+        level_.UpDateScoreText();
 
         // The others fly into the survivor, shrinking as they are swallowed; it takes the new
         // number when they arrive. A swallowed ball goes back to its pool at its own size.
         const eng::Vec3 target = PositionOf(survivor);
         const int merged = report.number;
-        eng::Handle<eng::Component> self = handle();
-        for (const BallPtr& other : selectBalls_) {
+        eng::Handle<eng::Component> self = level_.handle();
+        for (const BallPtr& other : level_.selectBalls_) {
             eng::Node* n = other ? other->GetNode() : nullptr;
             if (!n) continue;
             SetColliderEnabled(other, false);
@@ -79,97 +80,99 @@ void LevelManager::OnTouchEnd(const Args&) {
                     survivor->CombineTo(merged);
                 });
         }
-        ClearLine();
+        level_.ClearLine();
 
         if (count >= 5) {
             SetColliderEnabled(survivor, false);
-            TriggerStart(survivor, 0, true);
-            TriggerStart(survivor, 90, true);
+            level_.TriggerStart(survivor, 0, true);
+            level_.TriggerStart(survivor, 90, true);
         } else if (count >= 3) {
             SetColliderEnabled(survivor, false);
-            TriggerStart(survivor, 0, true);
+            level_.TriggerStart(survivor, 0, true);
         }
         const int ratio = survivor->number > 0 ? report.number / survivor->number : 0;
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
-        TintEffect(ShowEffect(effects_.combineEffectPool(), target, 0.6f), BallColor(merged));
-        TriggerPopWordsEffect(count - 1);
-        ShakeScreen(MergeJolt(count));
-        EndLesson(true);  // the first merge: the lesson is learnt
+        LevelManager::TintEffect(level_.ShowEffect(level_.effects().combineEffectPool(), target, 0.6f),
+                                 LevelManager::BallColor(merged));
+        level_.TriggerPopWordsEffect(count - 1);
+        level_.ShakeScreen(LevelManager::MergeJolt(count));
+        level_.EndLesson(true);  // the first merge: the lesson is learnt
         SetColliderEnabled(survivor, true);
         StartEventPipeLine();
     } else {
-        ClearLine();  // a lone ball's line to the finger
-        inputState_ = LevelInputState::START;
+        level_.ClearLine();  // a lone ball's line to the finger
+        level_.ReceiveInput();
     }
-    selectBalls_.clear();
-    UpDateScoreText();
+    level_.selectBalls_.clear();
+    level_.UpDateScoreText();
 }
 
 // --- scores and removal ---------------------------------------------------------------------------
 
-int LevelManager::AddScore(Ball* ball, int number) {
+int LevelResult::AddScore(Ball* ball, int number) {
     const int m = GetScoreUpNumber();
     const int multiplier = 2 * m > 1 ? 2 * m : 1;
-    TriggerScorePopEffect(ball);
-    if (!ccScene_) return 0;
-    return ccScene_->AddTemp("score", number * multiplier);
+    level_.TriggerScorePopEffect(ball);
+    if (!level_.ccScene()) return 0;
+    return level_.ccScene()->AddTemp("score", number * multiplier);
 }
 
-void LevelManager::RemoveBall(const BallPtr& ball) {
+void LevelResult::RemoveBall(const BallPtr& ball) {
     if (!ball) return;
     std::erase(bombBalls_, ball);
     std::erase(primeBalls_, ball);
     std::erase(TriggerbombBalls_, ball);
-    if (Contains(selectBalls_, ball)) {
-        std::erase(selectBalls_, ball);
-        UpDateScoreText();
+    if (Contains(level_.selectBalls_, ball)) {
+        std::erase(level_.selectBalls_, ball);
+        level_.UpDateScoreText();
     }
-    if (ccScene_) ccScene_->RemoveObj(static_cast<ISceneObject*>(ball.get()));
+    if (level_.ccScene()) level_.ccScene()->RemoveObj(static_cast<ISceneObject*>(ball.get()));
 }
 
-void LevelManager::RemoveBalls(const BallList& balls) {
+void LevelResult::RemoveBalls(const BallList& balls) {
     for (const BallPtr& ball : balls) {
         if (!ball) continue;
         int counter = 0;
-        if (combineManager_) combineManager_->AddBallCount(ball->number, -1, counter);
+        if (level_.combineManager()) level_.combineManager()->AddBallCount(ball->number, -1, counter);
         RemoveBall(ball);
     }
 }
 
-void LevelManager::CatchInBeam(const BallPtr& ball) {
+void LevelResult::CatchInBeam(const BallPtr& ball) {
     if (!ball || Contains(TriggerbombBalls_, ball)) return;
     eng::Node* ballNode = ball->GetNode();
     for (const auto& survivor : lastBallList_)
         if (survivor.get() == ballNode) return;  // the merge's own survivor stays
 
     AddScore(ball.get(), ball->number);
-    PlayFlash("Prefab/BombEffect", ballNode ? ballNode->position() : eng::Vec3{}, 0, 0.6f);
+    level_.PlayFlash("Prefab/BombEffect", ballNode ? ballNode->position() : eng::Vec3{}, 0, 0.6f);
     TriggerbombBalls_.push_back(ball);
-    if (ccScene_) ccScene_->AddTemp("lostBallCount", static_cast<int>(TriggerbombBalls_.size()));
+    if (level_.ccScene())
+        level_.ccScene()->AddTemp("lostBallCount", static_cast<int>(TriggerbombBalls_.size()));
     RemoveBalls(BallList(TriggerbombBalls_));  // RemoveBall takes each out of the list
-    if (effects_.triggerPool()) effects_.triggerPool()->Clear();
+    if (level_.effects().triggerPool()) level_.effects().triggerPool()->Clear();
 }
 
-void LevelManager::CachPrime(const BallPtr& ball) {
+void LevelResult::CachPrime(const BallPtr& ball) {
     if (ball && ball->number >= CCConfig::MaxBallNumber && !Contains(primeBalls_, ball))
         primeBalls_.push_back(ball);
 }
 
-void LevelManager::CachBomb(const BallPtr& ball) {
+void LevelResult::CachBomb(const BallPtr& ball) {
     if (ball && !Contains(bombBalls_, ball)) bombBalls_.push_back(ball);
 }
 
-void LevelManager::GenerateBombs(const ISceneObject* ball, float range) {
-    if (!combineManager_) return;
-    for (auto& hit : combineManager_->GetBallsUnderBomb(ball, range)) bombBalls_.push_back(hit);
+void LevelResult::GenerateBombs(const ISceneObject* ball, float range) {
+    if (!level_.combineManager()) return;
+    for (auto& hit : level_.combineManager()->GetBallsUnderBomb(ball, range)) bombBalls_.push_back(hit);
 }
 
-int LevelManager::StartScoreUp() {
-    return ccScene_ ? ccScene_->AddTemp("scoreUpNumber", 1) : 0;
+int LevelResult::StartScoreUp() {
+    return level_.ccScene() ? level_.ccScene()->AddTemp("scoreUpNumber", 1) : 0;
 }
 
-int LevelManager::GetScoreUpNumber() const {
-    return ccScene_ ? ccScene_->GetTemp("scoreUpNumber") : 0;
+int LevelResult::GetScoreUpNumber() const {
+    return level_.ccScene() ? level_.ccScene()->GetTemp("scoreUpNumber") : 0;
 }
 
 // --- the event pipeline ---------------------------------------------------------------------------
@@ -177,17 +180,17 @@ int LevelManager::GetScoreUpNumber() const {
 // One pipeline runs at a time: a board event asked for while it runs (or while the remaining
 // steps are being turned into 2048s) is a further pass of that pipeline, never a second one. Two
 // pipelines would each end in a result, and a won level would count its remaining steps twice.
-void LevelManager::StartEventPipeLine() {
+void LevelResult::StartEventPipeLine() {
     if (!CCGame::IsPlaying()) return;
     ++eventPipeLineCount_;
     if (pipelineRunning_ || stepRunActive_) return;
     pipelineRunning_ = true;
-    StartRoutine(EventPipeLine());
+    level_.StartRoutine(EventPipeLine());
 }
 
-eng::Routine LevelManager::EventPipeLine() {
-    BusyToken busy(busy_);
-    DisableInput();
+eng::Routine LevelResult::EventPipeLine() {
+    BusyToken busy(level_.busy_);
+    level_.DisableInput();
     for (;;) {
         if (eventPipeLineCount_ < 1) {
             // The energy bonus asks for its pass when its points have landed: wait for it, so
@@ -206,40 +209,40 @@ eng::Routine LevelManager::EventPipeLine() {
     }
 }
 
-void LevelManager::EventLine() {
+void LevelResult::EventLine() {
     if (!bombBalls_.empty()) {
         TriggerBombEffect();
     } else if (!primeBalls_.empty()) {
         TriggerPrimeEffect();
-    } else if (ccScene_ && ccScene_->GetTemp("energy") >= CCConfig::MaxEnergy) {
-        StartRoutine(TriggerEnergyEffect());
+    } else if (level_.ccScene() && level_.ccScene()->GetTemp("energy") >= CCConfig::MaxEnergy) {
+        level_.StartRoutine(TriggerEnergyEffect());
     }
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);
 }
 
-void LevelManager::TriggerBombEffect() {
+void LevelResult::TriggerBombEffect() {
     const BallList hit = bombBalls_;  // grading queues primes, never bombs; a copy keeps it simple
     for (auto it = hit.rbegin(); it != hit.rend(); ++it) {
         (*it)->GradeUp(1);
-        ShowEffect(effects_.gradeEffectPool(), PositionOf(*it), 0.6f);
+        level_.ShowEffect(level_.effects().gradeEffectPool(), PositionOf(*it), 0.6f);
     }
     AudioSystem::Play("USER", "bomb", false, 1.0f);
     bombBalls_.clear();
     StartEventPipeLine();
 }
 
-void LevelManager::TriggerPrimeEffect() {
+void LevelResult::TriggerPrimeEffect() {
     const BallList primes = primeBalls_;
     for (auto it = primes.rbegin(); it != primes.rend(); ++it) {
         const BallPtr& ball = *it;
         RemoveBall(ball);
         ball->Prime();
-        ShowEffect(effects_.bombEffectPool(), PositionOf(ball), 0.6f);
-        if (ccScene_) ccScene_->AddTemp("lostBallCount", 1);
+        level_.ShowEffect(level_.effects().bombEffectPool(), PositionOf(ball), 0.6f);
+        if (level_.ccScene()) level_.ccScene()->AddTemp("lostBallCount", 1);
         GenerateBombs(ball.get(), CCConfig::BombRange);
     }
     AudioSystem::Play("USER", "bomb", false, 1.0f);
-    if (!primes.empty()) ShakeScreen();
+    if (!primes.empty()) level_.ShakeScreen();
     primeBalls_.clear();
     StartEventPipeLine();
 }
@@ -254,28 +257,31 @@ bool StillOnBoard(CCScene* scene, const LevelManager::BallPtr& ball) {
 
 }  // namespace
 
-eng::Routine LevelManager::TriggerEnergyEffect() {
-    BusyToken busy(busy_);
+eng::Routine LevelResult::TriggerEnergyEffect() {
+    BusyToken busy(level_.busy_);
     std::optional<BusyToken> pending(std::in_place, energyPending_);
-    ShowEffect(effects_.energyBurstEffectPool(), energyPos_ + eng::Vec3{0, 0, -1}, 0.5f);
-    const BallList picks = combineManager_ ? combineManager_->GetBallsUnderCrush(3) : BallList{};
+    level_.ShowEffect(level_.effects().energyBurstEffectPool(), level_.energyPos() + eng::Vec3{0, 0, -1},
+                      0.5f);
+    const BallList picks =
+        level_.combineManager() ? level_.combineManager()->GetBallsUnderCrush(3) : BallList{};
     for (const BallPtr& pick : picks) {
-        eng::Node* point = effects_.pointPool()
-                               ? effects_.pointPool()->Add(PoolScaleType::RECYCLE, energyPos_.xy())
-                               : nullptr;
+        eng::Node* point = level_.effects().pointPool() ? level_.effects().pointPool()->Add(
+                                                              PoolScaleType::RECYCLE, level_.energyPos().xy())
+                                                        : nullptr;
         Callback arrive(
             [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-                if (effects_.pointPool()) effects_.pointPool()->PutNode(pointHandle.get());
-                if (!StillOnBoard(ccScene_.get(), pick)) return;
+                if (level_.effects().pointPool()) level_.effects().pointPool()->PutNode(pointHandle.get());
+                if (!StillOnBoard(level_.ccScene().get(), pick)) return;
                 pick->GradeUp(1);
-                ShowEffect(effects_.gradeEffectPool(), PositionOf(pick), 0.6f);
+                level_.ShowEffect(level_.effects().gradeEffectPool(), PositionOf(pick), 0.6f);
             });
         if (point)
-            StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
+            level_.StartRoutine(
+                AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
         else
             arrive({});
     }
-    if (ccScene_) ccScene_->AddTemp("energy", -CCConfig::MaxEnergy);
+    if (level_.ccScene()) level_.ccScene()->AddTemp("energy", -CCConfig::MaxEnergy);
     AudioSystem::Play("USER", "gradeUp", false, 1.0f);
     co_await eng::WaitForSeconds(3 * CCConfig::TriggerDelayTime);
     pending.reset();  // the pass asked for now is the one the pipeline waits for
@@ -284,11 +290,11 @@ eng::Routine LevelManager::TriggerEnergyEffect() {
 
 // --- the result -----------------------------------------------------------------------------------
 
-void LevelManager::ResultLine() {
+void LevelResult::ResultLine() {
     if (resultStep_ == ResultStep::STEP) {
         eventPipeLineCount_ = 0;
         stepRunActive_ = true;
-        StartRoutine(TriggerRemainStepEffect());
+        level_.StartRoutine(TriggerRemainStepEffect());
     } else if (resultStep_ == ResultStep::NONE) {
         if (CheckLevelResult()) {
             TriggerLevelSuccessEffect();
@@ -296,72 +302,77 @@ void LevelManager::ResultLine() {
             TriggerLevelDefeatEffect();
         } else {
             TriggerAddBallEffect();
-            inputState_ = LevelInputState::START;
+            level_.ReceiveInput();
         }
     }
 }
 
-bool LevelManager::CheckLevelResult() const {
-    if (!ccScene_) return false;
-    const CCScene& s = *ccScene_;
+bool LevelResult::CheckLevelResult() const {
+    if (!level_.ccScene()) return false;
+    const CCScene& s = *level_.ccScene();
     if (s.GetTemp("targetType") == 0) return s.GetTemp("score") >= s.GetInfo("score");
     return s.GetTemp("task2get") == s.GetInfo("task2") && s.GetTemp("task3get") == s.GetInfo("task3") &&
            s.GetTemp("task4get") == s.GetInfo("task4");
 }
 
-bool LevelManager::CheckStepOut() const {
-    return ccScene_ && ccScene_->GetTemp("step") >= ccScene_->GetInfo("step");
+bool LevelResult::CheckStepOut() const {
+    return level_.ccScene() && level_.ccScene()->GetTemp("step") >= level_.ccScene()->GetInfo("step");
 }
 
-void LevelManager::TriggerAddBallEffect() {
-    if (!ccScene_) return;
-    const int lost = ccScene_->GetTemp("lostBallCount");
+void LevelResult::TriggerAddBallEffect() {
+    if (!level_.ccScene()) return;
+    const int lost = level_.ccScene()->GetTemp("lostBallCount");
     if (lost <= 0) return;
-    ccScene_->SetTemp("lostBallCount", 0);
-    StartRoutine(AddBalls(lost, true));
+    level_.ccScene()->SetTemp("lostBallCount", 0);
+    level_.StartRoutine(level_.AddBalls(lost, true));
 }
 
-void LevelManager::TriggerLevelSuccessEffect() {
+void LevelResult::TriggerLevelSuccessEffect() {
     resultStep_ = ResultStep::STEP;
     stepRunActive_ = true;  // from the banner on, the remaining steps have one run
-    TriggerBannerWords("Complete All Tasks!",
-                       Callback([this](const Args&) { StartRoutine(TriggerRemainStepEffect()); }));
+    level_.TriggerBannerWords("Complete All Tasks!", Callback([this](const Args&) {
+                                  level_.StartRoutine(TriggerRemainStepEffect());
+                              }));
 }
 
-void LevelManager::TriggerLevelDefeatEffect() {
+void LevelResult::TriggerLevelDefeatEffect() {
     resultStep_ = ResultStep::DEFEAT;
-    TriggerBannerWords("Out Of Moves!", Callback([this](const Args&) { LevelDefeat(); }));
+    level_.TriggerBannerWords("Out Of Moves!", Callback([this](const Args&) { LevelDefeat(); }));
 }
 
-eng::Routine LevelManager::TriggerRemainStepEffect() {
-    BusyToken busy(busy_);
+eng::Routine LevelResult::TriggerRemainStepEffect() {
+    BusyToken busy(level_.busy_);
     stepRunActive_ = true;
     if (CheckStepOut() && resultStep_ == ResultStep::STEP) {
         resultStep_ = ResultStep::SUCCESS;
         LevelSuccess();
         co_return;
     }
-    if (ccScene_) ccScene_->AddTemp("step", 1);
-    const BallList picks = combineManager_ ? combineManager_->GetBallsUnderCrush(1) : BallList{};
+    if (level_.ccScene()) level_.ccScene()->AddTemp("step", 1);
+    const BallList picks =
+        level_.combineManager() ? level_.combineManager()->GetBallsUnderCrush(1) : BallList{};
     if (picks.empty() && resultStep_ == ResultStep::STEP) {
         resultStep_ = ResultStep::SUCCESS;
         LevelSuccess();
         co_return;
     }
     for (const BallPtr& pick : picks) {
-        eng::Node* point = effects_.moveEffectPool()
-                               ? effects_.moveEffectPool()->Add(PoolScaleType::RECYCLE, stepPos_.xy())
-                               : nullptr;
+        eng::Node* point =
+            level_.effects().moveEffectPool()
+                ? level_.effects().moveEffectPool()->Add(PoolScaleType::RECYCLE, level_.stepPos().xy())
+                : nullptr;
         Callback arrive(
             [this, pick, pointHandle = point ? point->handle() : eng::Handle<eng::Node>()](const Args&) {
-                if (effects_.moveEffectPool()) effects_.moveEffectPool()->PutNode(pointHandle.get());
-                if (!StillOnBoard(ccScene_.get(), pick)) return;
+                if (level_.effects().moveEffectPool())
+                    level_.effects().moveEffectPool()->PutNode(pointHandle.get());
+                if (!StillOnBoard(level_.ccScene().get(), pick)) return;
                 pick->GradeTo(CCConfig::MaxBallNumber);
                 AudioSystem::Play("USER", "gradeUp", false, 1.0f);
-                ShowEffect(effects_.gradeEffectPool(), PositionOf(pick), 0.6f);
+                level_.ShowEffect(level_.effects().gradeEffectPool(), PositionOf(pick), 0.6f);
             });
         if (point)
-            StartRoutine(AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
+            level_.StartRoutine(
+                AnimLib::Move(point, 0.9f, point->localPosition(), PositionOf(pick), arrive, {}));
         else
             arrive({});
     }
@@ -371,7 +382,7 @@ eng::Routine LevelManager::TriggerRemainStepEffect() {
     StartEventPipeLine();
 }
 
-void LevelManager::LevelSuccess() {
+void LevelResult::LevelSuccess() {
     if (resultStep_ == ResultStep::END) return;
     resultStep_ = ResultStep::END;
     // The HUD shows what the level ends with: the conversion's last step, and score added since
@@ -386,25 +397,26 @@ void LevelManager::LevelSuccess() {
     DataSystem::SaveUser();
 }
 
-void LevelManager::ScoreUp() {
-    if (!ccScene_ || !user_) return;
-    const int s = ccScene_->GetTemp("score");
-    const std::string levelKey = "level" + std::to_string(curLevel_) + "score";
-    if (user_->GetInfo(levelKey) < s) user_->SetInfo(levelKey, s);
-    if (user_->GetInfo("score") < s) user_->SetInfo("score", s);
+void LevelResult::ScoreUp() {
+    if (!level_.ccScene() || !level_.user_) return;
+    const int s = level_.ccScene()->GetTemp("score");
+    const std::string levelKey = "level" + std::to_string(level_.curLevel_) + "score";
+    if (level_.user_->GetInfo(levelKey) < s) level_.user_->SetInfo(levelKey, s);
+    if (level_.user_->GetInfo("score") < s) level_.user_->SetInfo("score", s);
 }
 
-void LevelManager::LevelUp() {
-    if (!user_) return;
-    if (user_->GetInfo("hasPlayedLevel") < curLevel_) user_->SetInfo("hasPlayedLevel", curLevel_);
-    if (curLevel_ >= CCConfig::LimitLevel) return;
-    DataSystem::SetRuntimeData("selectLevel", curLevel_ + 1);
+void LevelResult::LevelUp() {
+    if (!level_.user_) return;
+    if (level_.user_->GetInfo("hasPlayedLevel") < level_.curLevel_)
+        level_.user_->SetInfo("hasPlayedLevel", level_.curLevel_);
+    if (level_.curLevel_ >= CCConfig::LimitLevel) return;
+    DataSystem::SetRuntimeData("selectLevel", level_.curLevel_ + 1);
     if (SdkBridger* sdk = SdkBridger::GetInstance())
         sdk->PostDesignEvent(CCConfig::EventType::LEVEL, CCConfig::EventName::LEVEL_COMPLETE,
-                             std::to_string(curLevel_));
+                             std::to_string(level_.curLevel_));
 }
 
-void LevelManager::LevelDefeat() {
+void LevelResult::LevelDefeat() {
     if (resultStep_ == ResultStep::END) return;
     resultStep_ = ResultStep::END;
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD ends where the level did
@@ -412,28 +424,28 @@ void LevelManager::LevelDefeat() {
     GuiSystem::Add("DefeatUI");
 }
 
-bool LevelManager::CanContinue() const {
-    return ContinueOffered() && !continued_ && ccScene_ && resultStep_ == ResultStep::END &&
-           CCGame::gameState() == GameState::DEFEAT && CheckStepOut();
+bool LevelResult::CanContinue() const {
+    return LevelManager::ContinueOffered() && !continued_ && level_.ccScene() &&
+           resultStep_ == ResultStep::END && CCGame::gameState() == GameState::DEFEAT && CheckStepOut();
 }
 
-bool LevelManager::ContinueWithSteps(int steps) {
+bool LevelResult::ContinueWithSteps(int steps) {
     if (!CanContinue() || steps <= 0) return false;
     continued_ = true;
-    ccScene_->AddInfo("step", steps);
+    level_.ccScene()->AddInfo("step", steps);
     resultStep_ = ResultStep::NONE;
-    CCLog::I("Continue: +" + std::to_string(steps) + " steps on level " + std::to_string(curLevel_));
+    CCLog::I("Continue: +" + std::to_string(steps) + " steps on level " + std::to_string(level_.curLevel_));
     GuiSystem::Remove("DefeatUI");
     CCGame::Resume();
     MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_LEVEL_SCORE);  // the HUD shows the new steps
     // What the last merge took is poured in again, and play opens as after any merge.
     TriggerAddBallEffect();
-    inputState_ = LevelInputState::START;
+    level_.ReceiveInput();
     return true;
 }
 
-int LevelManager::GetReward(float score, float targetScore) const {
-    const float reward = ccScene_ ? static_cast<float>(ccScene_->GetInfo("reward")) : 0.0f;
+int LevelResult::GetReward(float score, float targetScore) const {
+    const float reward = level_.ccScene() ? static_cast<float>(level_.ccScene()->GetInfo("reward")) : 0.0f;
     // A target of 0 would divide by zero; such a level pays only the score part and the base.
     const float times = targetScore > 0 ? std::floor(score / targetScore) : 0.0f;
     return static_cast<int>(std::floor(score / 100.0f + reward * (times + 1.0f)));
@@ -441,8 +453,12 @@ int LevelManager::GetReward(float score, float targetScore) const {
 
 // The coin reward of a won level must not wait for some later save: a player who closes the
 // game on the success screen would lose it. Pay and save in one go.
-void LevelManager::PayReward(int coins) {
-    CCUser& record = user_ ? *user_ : DataSystem::GetUser();
+void LevelResult::PayReward(int coins) {
+    CCUser& record = level_.user_ ? *level_.user_ : DataSystem::GetUser();
     if (coins > 0) record.Cost(CostType::coin, -coins);
     DataSystem::SaveUser();
+}
+
+void LevelResult::Abandon() {
+    resultStep_ = ResultStep::END;
 }

@@ -75,7 +75,7 @@ LevelManager::BallPtr LevelManager::FindBallAt(eng::Vec2 boardPos) const {
 }
 
 void LevelManager::OnTouchStart(const Args& args) {
-    lastBallList_.clear();
+    result_.ForgetLastMerge();
     idleTime_ = 0;  // any touch puts the hint away and starts its wait again
     ClearHint();
     if (inputState_ == LevelInputState::READY) return;
@@ -99,7 +99,7 @@ void LevelManager::OnTouchStart(const Args& args) {
         UpDateScoreText();
         inputState_ = LevelInputState::TOUCH;
         SingLink(true);
-    } else if (inputState_ == LevelInputState::DISABLE && resultStep_ == ResultStep::NONE) {
+    } else if (inputState_ == LevelInputState::DISABLE && result_.resultStep() == ResultStep::NONE) {
         RefuseBall(ball);  // the board is still busy with the last merge
     }
 }
@@ -146,6 +146,12 @@ void LevelManager::OnTouchMove(const Args& args) {
     UpDateScoreText();
     DrawLinkLine();
     SingLink(grew);
+}
+
+// The release: the result takes the link.
+void LevelManager::OnTouchEnd(const Args&) {
+    if (inputState_ != LevelInputState::TOUCH) return;
+    result_.Release();
 }
 
 void LevelManager::TrackPointer(eng::Vec2 boardPos) {
