@@ -89,11 +89,11 @@ void LevelManager::WatchBoard() {
     WatchHint(open && !lessonActive_);
     WatchLesson();
     if (inputState_ == LevelInputState::TOUCH) {  // the balls and the finger move
-        DrawLinkLine();
-        FollowLinkWithScore(false);
+        gesture_.DrawLinkLine();
+        gesture_.FollowLinkWithScore(false);
     }
     ShowLinkMarks();
-    UpdateWobbles();
+    gesture_.UpdateWobbles();
     effects_.UpdateScreenShake();
 }
 
@@ -191,8 +191,8 @@ eng::Node* LevelManager::LinkMark(size_t index) {
 // The balls of the link being dragged wear a steady bright ring and glow a little; those of the
 // hint, a golden ring that pulses gently, a little faster than once a second.
 void LevelManager::ShowLinkMarks() {
-    const bool dragging = inputState_ == LevelInputState::TOUCH && !selectBalls_.empty();
-    const BallList& balls = dragging ? selectBalls_ : hintBalls_;
+    const bool dragging = inputState_ == LevelInputState::TOUCH && !gesture_.selectBalls().empty();
+    const BallList& balls = dragging ? gesture_.selectBalls() : hintBalls_;
     size_t shown = 0;
     const float pulse = 0.5f + 0.5f * std::sin(hintClock_ * 2.0f * 3.14159265f * 1.2f - 1.5708f);
     for (const BallPtr& ball : balls) {

@@ -59,7 +59,7 @@ void LevelManager::FitBoardView() {
         eng::Vec3 p = fx->node()->position();
         fx->node()->SetPosition({camPos.x, camPos.y, p.z});
     }
-    if (eng::Camera* line = lineHandler_.renderCamera.get()) {
+    if (eng::Camera* line = gesture_.lineHandler().renderCamera.get()) {
         line->orthographicSize = size;
         eng::Vec3 p = line->node()->position();
         line->node()->SetPosition({camPos.x, camPos.y, p.z});
@@ -71,7 +71,7 @@ void LevelManager::FitBoardView() {
     const eng::Vec2 viewHalf{size * aspect / unit, size / unit};
     const eng::Vec2 viewCentre{(camPos.x - boardCentre.x) / unit, (camPos.y - boardCentre.y) / unit};
     const eng::Rect view{viewCentre - viewHalf, viewHalf * 2.0f};
-    CoverRect(grapher_.get(), boardSize, view);
+    CoverRect(gesture_.grapher(), boardSize, view);
 
     // The background keeps its proportions and covers the view; what is left over is cut off.
     if (eng::Node* back = node()->Find("Container/BACK/Background")) {

@@ -91,8 +91,7 @@ void LevelManager::Start() {
     Shared().instance = handle();
     curLevel_ = GetCurLevel();
     user_ = &DataSystem::GetUser();
-    if (eng::Node* panel = node()->Find("Container/FORE/Score")) scorePanel_ = panel->handle();
-    if (eng::Node* text = node()->Find("Container/FORE/Score/Text")) scoreText_ = text->handle();
+    gesture_.FindScoreTip(node());
     auto findCamera = [this](eng::Handle<eng::Camera>& camera, const std::string& path) {
         if (camera || path.empty()) return;
         eng::Node* camNode = node()->Find(path);
@@ -113,7 +112,7 @@ void LevelManager::Start() {
         return;
     }
     InitCombineManager();
-    InitLineHandler();
+    gesture_.InitLineHandler();
     FitBoardView();
     InitSceneUI();
     setUpDone_ = true;
@@ -130,12 +129,7 @@ void LevelManager::LateUpdate() {
         ReadHudPositions();
     }
     ShowEffectCamera();
-    // The link's score preview glides after the link's end.
-    if (eng::Node* panel = scorePanel_.get(); panel && panel->activeSelf()) {
-        const float k = 1.0f - std::exp(-18.0f * eng::Time::deltaTime());
-        const eng::Vec3 p = panel->position();
-        panel->SetPosition(p + (scorePanelTarget_ - p) * k);
-    }
+    gesture_.GlideScoreTip(eng::Time::deltaTime());
     WatchBoard();
 }
 
@@ -381,8 +375,7 @@ void LevelManager::Abandon() {
 }
 
 void LevelManager::DisableInput() {
-    selectBalls_.clear();
-    UpDateScoreText();
-    ClearLine();
+    gesture_.Clear();
+    gesture_.ClearLine();
     inputState_ = LevelInputState::DISABLE;
 }

@@ -29,6 +29,7 @@
 #include "level/level_effects.h"
 #include "level/level_result.h"
 #include "level/line_handler.h"
+#include "level/link_gesture.h"
 
 namespace eng {
 class Camera;
@@ -98,16 +99,16 @@ class LevelManager : public eng::Component, public ITouchListener {
     /// Pipeline passes still asked for.
     int eventPipeLineCount() const { return result_.eventPipeLineCount(); }
     /// The link, in the order joined.
-    const BallList& selectBalls() const { return selectBalls_; }
+    const BallList& selectBalls() const { return gesture_.selectBalls(); }
     /// Balls queued to explode (2048s) and to be graded up by a bomb at the next board event.
     const BallList& primeBalls() const { return result_.primeBalls(); }
     const BallList& bombBalls() const { return result_.bombBalls(); }
     /// Balls a live line trigger has caught this step.
     const BallList& TriggerbombBalls() const { return result_.TriggerbombBalls(); }
-    const LineHandler& lineHandler() const { return lineHandler_; }
+    const LineHandler& lineHandler() const { return gesture_.lineHandler(); }
     /// The link score preview and its label.
-    eng::Node* scorePanel() const { return scorePanel_.get(); }
-    eng::Node* scoreText() const { return scoreText_.get(); }
+    eng::Node* scorePanel() const { return gesture_.scorePanel(); }
+    eng::Node* scoreText() const { return gesture_.scoreText(); }
     /// The board's camera (set on the node).
     eng::Camera* sceneCamera() const { return sceneCamera_.get(); }
     /// Draws the effects that fly to and from the HUD (layer "TransparentFX") over it, with the
@@ -167,22 +168,12 @@ class LevelManager : public eng::Component, public ITouchListener {
     void OnTouchCancel(const Args& args) override;
     /// The release: merges the link into its last ball.
     void OnTouchEnd(const Args& args) override;
+    LinkGesture& gesture() { return gesture_; }
+    const LinkGesture& gesture() const { return gesture_; }
     /// The ball under a screen point (ray through the root camera, then down into "Ball").
-    BallPtr FindBallAtScreen(eng::Vec3 screenPos) const;
+    BallPtr FindBallAtScreen(eng::Vec3 screenPos) const { return gesture_.FindBallAtScreen(screenPos); }
     /// The ball under a point of the board (world units).
-    BallPtr FindBallAt(eng::Vec2 boardPos) const;
-    /// Places a line trigger on `ball` turned by `rotate` degrees; a disabled one only previews.
-    void TriggerStart(const BallPtr& ball, float rotate, bool enabled);
-    /// Shows the link's score (hidden for an empty link).
-    void UpDateScoreText();
-    /// Fades the trigger previews' beams (their nodes stay until the next drag move).
-    void FadePreviewBeams();
-    void DrawLine(float width, eng::Color color, const BallList& balls);
-    void ClearLine();
-    eng::Camera* CreateLineCamera();
-    std::shared_ptr<LineMaterial> LoadMaterial();
-    std::shared_ptr<LineMaterial> CreateMaterial();
-    void InitLineHandler();
+    BallPtr FindBallAt(eng::Vec2 boardPos) const { return gesture_.FindBallAt(boardPos); }
 
     // --- merge resolution and result (level_result.h) ---
     LevelResult& result() { return result_; }
@@ -272,15 +263,11 @@ class LevelManager : public eng::Component, public ITouchListener {
     const BallList& hintBalls() const { return hintBalls_; }
     // --- the link's feel (link_feel.cpp) ---
     /// The note the link played last (1 ... 8, up a scale; 0 before any).
-    int linkNote() const { return linkNote_; }
+    int linkNote() const { return gesture_.linkNote(); }
     /// Balls the link refused (a drag that could not start or go on), each try counted once.
-    int refusals() const { return refusals_; }
-    /// Plays the note of the link's length (and a vibration where allowed, when it grew).
-    void SingLink(bool grew);
-    /// A ball the link cannot take: it wobbles and a soft "no" plays (once while the finger stays).
-    void RefuseBall(const BallPtr& ball);
+    int refusals() const { return gesture_.refusals(); }
     /// True while a refused ball wobbles.
-    bool Wobbling(const BallPtr& ball) const;
+    bool Wobbling(const BallPtr& ball) const { return gesture_.Wobbling(ball); }
     /// The link line's width for a link of `balls` balls: thicker as it grows.
     static float LinkLineWidth(size_t balls);
     /// Less motion: the player's setting "reducedMotion" (the pause screen's switch), or the
@@ -332,22 +319,18 @@ class LevelManager : public eng::Component, public ITouchListener {
     static std::unique_ptr<CCNodePool>& ScoreUpPoolSlot();  // the effects make it each level
     friend class LevelEffects;
     friend class LevelResult;
+    friend class LinkGesture;
     friend struct LevelManagerTestAccess;  // the tests' way to put the gate where play cannot
 
     LevelInputState inputState_ = LevelInputState::READY;
     std::shared_ptr<CCScene> ccScene_;
     std::unique_ptr<CombineManager> combineManager_;
-    LineHandler lineHandler_;
     CCUser* user_ = nullptr;
     int curLevel_ = 1;
-    BallList selectBalls_;
-    eng::Handle<eng::Node> scorePanel_, scoreText_;
     eng::Handle<eng::Camera> sceneCamera_, effectCamera_;
     eng::Vec3 energyPos_{-2.5f, 5, 0}, stepPos_{3, 5, 0}, scorePos_{0, 5, 0};
     eng::Handle<eng::Component> sceneUI_;  // the HUD screen ("SceneUI")
     BallList hintBalls_, lessonBalls_;
-    int linkNote_ = 0;
-    int refusals_ = 0;
     int noMoveShakes_ = 0;
 
     // set-up steps
@@ -357,8 +340,6 @@ class LevelManager : public eng::Component, public ITouchListener {
     void InitSceneUI();
     void ReadHudPositions();
     void ShowEffectCamera();
-    void FollowLinkWithScore(bool snap);
-    void ShowMergePreview(int number);
     void OnLevelMissing();
     // help on a stuck or idle board (board_help.cpp)
     void WatchBoard();
@@ -367,23 +348,12 @@ class LevelManager : public eng::Component, public ITouchListener {
     void ClearHint();
     void ShowLinkMarks();
     eng::Node* LinkMark(size_t index);
-    void DrawLinkLine();
-    void TrackPointer(eng::Vec2 boardPos);
-    void UpdateWobbles();
     void WatchLesson();
     void ShowHintLight(const BallList& balls);
     eng::Handle<eng::Node> hintLight_;  // the light that runs along the hinted link
     bool lessonActive_ = false;
     float lessonClock_ = 0;
     eng::Handle<eng::Node> lessonDim_, lessonHand_, lessonText_;
-    struct Wobble {
-        eng::Handle<eng::Node> copy;        // the wobbling picture
-        eng::Handle<eng::Component> image;  // the ball's own picture, hidden meanwhile
-        eng::Handle<eng::Node> ball;
-        float time;
-    };
-    std::vector<Wobble> wobbles_;
-    std::weak_ptr<Ball> refusedBall_;  // the ball the finger tried last, refused
 
     // game-state handlers (registered under the GameState keys; nothing sends those)
     void OnGameStart(const Args& args);
@@ -394,13 +364,8 @@ class LevelManager : public eng::Component, public ITouchListener {
 
     bool HasScene() const { return ccScene_ != nullptr; }
 
-    eng::Handle<eng::Node> grapher_;  // the line camera's picture in the FORE layer
-    eng::Vec2 fittedScreen_{};        // the screen size the board's view was fitted to
-    int hudReads_ = 0;                // frames left to read the HUD points again after a change
-    eng::Vec3 scorePanelTarget_{};    // where the link's score preview is heading
-    int tipSpot_ = -1;                // which spot around the link the score tip takes
-    eng::Vec3 pointer_{};             // the finger on the board (world), while a link is dragged
-    bool pointerSeen_ = false;
+    eng::Vec2 fittedScreen_{};      // the screen size the board's view was fitted to
+    int hudReads_ = 0;              // frames left to read the HUD points again after a change
     float idleTime_ = 0;            // seconds of open input without a touch
     float stuckTime_ = 0;           // seconds the open board has had no link
     float stuckLook_ = 0;           // seconds since the board was last looked at for a link
@@ -412,6 +377,7 @@ class LevelManager : public eng::Component, public ITouchListener {
     std::shared_ptr<int> busy_ = std::make_shared<int>(0);
     bool listening_ = false;
     bool setUpDone_ = false;
+    LinkGesture gesture_{*this};
     LevelEffects effects_{*this};
     LevelResult result_{*this};
 };

@@ -40,28 +40,27 @@ eng::Vec3 PositionOf(const LevelManager::BallPtr& ball) {
 // --- the release ----------------------------------------------------------------------------------
 
 void LevelResult::Release() {
-    level_.FadePreviewBeams();
+    level_.gesture().FadePreviewBeams();
     const CombineReport report = level_.combineManager()
-                                     ? level_.combineManager()->Combine(level_.selectBalls_)
+                                     ? level_.combineManager()->Combine(level_.selectBalls())
                                      : CombineReport(false, 2, 2, 0, 0, ResultType::COMMON);
     if (report.isSuccess && level_.ccScene()) {
-        BallPtr survivor = level_.selectBalls_.back();
-        const int count = static_cast<int>(level_.selectBalls_.size());
+        BallPtr survivor = level_.selectBalls().back();
+        const int count = static_cast<int>(level_.selectBalls().size());
         level_.ccScene()->AddTemp("energy", report.energy);
         level_.ccScene()->AddTemp("step", 1);
         level_.ccScene()->AddTemp("lostBallCount", count - 1);
         AddScore(survivor.get(), report.score);
 
         if (eng::Node* n = survivor->GetNode()) lastBallList_.push_back(n->handle());
-        level_.selectBalls_.pop_back();
-        level_.UpDateScoreText();
+        level_.gesture().PopLast();
 
         // The others fly into the survivor, shrinking as they are swallowed; it takes the new
         // number when they arrive. A swallowed ball goes back to its pool at its own size.
         const eng::Vec3 target = PositionOf(survivor);
         const int merged = report.number;
         eng::Handle<eng::Component> self = level_.handle();
-        for (const BallPtr& other : level_.selectBalls_) {
+        for (const BallPtr& other : level_.selectBalls()) {
             eng::Node* n = other ? other->GetNode() : nullptr;
             if (!n) continue;
             SetColliderEnabled(other, false);
@@ -80,15 +79,15 @@ void LevelResult::Release() {
                     survivor->CombineTo(merged);
                 });
         }
-        level_.ClearLine();
+        level_.gesture().ClearLine();
 
         if (count >= 5) {
             SetColliderEnabled(survivor, false);
-            level_.TriggerStart(survivor, 0, true);
-            level_.TriggerStart(survivor, 90, true);
+            level_.gesture().TriggerStart(survivor, 0, true);
+            level_.gesture().TriggerStart(survivor, 90, true);
         } else if (count >= 3) {
             SetColliderEnabled(survivor, false);
-            level_.TriggerStart(survivor, 0, true);
+            level_.gesture().TriggerStart(survivor, 0, true);
         }
         const int ratio = survivor->number > 0 ? report.number / survivor->number : 0;
         AudioSystem::Play("USER", ratio < 3 ? "combine" : "combine_mul", false, 1.0f);
@@ -100,11 +99,10 @@ void LevelResult::Release() {
         SetColliderEnabled(survivor, true);
         StartEventPipeLine();
     } else {
-        level_.ClearLine();  // a lone ball's line to the finger
+        level_.gesture().ClearLine();  // a lone ball's line to the finger
         level_.ReceiveInput();
     }
-    level_.selectBalls_.clear();
-    level_.UpDateScoreText();
+    level_.gesture().Clear();
 }
 
 // --- scores and removal ---------------------------------------------------------------------------
@@ -122,10 +120,7 @@ void LevelResult::RemoveBall(const BallPtr& ball) {
     std::erase(bombBalls_, ball);
     std::erase(primeBalls_, ball);
     std::erase(TriggerbombBalls_, ball);
-    if (Contains(level_.selectBalls_, ball)) {
-        std::erase(level_.selectBalls_, ball);
-        level_.UpDateScoreText();
-    }
+    level_.gesture().Forget(ball);
     if (level_.ccScene()) level_.ccScene()->RemoveObj(static_cast<ISceneObject*>(ball.get()));
 }
 

@@ -1,4 +1,4 @@
-// LevelManager: how the link feels in the hand. Each ball joined plays the next note of a scale
+// LinkGesture: how the link feels in the hand. Each ball joined plays the next note of a scale
 // (and a short vibration where the browser allows one), a ball the link cannot take wobbles with
 // a soft "no", and the line thickens as the link grows.
 #include <algorithm>
@@ -22,7 +22,7 @@ constexpr float kBallSide = 116;      // a ball's side in the FORE layer's units
 
 }  // namespace
 
-void LevelManager::SingLink(bool grew) {
+void LinkGesture::SingLink(bool grew) {
     if (selectBalls_.empty()) return;
     linkNote_ = static_cast<int>((selectBalls_.size() - 1) % kLinkNotes) + 1;
     AudioSystem::Play("SCENE", "link" + std::to_string(linkNote_), false, 0.8f);
@@ -30,13 +30,13 @@ void LevelManager::SingLink(bool grew) {
     if (grew && !AudioSystem::GetAudioState(AudioType::SOUND)) eng::platform::Vibrate(kVibrateMs);
 }
 
-void LevelManager::RefuseBall(const BallPtr& ball) {
+void LinkGesture::RefuseBall(const BallPtr& ball) {
     if (!ball || refusedBall_.lock() == ball) return;  // once for each try at a ball
     refusedBall_ = ball;
     ++refusals_;
     AudioSystem::Play("NPC", "refuse", false, 0.7f);
     eng::Node* at = ball->GetNode();
-    eng::Node* fore = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::FORE) : nullptr;
+    eng::Node* fore = level_.ccScene() ? level_.ccScene()->GetRootByLayerName(LayerName::FORE) : nullptr;
     auto* image = at ? at->GetComponent<eng::Image>() : nullptr;
     if (!fore || !image || !image->enabled()) return;  // already wobbling
     // The ball's own node must not turn (its body would follow): a copy of its picture wobbles
@@ -52,15 +52,15 @@ void LevelManager::RefuseBall(const BallPtr& ball) {
     wobbles_.push_back({copy->handle(), image->handle(), at->handle(), 0});
 }
 
-bool LevelManager::Wobbling(const BallPtr& ball) const {
+bool LinkGesture::Wobbling(const BallPtr& ball) const {
     eng::Node* n = ball ? ball->GetNode() : nullptr;
     return n &&
            std::any_of(wobbles_.begin(), wobbles_.end(), [n](const Wobble& w) { return w.ball.get() == n; });
 }
 
-void LevelManager::UpdateWobbles() {
+void LinkGesture::UpdateWobbles() {
     const float dt = eng::Time::deltaTime();
-    const float length = kWobbleTime * MotionScale();
+    const float length = kWobbleTime * LevelManager::MotionScale();
     for (Wobble& w : wobbles_) {
         w.time += dt;
         eng::Node* copy = w.copy.get();
@@ -72,7 +72,8 @@ void LevelManager::UpdateWobbles() {
             continue;
         }
         const float fade = 1.0f - w.time / length;
-        const float swing = kWobbleDegrees * MotionScale() * fade * std::sin(w.time * 2 * 3.14159265f * 7.0f);
+        const float swing =
+            kWobbleDegrees * LevelManager::MotionScale() * fade * std::sin(w.time * 2 * 3.14159265f * 7.0f);
         copy->SetPosition(ball->position());
         copy->SetRotation(swing);
         const float squash = 1.0f - 0.06f * fade;

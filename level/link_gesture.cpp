@@ -1,4 +1,5 @@
-// LevelManager: the link gesture, the score preview and the link line.
+#include "level/link_gesture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,25 +61,22 @@ bool BoardPointOf(const TouchDispathInfo* info, bool latest, eng::Vec2& out) {
 
 }  // namespace
 
-LevelManager::BallPtr LevelManager::FindBallAtScreen(eng::Vec3 screenPos) const {
+LinkGesture::BallPtr LinkGesture::FindBallAtScreen(eng::Vec3 screenPos) const {
     TouchDispather* touch = TouchDispather::GetInstance();
     eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
     if (!cam) return nullptr;
     return FindBallAt(cam->ScreenPointToRayOrigin(screenPos).xy());
 }
 
-LevelManager::BallPtr LevelManager::FindBallAt(eng::Vec2 boardPos) const {
+LinkGesture::BallPtr LinkGesture::FindBallAt(eng::Vec2 boardPos) const {
     eng::RaycastHit2D hit = eng::Physics2D::Raycast(boardPos, {0, -1}, 1000, eng::Layers::Mask({"Ball"}));
     if (!hit || !hit.collider->node() || hit.collider->node()->tag() != "Ball") return nullptr;
     auto* refer = hit.collider->node()->GetComponent<BallRefer>();
     return refer ? refer->GetBall() : nullptr;
 }
 
-void LevelManager::OnTouchStart(const Args& args) {
-    result_.ForgetLastMerge();
-    idleTime_ = 0;  // any touch puts the hint away and starts its wait again
-    ClearHint();
-    if (inputState_ == LevelInputState::READY) return;
+void LinkGesture::Press(const Args& args) {
+    if (level_.inputState_ == LevelInputState::READY) return;
     const TouchDispathInfo* info = TouchInfo(args);
     eng::Vec2 at;
     const bool located = BoardPointOf(info, false, at);
@@ -90,22 +88,22 @@ void LevelManager::OnTouchStart(const Args& args) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {false});
         return;
     }
-    if (inputState_ == LevelInputState::SELECT) {
+    if (level_.inputState_ == LevelInputState::SELECT) {
         MsgSystem::Dispatch(CCConfig::MsgKey::SELECT_BALL_FOR_BOMB, {true, ball});
         return;
     }
-    if (inputState_ == LevelInputState::START && !Contains(selectBalls_, ball)) {
+    if (level_.inputState_ == LevelInputState::START && !Contains(selectBalls_, ball)) {
         selectBalls_.push_back(ball);
         UpDateScoreText();
-        inputState_ = LevelInputState::TOUCH;
+        level_.inputState_ = LevelInputState::TOUCH;
         SingLink(true);
-    } else if (inputState_ == LevelInputState::DISABLE && result_.resultStep() == ResultStep::NONE) {
+    } else if (level_.inputState_ == LevelInputState::DISABLE && level_.resultStep() == ResultStep::NONE) {
         RefuseBall(ball);  // the board is still busy with the last merge
     }
 }
 
-void LevelManager::OnTouchMove(const Args& args) {
-    if (inputState_ != LevelInputState::TOUCH || selectBalls_.empty()) return;
+void LinkGesture::Move(const Args& args) {
+    if (level_.inputState_ != LevelInputState::TOUCH || selectBalls_.empty()) return;
     const TouchDispathInfo* info = TouchInfo(args);
     eng::Vec2 at;
     const bool located = BoardPointOf(info, true, at);
@@ -120,14 +118,15 @@ void LevelManager::OnTouchMove(const Args& args) {
     // A ball of another number, or one a hair too far (balls exactly the link distance apart
     // look touching), is refused where the player can see it.
     if (ball->number != last->number ||
-        !(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) < LinkDistance)) {
+        !(eng::Distance(ball->GetNode()->position(), last->GetNode()->position()) <
+          LevelManager::LinkDistance)) {
         if (!Contains(selectBalls_, ball)) RefuseBall(ball);
         return;
     }
 
     // The previews follow the link's length before this move.
     const size_t count = selectBalls_.size();
-    if (effects_.triggerPool()) effects_.triggerPool()->Clear();
+    if (level_.effects().triggerPool()) level_.effects().triggerPool()->Clear();
     if (count >= 5) {
         TriggerStart(ball, 0, false);
         TriggerStart(ball, 90, false);
@@ -148,21 +147,15 @@ void LevelManager::OnTouchMove(const Args& args) {
     SingLink(grew);
 }
 
-// The release: the result takes the link.
-void LevelManager::OnTouchEnd(const Args&) {
-    if (inputState_ != LevelInputState::TOUCH) return;
-    result_.Release();
-}
-
-void LevelManager::TrackPointer(eng::Vec2 boardPos) {
+void LinkGesture::TrackPointer(eng::Vec2 boardPos) {
     pointerSeen_ = true;
     pointer_ = {boardPos.x, boardPos.y, 0};
 }
 
 // The line through the link, and on from its last ball to the finger (cut into five as well), so
 // the line's end is always under the finger while dragging.
-void LevelManager::DrawLinkLine() {
-    DrawLine(LinkLineWidth(selectBalls_.size()), eng::Color::White(), selectBalls_);
+void LinkGesture::DrawLinkLine() {
+    DrawLine(LevelManager::LinkLineWidth(selectBalls_.size()), eng::Color::White(), selectBalls_);
     eng::LineRenderer* line = lineHandler_.line.get();
     eng::Node* last = selectBalls_.empty() || !selectBalls_.back() ? nullptr : selectBalls_.back()->GetNode();
     if (!line || !last || !pointerSeen_) return;
@@ -176,18 +169,70 @@ void LevelManager::DrawLinkLine() {
     line->SetPositions(points);
 }
 
-void LevelManager::OnTouchCancel(const Args&) {
-    if (inputState_ != LevelInputState::TOUCH) return;
-    inputState_ = LevelInputState::START;
+void LinkGesture::Cancel() {
+    if (level_.inputState_ != LevelInputState::TOUCH) return;
+    level_.inputState_ = LevelInputState::START;
+    Clear();
+}
+
+void LinkGesture::PopLast() {
+    selectBalls_.pop_back();
+    UpDateScoreText();
+}
+
+void LinkGesture::Clear() {
     selectBalls_.clear();
     UpDateScoreText();
 }
 
-void LevelManager::TriggerStart(const BallPtr& ball, float rotate, bool enabled) {
+void LinkGesture::Forget(const BallPtr& ball) {
+    if (!Contains(selectBalls_, ball)) return;
+    std::erase(selectBalls_, ball);
+    UpDateScoreText();
+}
+
+void LinkGesture::FindScoreTip(eng::Node* levelNode) {
+    if (eng::Node* panel = levelNode->Find("Container/FORE/Score")) scorePanel_ = panel->handle();
+    if (eng::Node* text = levelNode->Find("Container/FORE/Score/Text")) scoreText_ = text->handle();
+}
+
+// The link's score preview glides after the link's end.
+void LinkGesture::GlideScoreTip(float dt) {
+    if (eng::Node* panel = scorePanel_.get(); panel && panel->activeSelf()) {
+        const float k = 1.0f - std::exp(-18.0f * dt);
+        const eng::Vec3 p = panel->position();
+        panel->SetPosition(p + (scorePanelTarget_ - p) * k);
+    }
+}
+
+// --- the controller's touch listener --------------------------------------------------------------
+
+void LevelManager::OnTouchStart(const Args& args) {
+    result_.ForgetLastMerge();
+    idleTime_ = 0;  // any touch puts the hint away and starts its wait again
+    ClearHint();
+    gesture_.Press(args);
+}
+
+void LevelManager::OnTouchMove(const Args& args) {
+    gesture_.Move(args);
+}
+
+void LevelManager::OnTouchCancel(const Args&) {
+    gesture_.Cancel();
+}
+
+// The release: the result takes the link.
+void LevelManager::OnTouchEnd(const Args&) {
+    if (inputState_ != LevelInputState::TOUCH) return;
+    result_.Release();
+}
+
+void LinkGesture::TriggerStart(const BallPtr& ball, float rotate, bool enabled) {
     eng::Node* ballNode = ball ? ball->GetNode() : nullptr;
-    if (!effects_.triggerPool() || !ballNode) return;
+    if (!level_.effects().triggerPool() || !ballNode) return;
     const eng::Vec3 at = ballNode->position();
-    eng::Node* trigger = effects_.triggerPool()->Add(PoolScaleType::RECYCLE, at.xy());
+    eng::Node* trigger = level_.effects().triggerPool()->Add(PoolScaleType::RECYCLE, at.xy());
     if (!trigger) return;
     trigger->SetPosition(at + eng::Vec3{0, 0, -1});
     trigger->SetRotation(rotate);
@@ -200,12 +245,12 @@ void LevelManager::TriggerStart(const BallPtr& ball, float rotate, bool enabled)
         eng::Tween::KillAll(beam->node());
         beam->color.a = enabled ? 0.0f : 0.4f;
     }
-    if (enabled) PlayFlash("Prefab/BeamFlash", at + eng::Vec3{0, 0, -1}, rotate, 0.5f);
+    if (enabled) level_.PlayFlash("Prefab/BeamFlash", at + eng::Vec3{0, 0, -1}, rotate, 0.5f);
 }
 
 // The previews' nodes stay after the release until the next drag move (the trigger pool takes
 // them back then), but their beams fade out with the finger.
-void LevelManager::FadePreviewBeams() {
+void LinkGesture::FadePreviewBeams() {
     for (eng::Node* root : eng::SceneManager::Roots()) {
         if (!root->activeSelf() || !root->GetComponent<Trigger>()) continue;
         auto* box = root->GetComponent<eng::BoxCollider2D>();
@@ -224,7 +269,7 @@ void LevelManager::FadePreviewBeams() {
     }
 }
 
-void LevelManager::UpDateScoreText() {
+void LinkGesture::UpDateScoreText() {
     eng::Node* panel = scorePanel_.get();
     if (!panel) return;
     if (selectBalls_.empty()) {
@@ -234,8 +279,8 @@ void LevelManager::UpDateScoreText() {
     const bool appearing = !panel->activeSelf();
     panel->SetActive(true);
     if (eng::Node* textNode = scoreText_.get())
-        if (auto* text = textNode->GetComponent<eng::Text>(); text && combineManager_) {
-            const CombineReport report = combineManager_->Combine(selectBalls_);
+        if (auto* text = textNode->GetComponent<eng::Text>(); text && level_.combineManager()) {
+            const CombineReport report = level_.combineManager()->Combine(selectBalls_);
             const std::string score = std::to_string(report.score);
             if (score != text->text() || appearing) {
                 text->SetText(score);
@@ -251,7 +296,7 @@ void LevelManager::UpDateScoreText() {
 
 // Beside the score, an arrow and the ball the link will become, in that ball's colour. A lone
 // ball becomes nothing: its score sits alone in the middle.
-void LevelManager::ShowMergePreview(int number) {
+void LinkGesture::ShowMergePreview(int number) {
     eng::Node* panel = scorePanel_.get();
     eng::Node* textNode = scoreText_.get();
     if (!panel || !textNode) return;
@@ -265,7 +310,7 @@ void LevelManager::ShowMergePreview(int number) {
     if (!shown) return;
     if (auto* text = merge->GetComponent<eng::Text>()) {
         text->SetText(Ball::NumToString(number));
-        const eng::Color c = BallColor(number);
+        const eng::Color c = LevelManager::BallColor(number);
         text->color = {0.35f + 0.65f * c.r, 0.35f + 0.65f * c.g, 0.35f + 0.65f * c.b, 1};
     }
 }
@@ -273,7 +318,7 @@ void LevelManager::ShowMergePreview(int number) {
 // The tip keeps clear of the link (its balls, its line, the finger) and hides as few of the
 // balls next to the link's end as it can, counting most the balls the link could take next. It
 // keeps its spot until another is clearly better, so it does not hop about while the finger moves.
-void LevelManager::FollowLinkWithScore(bool snap) {
+void LinkGesture::FollowLinkWithScore(bool snap) {
     eng::Node* panel = scorePanel_.get();
     eng::Node* last = selectBalls_.empty() || !selectBalls_.back() ? nullptr : selectBalls_.back()->GetNode();
     if (!panel || !last) return;
@@ -283,10 +328,10 @@ void LevelManager::FollowLinkWithScore(bool snap) {
     LinkTipQuery query;
     for (const BallPtr& b : selectBalls_)
         if (eng::Node* n = b ? b->GetNode() : nullptr) query.link.push_back(n->position().xy());
-    if (pointerSeen_ && inputState_ == LevelInputState::TOUCH) query.finger = pointer_.xy();
-    if (ccScene_)
+    if (pointerSeen_ && level_.inputState_ == LevelInputState::TOUCH) query.finger = pointer_.xy();
+    if (level_.ccScene())
         for (SceneObjType type : {SceneObjType::BALL, SceneObjType::FRUIT, SceneObjType::CHOCOLATE}) {
-            const auto* table = ccScene_->GetObjsOfType(type);
+            const auto* table = level_.ccScene()->GetObjsOfType(type);
             if (!table) continue;
             for (const auto& [id, obj] : *table) {
                 eng::Node* n = obj ? obj->GetNode() : nullptr;
@@ -310,7 +355,7 @@ void LevelManager::FollowLinkWithScore(bool snap) {
 
 // --- the link line --------------------------------------------------------------------------------
 
-std::shared_ptr<LineMaterial> LevelManager::LoadMaterial() {
+std::shared_ptr<LineMaterial> LinkGesture::LoadMaterial() {
     const std::string path = "Texture/Materials/lineRenderMat";
     auto text = eng::Resources::LoadText(path);
     if (!text) return nullptr;
@@ -326,7 +371,7 @@ std::shared_ptr<LineMaterial> LevelManager::LoadMaterial() {
     return mat;
 }
 
-std::shared_ptr<LineMaterial> LevelManager::CreateMaterial() {
+std::shared_ptr<LineMaterial> LinkGesture::CreateMaterial() {
     auto mat = std::make_shared<LineMaterial>();
     mat->name = "Hidden/Internal-Colored";
     mat->shader = "colored";
@@ -335,7 +380,7 @@ std::shared_ptr<LineMaterial> LevelManager::CreateMaterial() {
     return mat;
 }
 
-eng::Camera* LevelManager::CreateLineCamera() {
+eng::Camera* LinkGesture::CreateLineCamera() {
     eng::Node* camNode = eng::Node::Create("LRCamera");
     auto* cam = camNode->AddComponent<eng::Camera>();
     auto texture = std::make_shared<eng::RenderTexture>(std::max(1, eng::Screen::width()),
@@ -349,7 +394,7 @@ eng::Camera* LevelManager::CreateLineCamera() {
     cam->orthographicSize = kBoardViewSize;
     cam->targetTexture = texture;
 
-    eng::Node* fore = ccScene_ ? ccScene_->GetRootByLayerName(LayerName::FORE) : nullptr;
+    eng::Node* fore = level_.ccScene() ? level_.ccScene()->GetRootByLayerName(LayerName::FORE) : nullptr;
     eng::Node* grapher = eng::Node::Create("GrapherRawImage", fore);
     grapher_ = grapher->handle();
     grapher->SetSiblingIndex(0);  // under the link's score tip, which must stay readable
@@ -378,22 +423,22 @@ eng::LineRenderer* MakeLineNode(int sortingLayer) {
 
 }  // namespace
 
-void LevelManager::InitLineHandler() {
+void LinkGesture::InitLineHandler() {
     lineHandler_.mat = LoadMaterial();
     eng::Camera* cam = CreateLineCamera();
     lineHandler_.renderCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
-    eng::LineRenderer* line = MakeLineNode(node()->layer());
+    eng::LineRenderer* line = MakeLineNode(level_.node()->layer());
     lineHandler_.line = eng::Handle<eng::LineRenderer>(line, line->handle().life());
 }
 
-void LevelManager::DrawLine(float width, eng::Color color, const BallList& balls) {
+void LinkGesture::DrawLine(float width, eng::Color color, const BallList& balls) {
     if (!lineHandler_.renderCamera) {
         eng::Camera* cam = CreateLineCamera();
         lineHandler_.renderCamera = eng::Handle<eng::Camera>(cam, cam->handle().life());
     }
     if (!lineHandler_.mat) lineHandler_.mat = CreateMaterial();
     if (!lineHandler_.line) {
-        eng::LineRenderer* made = MakeLineNode(node()->layer());
+        eng::LineRenderer* made = MakeLineNode(level_.node()->layer());
         lineHandler_.line = eng::Handle<eng::LineRenderer>(made, made->handle().life());
     }
     eng::LineRenderer* line = lineHandler_.line.get();
@@ -422,6 +467,6 @@ void LevelManager::DrawLine(float width, eng::Color color, const BallList& balls
     line->SetPositions(points);
 }
 
-void LevelManager::ClearLine() {
+void LinkGesture::ClearLine() {
     if (eng::LineRenderer* line = lineHandler_.line.get()) line->SetPositionCount(0);
 }
