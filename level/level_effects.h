@@ -1,5 +1,5 @@
 #pragma once
-// LevelEffects: the level's feedback, one part of the level controller. It owns the effect pools
+// LevelEffects: the level's feedback, one helper of the level controller. It owns the effect pools
 // (made at set-up, the tip layer's released with the level), the praise words and the banner,
 // the score pops, the wind (the item's and the free one of a stuck board, with "No moves!"), and
 // the jolt of the board's view. Its routines run on the controller, so they end with it.
@@ -13,18 +13,16 @@
 #include "engine/core/routine.h"
 #include "framework/callback.h"
 #include "framework/cc_pool.h"
+#include "level/level_helper.h"
 
 namespace eng {
 class Node;
 }
 class Ball;
-class LevelManager;
 
-class LevelEffects {
+class LevelEffects : public LevelHelper {
   public:
-    explicit LevelEffects(LevelManager& level) : level_(level) {}
-    LevelEffects(const LevelEffects&) = delete;
-    LevelEffects& operator=(const LevelEffects&) = delete;
+    explicit LevelEffects(LevelManager& level) : LevelHelper(level) {}
 
     /// Builds the pools: the board's under a root "PoolRoot", the words, the banner and the
     /// score-up badges on the GUI's tip layer.
@@ -73,7 +71,6 @@ class LevelEffects {
   private:
     eng::Routine BannerWords(eng::Handle<eng::Node> banner, eng::Vec3 pos, Callback callback);
 
-    LevelManager& level_;
     std::unique_ptr<CCNodePool> windBallPool_, pointPool_, popWordPool_, scorePopPool_, funncyPannelPool_,
         triggerPool_, combineEffectPool_, gradeEffectPool_, bombEffectPool_, moveEffectPool_,
         energyBurstEffectPool_;

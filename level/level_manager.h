@@ -4,10 +4,12 @@
 // When it starts (the frame after the scene is built) it sets the level up, in this order: the
 // board's physics, touch listeners, effect pools, the level record "level" + N from the data
 // "sceneInfo" and the registry (CCScene) built on it, the merge rules with the first fill of 30
-// pieces, the link line, then the HUD ("SceneUI") and the briefing ("TaskUI"). From then on it runs the link
-// gesture, the merge on release, the event pipeline of board events (bombs, exploding 2048s, the energy
-// bonus), the level's result and its feedback effects. Pieces, the HUD and the end screens reach it through
-// GetInstance().
+// pieces, the link line, then the HUD ("SceneUI") and the briefing ("TaskUI"). From then on it
+// keeps the input gate and watches the board (a stuck board, the idle hint, the lesson), and its
+// three helpers do the rest: the link gesture (LinkGesture), the merge on release with the event
+// pipeline of board events and the level's result (LevelResult), and the feedback (LevelEffects).
+// Pieces, the HUD and the end screens reach it through GetInstance(): they read its state through
+// const queries and change it only through its commands.
 //
 // Scene properties: { "type": "LevelManager", "sceneCamera": "SceneCamera", "effectCamera":
 // "EffectCamera" } (node paths from a scene root, or relative to this node).

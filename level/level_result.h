@@ -1,5 +1,5 @@
 #pragma once
-// LevelResult: what follows a release, one part of the level controller. It merges the link,
+// LevelResult: what follows a release, one helper of the level controller. It merges the link,
 // scores and takes balls off the board, queues and runs the board events one pipeline at a time
 // (bombs, exploding 2048s, the energy bonus, one every 0.4 s), and decides the level: won (the
 // remaining steps turned into 2048s, the record saved), lost (with the second chance), or on with
@@ -9,23 +9,18 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
+#include "level/level_helper.h"
 
 namespace eng {
 class Node;
 }
 class Ball;
 class ISceneObject;
-class LevelManager;
 enum class ResultStep : int;
 
-class LevelResult {
+class LevelResult : public LevelHelper {
   public:
-    using BallPtr = std::shared_ptr<Ball>;
-    using BallList = std::vector<BallPtr>;
-
-    explicit LevelResult(LevelManager& level) : level_(level) {}
-    LevelResult(const LevelResult&) = delete;
-    LevelResult& operator=(const LevelResult&) = delete;
+    explicit LevelResult(LevelManager& level) : LevelHelper(level) {}
 
     ResultStep resultStep() const { return resultStep_; }
     int eventPipeLineCount() const { return eventPipeLineCount_; }
@@ -74,7 +69,6 @@ class LevelResult {
     void ScoreUp();
     void LevelUp();
 
-    LevelManager& level_;
     ResultStep resultStep_{};
     int eventPipeLineCount_ = 0;  // pipeline passes still asked for
     BallList primeBalls_, bombBalls_, TriggerbombBalls_;

@@ -1,5 +1,5 @@
 #pragma once
-// LinkGesture: the link in the player's hand, one part of the level controller. A press on a ball
+// LinkGesture: the link in the player's hand, one helper of the level controller. A press on a ball
 // starts a link, a drag onto a touching ball of the same number adds it (back onto the one
 // before steps back), and the release hands the link to the result. It owns the link, the line
 // through it (with its camera and picture), the trigger previews of long links, the score tip
@@ -12,6 +12,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "framework/callback.h"
+#include "level/level_helper.h"
 #include "level/line_handler.h"
 
 namespace eng {
@@ -20,16 +21,10 @@ class Component;
 class Node;
 }  // namespace eng
 class Ball;
-class LevelManager;
 
-class LinkGesture {
+class LinkGesture : public LevelHelper {
   public:
-    using BallPtr = std::shared_ptr<Ball>;
-    using BallList = std::vector<BallPtr>;
-
-    explicit LinkGesture(LevelManager& level) : level_(level) {}
-    LinkGesture(const LinkGesture&) = delete;
-    LinkGesture& operator=(const LinkGesture&) = delete;
+    explicit LinkGesture(LevelManager& level) : LevelHelper(level) {}
 
     /// The link, in the order joined.
     const BallList& selectBalls() const { return selectBalls_; }
@@ -98,7 +93,6 @@ class LinkGesture {
     std::shared_ptr<LineMaterial> LoadMaterial();
     std::shared_ptr<LineMaterial> CreateMaterial();
 
-    LevelManager& level_;
     BallList selectBalls_;
     LineHandler lineHandler_;
     eng::Handle<eng::Node> scorePanel_, scoreText_;  // the link score preview
