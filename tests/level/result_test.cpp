@@ -222,5 +222,20 @@ INSTANTIATE_TEST_SUITE_P(Fields, LevelRecordRange,
                                                           : std::to_string(info.param.value));
                          });
 
+// What the level keeps beyond one controller (the active one, the score-up badges on the tip
+// layer, the balancer's switch for the second chance) ends with the run: the next run of the
+// engine in the same process starts as the first did.
+TEST_F(ResultTest, TheLevelsSharedStateEndsWithTheRun) {
+    StartLevel(1);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(LevelManager::scoreUpPool(), nullptr);
+    LevelManager::SetContinueOffered(false);
+    eng::Engine::Shutdown();
+    EXPECT_EQ(LevelManager::GetInstance(), nullptr);
+    EXPECT_EQ(LevelManager::scoreUpPool(), nullptr);
+    EXPECT_TRUE(LevelManager::ContinueOffered());
+    SetUp();  // the fixture's TearDown ends this second run
+}
+
 }  // namespace
 }  // namespace leveltest
