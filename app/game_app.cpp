@@ -41,9 +41,6 @@
 #include "sdk/sdk_bridger.h"
 
 void RegisterGameComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterFrameworkComponents();
     RegisterPresentationComponents();
     RegisterLevelComponents();

@@ -37,6 +37,9 @@ struct FingerState {
     SDL_FingerID id = 0;
 };
 
+struct Snapshot;
+
+// The loop's state for one run (see RunState).
 struct EngineState {
     EngineOptions options;
     FingerState finger;
@@ -51,7 +54,6 @@ struct EngineState {
     std::shared_ptr<const std::map<int, std::function<void()>>> hooks =
         std::make_shared<std::map<int, std::function<void()>>>();
     int nextHook = 1;
-    std::vector<std::function<void()>> shutdownResets;
     std::function<bool(const std::filesystem::path&)> capture;
     std::vector<Handle<Node>> destroyNodes;
     std::vector<Handle<Component>> destroyComponents;
@@ -59,10 +61,17 @@ struct EngineState {
     int fixedTicks = 0;  // headless: 1/300 s units
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
+    std::shared_ptr<Snapshot> active;  // the frame's running components (ActiveComponents)
 };
 EngineState& E() {
-    static EngineState* e = new EngineState;
-    return *e;
+    return RunState<EngineState>();
+}
+
+// Who to reset at every Shutdown: the one list that outlives the runs (never destroyed, as
+// Shutdown may run during static teardown).
+std::vector<std::function<void()>>& ShutdownResets() {
+    static auto* resets = new std::vector<std::function<void()>>;
+    return *resets;
 }
 
 // Calls fn on every system registered when the pass began.
@@ -90,7 +99,7 @@ struct Snapshot {
 // the shared pointer while they iterate: a hook that changes the hierarchy makes the next call
 // build a new list and leaves theirs intact.
 std::shared_ptr<const Snapshot> ActiveComponents() {
-    static std::shared_ptr<Snapshot>* cache = new std::shared_ptr<Snapshot>;
+    std::shared_ptr<Snapshot>* cache = &E().active;
     const uint64_t now = detail::HierarchyVersion();
     if (*cache && (*cache)->version == now) return *cache;
     auto fresh = std::make_shared<Snapshot>();
@@ -225,9 +234,6 @@ void PollEvents() {
 
 // Every engine module registers the component types templates may name.
 void RegisterAllEngineComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterRenderComponents();
     RegisterMediaComponents();
     RegisterPhysicsComponents();
@@ -236,17 +242,10 @@ void RegisterAllEngineComponents() {
 bool InitCommon(const EngineOptions& o) {
     auto& e = E();
     e.options = o;
-    e.quit = false;
-    e.fixedAccumulator = 0;
-    e.fixedTicks = 0;
-    e.firstFrame = true;
-    e.finger = {};
     Application::SetHeadless(o.headless);
-    Input::Reset();
     Screen::SetMaxAspect(o.maxViewAspect);
     Screen::SetMinAspect(o.minViewAspect);
     Screen::SetSize(o.width, o.height);
-    Time::Reset();
     if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);
     if (!o.dataDir.empty()) Prefs::SetDataDir(o.dataDir);
     uint32_t seed = o.seed;
@@ -344,6 +343,7 @@ void FlushDestroys() {
 }  // namespace detail
 
 bool Engine::Init(const EngineOptions& o) {
+    Shutdown();  // a run still going ends first: each Init starts from nothing
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -367,6 +367,7 @@ bool Engine::Init(const EngineOptions& o) {
 }
 
 void Engine::InitForTests(const EngineOptions& o) {
+    Shutdown();
     EngineOptions opts = o;
     opts.headless = true;
     if (opts.dataDir.empty()) {
@@ -390,18 +391,17 @@ void Engine::Shutdown() {
     audio::Shutdown();
     render::Shutdown();
     if (e.sdl) SDL_Quit();
-    e.sdl = false;
-    Prefs::Close();
-    // By index and by copy: a reset may be the first use of another service, which registers its own.
-    for (size_t i = 0; i < e.shutdownResets.size(); ++i) {
-        const auto reset = e.shutdownResets[i];
+    // Every run's state goes, this loop's own among them. By index and by copy: a reset may be
+    // the first use of another service, which registers its own.
+    auto& resets = ShutdownResets();
+    for (size_t i = 0; i < resets.size(); ++i) {
+        const auto reset = resets[i];
         reset();
     }
-    e.initialized = false;
 }
 
 void Engine::AddShutdownReset(std::function<void()> reset) {
-    E().shutdownResets.push_back(std::move(reset));
+    ShutdownResets().push_back(std::move(reset));
 }
 
 bool Engine::initialized() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ class EngineSystem {
 
 class Engine {
   public:
-    /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene.
+    /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene. A run
+    /// still going is shut down first.
     static bool Init(const EngineOptions& options);
     /// Init without video/audio and without loading a scene: for unit tests.
     static void InitForTests(const EngineOptions& options = {});
@@ -98,14 +100,19 @@ class Engine {
     static void NotifySceneUnload();
 };
 
-/// The state of a service for one run of the engine: made on first use, dropped at Shutdown, and
-/// made afresh by the first use after the next Init.
+/// The state of a module or service for one run of the engine: made on first use, dropped at
+/// Shutdown, and made afresh by the first use after the next Init (a use between two runs belongs
+/// to the next one). Everything a run leaves behind lives in one of these, so a restart in the same
+/// process starts as the first run did. The slot itself is never destroyed: Shutdown may run
+/// during static teardown, and a component let go then may still ask for its module's state. The
+/// state leaves its slot before it is destroyed, so what its destructor asks for is a new one.
 template <class T>
 T& RunState() {
-    static std::optional<T> state;
-    static const bool registered = (Engine::AddShutdownReset([] { state.reset(); }), true);
+    static std::unique_ptr<T>& state = *new std::unique_ptr<T>;
+    static const bool registered =
+        (Engine::AddShutdownReset([] { std::unique_ptr<T> doomed = std::move(state); }), true);
     (void)registered;
-    if (!state) state.emplace();
+    if (!state) state = std::make_unique<T>();
     return *state;
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_read.h"
@@ -35,8 +36,7 @@ struct PrefState {
     bool toldBackupDir = false;  // a backups path that is not a real folder is logged once a run
 };
 PrefState& P() {
-    static PrefState p;
-    return p;
+    return RunState<PrefState>();
 }
 
 std::filesystem::path DefaultDir() {
@@ -400,14 +400,6 @@ void Prefs::DeleteAll() {
 
 void Prefs::Reload() {
     P().loaded = false;
-}
-
-void Prefs::Close() {
-    Reload();
-    P().platformRefusal.clear();
-    P().saveFailure.clear();
-    P().toldBackupDir = false;
-    P().refusalListener = {};
 }
 
 void Prefs::RefuseSaving(const std::string& reason) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_read.h"
 #include "engine/render/sprites.h"
@@ -19,8 +20,7 @@ struct ResState {
     void (*wanted)(const std::string&) = nullptr;
 };
 ResState& R() {
-    static ResState r;
-    return r;
+    return RunState<ResState>();
 }
 }  // namespace
 
