@@ -121,6 +121,7 @@ void StartPlatform() {
     JavaBridge::SetCurrent(bridge);
     System().lostSeen = false;  // this run tells the store again (Shutdown forgot the refusal)
     Engine::AddSystem(&System());
+    Prefs::SetSavedHook(SavedToDisk);
     StartFiles();
 }
 
