@@ -7,8 +7,9 @@ line names, and what those may include in turn. Quoted includes are checked wher
 file of the checkout (from the root, beside the including file, or from tests/ for the tests);
 system and library headers are not ours to check.
 
-  scripts/check_includes.py            check every tracked .cpp and .h
-  scripts/check_includes.py FILE...    check these files only
+  scripts/check_includes.py                  check every tracked .cpp and .h
+  scripts/check_includes.py FILE...          check these files only
+  scripts/check_includes.py --root DIR ...   another tree with its own layers.txt
 """
 import os
 import re
@@ -16,6 +17,9 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+if sys.argv[1:2] == ["--root"] and len(sys.argv) > 2:
+    ROOT = os.path.abspath(sys.argv[2])
+    del sys.argv[1:3]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
