@@ -10,8 +10,6 @@
 
 #include <unistd.h>
 
-#include "engine/audio/audio_system.h"
-#include "engine/audio/register.h"
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/internal.h"
@@ -22,12 +20,6 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/physics/register.h"
-#include "engine/platform/lifecycle.h"
-#include "engine/platform/main_loop.h"
-#include "engine/platform/web.h"
-#include "engine/render/register.h"
-#include "engine/render/render_system.h"
 
 namespace eng {
 namespace {
@@ -134,11 +126,31 @@ void RunStartsAndUpdates() {
         if (Component* c = StillRunning(*snap, h); c && c->startDone) c->Update();
 }
 
+// The modules above core, in start order (Engine::SetModules). For the whole process: they are
+// how the engine is built, not part of one run.
+std::vector<EngineModule>& Modules() {
+    static std::vector<EngineModule> modules;
+    return modules;
+}
+
+SDL_Window* ModuleWindow() {
+    for (const auto& m : Modules())
+        if (m.window)
+            if (SDL_Window* w = m.window()) return w;
+    return nullptr;
+}
+
+bool HostPacesFrames() {
+    for (const auto& m : Modules())
+        if (m.hostPacesFrames && m.hostPacesFrames()) return true;
+    return false;
+}
+
 // Window coordinates of an SDL mouse event to view pixels: with high-DPI the window's points
 // and the drawable's pixels differ, and the view may be a centred part of the window.
 Vec2 MouseToView(int x, int y) {
     float sx = 1, sy = 1;
-    if (SDL_Window* w = render::Window()) {
+    if (SDL_Window* w = ModuleWindow()) {
         int pw = 0, ph = 0;
         SDL_GetWindowSize(w, &pw, &ph);
         if (pw > 0 && ph > 0) {
@@ -154,32 +166,13 @@ Vec2 FingerToView(float x, float y) {
     return Screen::WindowToView({x * float(Screen::windowWidth()), y * float(Screen::windowHeight())});
 }
 
-// Minimised or hidden (an unmapped window, a hidden page) and focus lost make the app away; the
-// page's own notices (pagehide, a host's pause) arrive through the platform as well.
+// The modules hear every window event first (the platform: minimised, hidden and unfocused make
+// the app away; the renderer: a new size); then the components hear of the focus.
 void OnWindowEvent(Uint8 event) {
-    switch (event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            platform::SetAway(platform::Away::Hidden, true);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            platform::SetAway(platform::Away::Hidden, false);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            platform::SetAway(platform::Away::Unfocused, false);
-            Engine::NotifyFocus(true);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            platform::SetAway(platform::Away::Unfocused, true);
-            Engine::NotifyFocus(false);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            render::OnWindowResized();
-            break;
-        default:
-            break;
-    }
+    for (const auto& m : Modules())
+        if (m.windowEvent) m.windowEvent(event);
+    if (event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::NotifyFocus(true);
+    if (event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::NotifyFocus(false);
 }
 
 void PollEvents() {
@@ -234,9 +227,8 @@ void PollEvents() {
 
 // Every engine module registers the component types templates may name.
 void RegisterAllEngineComponents() {
-    RegisterRenderComponents();
-    RegisterMediaComponents();
-    RegisterPhysicsComponents();
+    for (const auto& m : Modules())
+        if (m.registerTypes) m.registerTypes();
 }
 
 bool InitCommon(const EngineOptions& o) {
@@ -355,13 +347,12 @@ bool Engine::Init(const EngineOptions& o) {
     }
     E().sdl = true;
     InitCommon(o);
-    platform::StartPlatform();
     RegisterAllEngineComponents();
-    if (!render::Init(o)) {
-        Log::Error("engine: the renderer could not start");
-        return false;
-    }
-    if (o.audio) audio::Init(o);
+    for (const auto& m : Modules())
+        if (m.start && !m.start(o)) {
+            Log::Error(std::string("engine: the ") + m.name + " could not start");
+            return false;
+        }
     if (!o.firstScene.empty()) SceneManager::LoadSceneNow(o.firstScene);
     return true;
 }
@@ -388,8 +379,8 @@ void Engine::Shutdown() {
     e.systems = std::make_shared<std::vector<EngineSystem*>>();
     e.hooks = std::make_shared<std::map<int, std::function<void()>>>();
     e.capture = {};
-    audio::Shutdown();
-    render::Shutdown();
+    for (auto m = Modules().rbegin(); m != Modules().rend(); ++m)
+        if (m->stop) m->stop();
     if (e.sdl) SDL_Quit();
     // Every run's state goes, this loop's own among them. By index and by copy: a reset may be
     // the first use of another service, which registers its own.
@@ -398,6 +389,10 @@ void Engine::Shutdown() {
         const auto reset = resets[i];
         reset();
     }
+}
+
+void Engine::SetModules(std::vector<EngineModule> modules) {
+    Modules() = std::move(modules);
 }
 
 void Engine::AddShutdownReset(std::function<void()> reset) {
@@ -423,7 +418,7 @@ bool Engine::RunFrame() {
             int fps = std::max(1, Application::targetFrameRate());
             auto target = std::chrono::duration<double>(1.0 / fps);
             auto elapsed = now - e.lastFrame;
-            if (elapsed < target && !platform::HostPacesFrames()) {
+            if (elapsed < target && !HostPacesFrames()) {
                 std::this_thread::sleep_for(target - elapsed);
                 now = std::chrono::steady_clock::now();
             }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Window;
+
 namespace eng {
 
 struct EngineOptions {
@@ -59,8 +61,30 @@ class EngineSystem {
     virtual void OnShutdown() {}
 };
 
+/// A module of the engine above core: the platform, the renderer, the UI toolkit, audio,
+/// physics. Core knows them only through this table, which whoever builds the engine hands to
+/// Engine::SetModules (engine/setup: eng::InstallEngineModules). Any field may be empty.
+struct EngineModule {
+    const char* name = "";
+    /// At every Init (the registry and the caches are per run): the component types templates may name, and
+    /// the module's hooks into core (the caches Resources::ClearCache drops).
+    void (*registerTypes)() = nullptr;
+    /// At Init (not InitForTests), in table order, after SDL and core; false fails Init.
+    bool (*start)(const EngineOptions& options) = nullptr;
+    /// At Shutdown, in reverse order, once the scene and the systems are gone.
+    void (*stop)() = nullptr;
+    /// Every SDL window event (SDL_WINDOWEVENT_*), before the components hear of a focus change.
+    void (*windowEvent)(uint8_t event) = nullptr;
+    /// The window the events come from (mouse positions are in its points); null for none.
+    SDL_Window* (*window)() = nullptr;
+    /// True where the host calls each frame at the display's pace: the loop then never sleeps.
+    bool (*hostPacesFrames)() = nullptr;
+};
+
 class Engine {
   public:
+    /// The modules, bottom first, for the rest of the process; set before the first Init.
+    static void SetModules(std::vector<EngineModule> modules);
     /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene. A run
     /// still going is shut down first.
     static bool Init(const EngineOptions& options);

@@ -68,6 +68,10 @@ class Prefs {
     /// Called by RefuseSaving and by every failed save (the game tells the player); one listener,
     /// empty for none.
     static void SetRefusalListener(std::function<void()> listener);
+    /// Called after every completed write (a save, a backup): where the data folder is a copy the
+    /// platform must flush (the browser's IndexedDB), the platform installs its flush here. Kept
+    /// through Close; null for none.
+    static void SetSavedHook(void (*hook)());
     /// Why saving is refused; "" while saves are allowed.
     static std::string SavingRefused();
     /// A save that failed: logged, kept as SaveFailure until a save succeeds, and the listener

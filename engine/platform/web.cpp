@@ -134,6 +134,7 @@ void StartPlatform() {
     static WebJavaBridge* bridge = new WebJavaBridge;  // holds nothing of a run
     JavaBridge::SetCurrent(bridge);
     Engine::AddSystem(&System());
+    Prefs::SetSavedHook(SavedToDisk);
     StartFiles();
 }
 
