@@ -14,6 +14,7 @@
 #include "data/data_system.h"
 #include "data/data_tables.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/resources.h"
@@ -21,10 +22,10 @@
 #include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_lock.h"
-#include "engine/platform/file_read.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/platform/main_loop.h"
 #include "engine/platform/web.h"
+#include "engine/setup/modules.h"
 #include "framework/cc_config.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
@@ -41,9 +42,6 @@
 #include "sdk/sdk_bridger.h"
 
 void RegisterGameComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     RegisterFrameworkComponents();
     RegisterPresentationComponents();
     RegisterLevelComponents();
@@ -202,9 +200,8 @@ int GameRun::LoadReplay() {
         ReplayFromLink(given, r, error);
     } else {
         std::string bytes;
-        const auto status = eng::platform::ReadBoundedFile(given, kMaxReplayBytes,
-                                                           eng::platform::FollowLinks::yes, bytes, error);
-        if (status != eng::platform::ReadStatus::ok) {
+        const auto status = eng::ReadBoundedFile(given, kMaxReplayBytes, eng::FollowLinks::yes, bytes, error);
+        if (status != eng::ReadStatus::ok) {
             if (error.empty()) error = "no such file";
         } else if (bytes.find(kReplayLinkMark) != std::string::npos) {
             ReplayFromLink(bytes, r, error);  // a file holding a replay link
@@ -293,6 +290,7 @@ int GameRun::Start() {
     eo.audio = o.audio;
     ApplyGameLayout(eo);
     eo.firstScene.clear();  // the game's components must be registered first
+    eng::InstallEngineModules();
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();
     InstallGameServices();

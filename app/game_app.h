@@ -36,7 +36,8 @@ struct EngineOptions;
 /// The game's shape in the engine's options: a portrait view (9:16 at the widest) and the picture
 /// beside it in a wider window.
 void ApplyGameLayout(eng::EngineOptions& options);
-/// Registers every component type the game's templates and scenes may name.
+/// Registers every component type the game's templates and scenes may name, for this run (each
+/// run after Engine::Init registers them again).
 void RegisterGameComponents();
 /// Fills CCGame::Services with the steps of the GUI, data, SDK and asset services.
 void InstallGameServices();

@@ -15,6 +15,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/setup/modules.h"
 #include "framework/callback.h"
 #include "framework/cc_game.h"
 #include "framework/cc_scene.h"
@@ -109,6 +110,7 @@ bool LevelRunner::Init() {
     eo.dataDir = dataDir;
     eo.resourcesDir = o.resourcesDir.empty() ? std::string(FIZZ_RESOURCES_DIR) : o.resourcesDir;
     eo.firstScene.clear();  // the game's components are registered first
+    eng::InstallEngineModules();
     if (!eng::Engine::Init(eo)) return false;
     s_->started = true;
     RegisterGameComponents();

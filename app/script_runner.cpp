@@ -7,12 +7,12 @@
 
 #include "app/autoplay_control.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/platform/file_read.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "presentation/gui_system.h"
@@ -84,12 +84,10 @@ eng::Node* FindScriptNode(const std::string& path) {
 bool ScriptRunner::Load(const std::string& file, const std::string& screenshotDir) {
     // A FIFO or a device (/dev/zero) is refused before it is read, and so is a file past the bound.
     std::string text, error;
-    const auto read = eng::platform::ReadBoundedFile(file, eng::platform::MaxInputFileBytes,
-                                                     eng::platform::FollowLinks::yes, text, error);
-    if (read != eng::platform::ReadStatus::ok) {
+    const auto read = eng::ReadBoundedFile(file, eng::MaxInputFileBytes, eng::FollowLinks::yes, text, error);
+    if (read != eng::ReadStatus::ok) {
         eng::Log::Error("script: cannot read " + file + " (" +
-                        (read == eng::platform::ReadStatus::absent ? std::string("no such file") : error) +
-                        ")");
+                        (read == eng::ReadStatus::absent ? std::string("no such file") : error) + ")");
         return false;
     }
     try {

@@ -32,6 +32,7 @@
 #include "engine/core/template.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics_world.h"
+#include "engine/setup/modules.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void StartEngine() {
     o.fixedSeed = true;
     o.seed = 1;
     eng::Log::SetQuiet(true);
+    eng::InstallEngineModules();
     eng::Engine::InitForTests(o);  // logic and physics only: no window, no renderer, no audio
     std::atexit([] {
         std::error_code ec;

@@ -53,6 +53,7 @@
 #include "engine/core/time.h"
 #include "engine/render/draw.h"
 #include "engine/render/render_system.h"
+#include "engine/setup/modules.h"
 #include "engine/ui/text.h"
 #include "framework/cc_game.h"
 #include "framework/msg_system.h"
@@ -179,6 +180,7 @@ bool Build() {
     o.resourcesDir = FIZZ_RESOURCES_DIR;
     o.dataDir = data;
     eng::Log::SetQuiet(true);  // the HUD's own controller is not registered: one line about it
+    eng::InstallEngineModules();
     if (!eng::Engine::Init(o)) return false;
     for (auto& cam : Cameras())
         if (!eng::InstantiateJson(cam, nullptr, "bench_render")) return false;
@@ -223,6 +225,7 @@ int RunPlayed(bool gl, int width, int height) {
     eo.resourcesDir = FIZZ_RESOURCES_DIR;
     eo.renderEveryFrame = true;
     eo.firstScene.clear();
+    eng::InstallEngineModules();
     if (!eng::Engine::Init(eo)) return gl ? (std::printf("none\n"), 0) : 1;
     if (gl) {
         SDL_RendererInfo info{};

@@ -32,6 +32,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/setup/modules.h"
 #include "presentation/gui_system.h"
 #include "presentation/launch.h"
 
@@ -78,6 +79,7 @@ int RunOnce(bool window) {
     eo.resourcesDir = FIZZ_RESOURCES_DIR;
     eo.renderEveryFrame = true;  // a launch draws every frame, the launch screen's bar among them
     eo.firstScene.clear();
+    eng::InstallEngineModules();
     if (!eng::Engine::Init(eo)) return 1;
     RegisterGameComponents();
     InstallGameServices();

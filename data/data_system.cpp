@@ -8,7 +8,7 @@
 #include "engine/core/prefs.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
-#include "presentation/gui_system.h"
+#include "framework/msg_system.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ void DataSystem::NoticeCannotSave() {
     if (why.empty() || told) return;
     told = true;
     CCLog::W("DataSystem: progress cannot be saved: " + why);
-    GuiSystem::AddTips(std::string(CannotSaveTip));
+    MsgSystem::Dispatch(CCConfig::MsgKey::SHOW_TIP, {std::string(CannotSaveTip)});
 }
 
 void DataSystem::InitUser() {

@@ -22,7 +22,8 @@
 // A record stored more than once in the store (a duplicated key) is read from the copy that loads.
 // When the store refuses saving (an unreadable preferences file, a platform without storage) or
 // a save fails (a read-only or full disk, a failed rename), the player is told once a run with the
-// tip CannotSaveTip; the progress stays in memory and the next save tries again.
+// tip CannotSaveTip (asked for on the bus, CCConfig::MsgKey::SHOW_TIP, which the GUI answers); the progress
+// stays in memory and the next save tries again.
 #include <memory>
 #include <string>
 #include <string_view>

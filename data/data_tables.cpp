@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "framework/cc_log.h"
 
 namespace {
@@ -14,8 +15,7 @@ struct Tables {
 };
 
 Tables& T() {
-    static Tables t;
-    return t;
+    return eng::RunState<Tables>();
 }
 
 const CCMap* LoadDefault(const std::string& name) {

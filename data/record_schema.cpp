@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/charconv.h"
 #include "engine/core/json.h"
-#include "engine/platform/charconv.h"
 #include "framework/cc_config.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/charconv.h"
 #include "engine/core/node.h"
-#include "engine/platform/charconv.h"
 
 bool MulticastCallback::Remove(const Callback& cb) {
     for (auto it = list_.rbegin(); it != list_.rend(); ++it) {

@@ -70,6 +70,7 @@ struct CCConfig {
         UPDATE_ITEM_COUNT = 5,
         UPDATE_TARGET_TYPE = 6,
         SELECT_BALL_FOR_BOMB = 7,
+        SHOW_TIP = 8,  ///< [text]: the GUI shows it as a tip (from layers that cannot reach it)
     };
     enum class VideoTag : int {
         ENTER_LEVEL_ITEM_FREE = 0,
@@ -104,11 +105,15 @@ struct CCConfig {
 template <>
 struct EnumTraits<CCConfig::MsgKey> {
     using E = CCConfig::MsgKey;
-    static constexpr EnumEntry<E> entries[] = {
-        FIZZ_ENUM_ENTRY(E, UPDATE_COIN),        FIZZ_ENUM_ENTRY(E, UPDATE_GOLD),
-        FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_SCORE), FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_ENERGY),
-        FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_STEP),  FIZZ_ENUM_ENTRY(E, UPDATE_ITEM_COUNT),
-        FIZZ_ENUM_ENTRY(E, UPDATE_TARGET_TYPE), FIZZ_ENUM_ENTRY(E, SELECT_BALL_FOR_BOMB)};
+    static constexpr EnumEntry<E> entries[] = {FIZZ_ENUM_ENTRY(E, UPDATE_COIN),
+                                               FIZZ_ENUM_ENTRY(E, UPDATE_GOLD),
+                                               FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_SCORE),
+                                               FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_ENERGY),
+                                               FIZZ_ENUM_ENTRY(E, UPDATE_LEVEL_STEP),
+                                               FIZZ_ENUM_ENTRY(E, UPDATE_ITEM_COUNT),
+                                               FIZZ_ENUM_ENTRY(E, UPDATE_TARGET_TYPE),
+                                               FIZZ_ENUM_ENTRY(E, SELECT_BALL_FOR_BOMB),
+                                               FIZZ_ENUM_ENTRY(E, SHOW_TIP)};
 };
 template <>
 struct EnumTraits<CCConfig::VideoTag> {

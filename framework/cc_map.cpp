@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/charconv.h"
 #include "engine/core/resources.h"
-#include "engine/platform/charconv.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
 #include "framework/cc_log.h"
@@ -9,9 +10,12 @@
 
 namespace {
 
+// Registered at each run's start, as the component types are.
+struct FactoryTable {
+    std::map<SceneObjType, CCScene::ObjectFactory> byType;
+};
 std::map<SceneObjType, CCScene::ObjectFactory>& Factories() {
-    static std::map<SceneObjType, CCScene::ObjectFactory> factories;
-    return factories;
+    return eng::RunState<FactoryTable>().byType;
 }
 
 std::unique_ptr<CCPool> MakePool(SceneObjType type, int count) {

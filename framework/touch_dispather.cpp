@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -12,9 +13,11 @@
 
 namespace {
 
+struct Dispatcher {
+    eng::Handle<eng::Component> instance;
+};
 eng::Handle<eng::Component>& Instance() {
-    static eng::Handle<eng::Component> instance;
-    return instance;
+    return eng::RunState<Dispatcher>().instance;
 }
 
 template <class T>

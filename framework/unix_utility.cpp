@@ -5,6 +5,7 @@
 
 namespace {
 
+// The test clock: the harness's setting, kept across engine runs until it clears it.
 std::optional<int64_t> g_now;
 
 using namespace std::chrono;

@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "engine/setup/modules.h"
 #include "framework/cc_config.h"
 #include "fuzz/scratch_dir.h"
 #include "screens/purchase_ledger.h"
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::getenv("FIZZ_FUZZ_LOG")) eng::Log::SetQuiet(true);
         eng::EngineOptions o;
         o.dataDir = DataDir();
+        eng::InstallEngineModules();
         eng::Engine::InitForTests(o);
         std::atexit(eng::Engine::Shutdown);
         return true;

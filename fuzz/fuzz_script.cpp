@@ -13,6 +13,7 @@
 #include "app/script_runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/setup/modules.h"
 #include "fuzz/scratch_dir.h"
 
 namespace {
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         o.firstScene.clear();
         // The engine stays up at exit: shutting it down during static teardown would free the GUI's
         // nodes after statics they use are gone (see fuzz_template).
+        eng::InstallEngineModules();
         if (!eng::Engine::Init(o)) Fail("the engine did not start");
         return true;
     }();

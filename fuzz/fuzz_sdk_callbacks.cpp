@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/setup/modules.h"
 #include "framework/msg_system.h"
 #include "sdk/sdk_bridger.h"
 
@@ -59,6 +60,7 @@ void CheckShape(const Seen& s) {
 SdkBridger* Bridge() {
     static SdkBridger* bridge = [] {
         if (!std::getenv("FIZZ_FUZZ_LOG")) eng::Log::SetQuiet(true);
+        eng::InstallEngineModules();
         eng::Engine::InitForTests();
         std::atexit(eng::Engine::Shutdown);
         SdkBridger* b = SdkBridger::Init();

@@ -17,6 +17,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/template.h"
+#include "engine/setup/modules.h"
 #include "fuzz/scratch_dir.h"
 
 namespace {
@@ -64,6 +65,7 @@ void StartEngine() {
     o.firstScene = "Empty";
     o.resourcesDir = ResourcesDir() / "res";
     o.dataDir = ResourcesDir() / "data";
+    eng::InstallEngineModules();
     if (!eng::Engine::Init(o)) Fail("the engine did not start");
 }
 

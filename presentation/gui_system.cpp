@@ -19,6 +19,7 @@
 #include "framework/cc_game.h"
 #include "framework/cc_log.h"
 #include "framework/cc_pool.h"
+#include "framework/msg_system.h"
 #include "framework/timer_system.h"
 #include "presentation/anim_lib.h"
 #include "presentation/asset_lib.h"
@@ -203,6 +204,9 @@ void GuiSystemHelper::OnSceneLoaded(const std::string& /*scene*/, int /*loadScen
 // ---------------------------------------------------------------- set-up
 
 void GuiSystem::Init() {
+    // Layers below the GUI (the player record) ask for tips on the bus.
+    if (!S().initDone)
+        MsgSystem::Add(CCConfig::MsgKey::SHOW_TIP, Callback([](const Args& a) { AddTips(ArgString(a, 0)); }));
     S().initDone = true;
     ApplySettings(S());
 }

@@ -85,6 +85,7 @@ class GuiSystem {
     /// Camera (depth only, layer "UI", orthographic size 960, depth 1), canvas (screen space drawn
     /// by that camera, reference 1080 x 1920, matching height when the screen is at least twice as
     /// tall as wide, else width), raycaster, event system (drag threshold 5 px), layer roots.
+    /// From then on a CCConfig::MsgKey::SHOW_TIP message [text] shows that text as a tip.
     static void Init();
 
     /// Opens the screen `name` (see the file comment); the callback runs with `args` in the same

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
 #include "engine/core/template.h"
@@ -16,7 +17,12 @@
 
 namespace {
 
-eng::Handle<eng::Component> g_instance;
+struct LauncherSlot {
+    eng::Handle<eng::Component> instance;
+};
+eng::Handle<eng::Component>& Instance() {
+    return eng::RunState<LauncherSlot>().instance;
+}
 
 ProgressStyle ReadStyle(const eng::Json& p, const char* key, ProgressStyle fallback) {
     auto it = p.find(key);
@@ -134,7 +140,7 @@ void CCLaunchScreen::Save(eng::Json& p) const {
 // ---------------------------------------------------------------- CCLauncher
 
 CCLauncher* CCLauncher::GetInstance() {
-    return static_cast<CCLauncher*>(g_instance.get());
+    return static_cast<CCLauncher*>(Instance().get());
 }
 
 void CCLauncher::InitDefaulSet() {
@@ -152,7 +158,7 @@ void CCLauncher::Awake() {
         return;
     }
     node()->DontDestroyOnLoad();
-    g_instance = handle();
+    Instance() = handle();
     InitDefaulSet();
     CCGame::Init();
     if (loadScreenRes.empty()) return;
@@ -169,7 +175,7 @@ void CCLauncher::Awake() {
 }
 
 void CCLauncher::OnDestroy() {
-    if (g_instance.get() == this) g_instance = nullptr;
+    if (Instance().get() == this) Instance() = nullptr;
 }
 
 void CCLauncher::Load(const eng::Json& p) {

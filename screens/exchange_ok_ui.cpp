@@ -1,11 +1,24 @@
 #include "screens/exchange_ok_ui.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/tween/tween.h"
 #include "framework/cc_config.h"
 #include "framework/cc_log.h"
 #include "presentation/audio_system.h"
 #include "presentation/gui_system.h"
 #include "screens/menu_support.h"
+
+namespace {
+// The popup's nodes, kept for LoadReward (which has no instance at hand), and its shine's tween.
+struct PopupParts {
+    eng::Handle<eng::Node> coinBg, diamondBg, coin, diamond, exit, count;
+    eng::TweenId spin = 0;
+};
+PopupParts& Parts() {
+    return eng::RunState<PopupParts>();
+}
+}  // namespace
 
 void ExchangeOkUI::OnFirstUse() {
     menu::ReportGui(CCConfig::EventName::OPEN_GUI, ReportName);
@@ -14,13 +27,14 @@ void ExchangeOkUI::OnFirstUse() {
         if (!n) CCLog::E(std::string("ExchangeOkUI: no node ") + path);
         return n ? n->handle() : eng::Handle<eng::Node>();
     };
-    coinBg_ = find("CoinBg");
-    diamondBg_ = find("DiamondBg");
-    coin_ = find("Coin");
-    diamond_ = find("Diamond");
-    exit_ = find("Exit");
-    count_ = find("Count");
-    if (eng::Node* exit = exit_.get()) AddClickEvent(exit, Callback::Of<&ExchangeOkUI::Close>(this));
+    PopupParts& p = Parts();
+    p.coinBg = find("CoinBg");
+    p.diamondBg = find("DiamondBg");
+    p.coin = find("Coin");
+    p.diamond = find("Diamond");
+    p.exit = find("Exit");
+    p.count = find("Count");
+    if (eng::Node* exit = p.exit.get()) AddClickEvent(exit, Callback::Of<&ExchangeOkUI::Close>(this));
 }
 
 void ExchangeOkUI::LoadReward(const Args& args) {
@@ -28,23 +42,25 @@ void ExchangeOkUI::LoadReward(const Args& args) {
     const std::string kind = ArgString(args, 1);
     const bool isCoin = kind == "coin";
     const bool isGold = kind == "gold";
+    PopupParts& p = Parts();
     // A popup opened again shows only the kind of this reward.
-    menu::SetActive(coin_.get(), isCoin);
-    menu::SetActive(coinBg_.get(), isCoin);
-    menu::SetActive(diamond_.get(), isGold);
-    menu::SetActive(diamondBg_.get(), isGold);
-    if (isCoin) Spin(coinBg_.get());
-    if (isGold) Spin(diamondBg_.get());
-    menu::SetText(count_.get(), std::to_string(amount));
+    menu::SetActive(p.coin.get(), isCoin);
+    menu::SetActive(p.coinBg.get(), isCoin);
+    menu::SetActive(p.diamond.get(), isGold);
+    menu::SetActive(p.diamondBg.get(), isGold);
+    if (isCoin) Spin(p.coinBg.get());
+    if (isGold) Spin(p.diamondBg.get());
+    menu::SetText(p.count.get(), std::to_string(amount));
 }
 
 void ExchangeOkUI::Spin(eng::Node* background) {
     if (!background) return;
-    if (spin_) eng::Tween::Kill(spin_);
+    PopupParts& p = Parts();
+    if (p.spin) eng::Tween::Kill(p.spin);
     background->SetLocalRotation(0);
     // Linear: an even turn, one every 6 s.
-    spin_ = eng::Tween::LocalRotateTo(background, SpinAngle, SpinSeconds, eng::RotateMode::FastBeyond360)
-                .SetEase(eng::Ease::Linear);
+    p.spin = eng::Tween::LocalRotateTo(background, SpinAngle, SpinSeconds, eng::RotateMode::FastBeyond360)
+                 .SetEase(eng::Ease::Linear);
 }
 
 void ExchangeOkUI::Close(const Args& /*args*/) {

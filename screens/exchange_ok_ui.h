@@ -5,8 +5,6 @@
 //   GuiSystem::Add("ExchangeOkUI", Callback::Of<&ExchangeOkUI::LoadReward>(), {reward, std::string("coin")});
 //
 // "Exit" closes it (with the click).
-#include "engine/core/handle.h"
-#include "engine/tween/tween.h"
 #include "framework/callback.h"
 #include "presentation/cc_gui.h"
 
@@ -31,8 +29,4 @@ class ExchangeOkUI : public CCGui {
 
   private:
     static void Spin(eng::Node* background);
-
-    // The popup's nodes, kept for LoadReward (which has no instance at hand).
-    static inline eng::Handle<eng::Node> coinBg_, diamondBg_, coin_, diamond_, exit_, count_;
-    static inline eng::TweenId spin_ = 0;
 };

@@ -6,8 +6,8 @@
 
 #include "data/cc_user.h"
 #include "data/data_tables.h"
+#include "engine/core/charconv.h"
 #include "engine/core/node.h"
-#include "engine/platform/charconv.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/cc_log.h"

@@ -22,7 +22,12 @@
 
 namespace {
 
-eng::Handle<SdkBridger> g_instance;
+struct BridgerSlot {
+    eng::Handle<SdkBridger> instance;
+};
+eng::Handle<SdkBridger>& Instance() {
+    return eng::RunState<BridgerSlot>().instance;
+}
 
 /// A decimal 32-bit integer filling the whole text (an optional leading '-'); none otherwise.
 std::optional<int32_t> ParseStamp(const std::string& text) {
@@ -76,7 +81,7 @@ std::string Trim(std::string_view s) {
 // --- set-up --------------------------------------------------------------------------------------
 
 SdkBridger* SdkBridger::Init() {
-    if (SdkBridger* existing = g_instance.get()) return existing;
+    if (SdkBridger* existing = Instance().get()) return existing;
     CCLog::I("SdkBridger Awake");
     eng::Node* node = eng::Node::Create("SdkBridger");
     node->DontDestroyOnLoad();
@@ -89,16 +94,16 @@ SdkBridger* SdkBridger::Init() {
     } else {
         bridger = node->AddComponent<SdkBridger>();
     }
-    g_instance = eng::Handle<SdkBridger>(bridger, bridger->handle().life());
+    Instance() = eng::Handle<SdkBridger>(bridger, bridger->handle().life());
     return bridger;
 }
 
 SdkBridger* SdkBridger::GetInstance() {
-    return g_instance.get();
+    return Instance().get();
 }
 
 void SdkBridger::OnDestroy() {
-    if (g_instance.raw() == this) g_instance = nullptr;
+    if (Instance().raw() == this) Instance() = nullptr;
 }
 
 std::string SdkBridger::NewTransactionId() {

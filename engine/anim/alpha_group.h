@@ -4,12 +4,14 @@
 // AlphaGroups on the node and its ancestors. The colours themselves are never changed, so a fade
 // can always be undone. Template key: "alpha".
 #include "engine/core/component.h"
+#include "engine/render/drawable.h"
 
 namespace eng {
 
-class AlphaGroup : public Component {
+class AlphaGroup : public Component, public AlphaSource {
   public:
     float alpha = 1;  ///< in [0, 1]
+    float GroupAlpha() const override { return alpha; }
 
     /// Product of the alphas of the enabled AlphaGroups on `node` and its ancestors (1: none).
     static float Effective(const Node* node);

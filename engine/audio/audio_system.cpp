@@ -40,10 +40,9 @@ struct AudioState {
     std::unordered_map<std::string, ClipPtr> clips;
 };
 
-// Never destroyed: sources still alive during static destruction may ask about their channels.
+// Shutdown closes the device; the rest goes with the run.
 AudioState& S() {
-    static AudioState* s = new AudioState;
-    return *s;
+    return RunState<AudioState>();
 }
 
 bool ValidChannel(int ch) {

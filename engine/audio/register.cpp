@@ -1,16 +1,15 @@
 #include "engine/audio/register.h"
 
-#include "engine/anim/alpha_group.h"
-#include "engine/anim/skeleton_animation.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/component.h"
+#include "engine/core/resources.h"
 
 namespace eng {
 
-void RegisterMediaComponents() {
+void RegisterAudioComponents() {
     ComponentRegistry::Register<AudioSource>("AudioSource");
-    ComponentRegistry::Register<SkeletonAnimation>("SkeletonAnimation");
-    ComponentRegistry::Register<AlphaGroup>("AlphaGroup");
+    Resources::AddCacheClearer(audio::ClearClipCache);
 }
 
 }  // namespace eng

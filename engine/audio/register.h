@@ -1,6 +1,7 @@
 #pragma once
 
 namespace eng {
-/// Registers this module's component types with the ComponentRegistry (called by Engine init).
-void RegisterMediaComponents();
+/// Registers "AudioSource" with the ComponentRegistry, and the clip cache with
+/// Resources::ClearCache (called through the engine's module table).
+void RegisterAudioComponents();
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "engine/core/internal.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -12,9 +13,11 @@
 namespace eng {
 
 namespace {
+struct InvokeTable {
+    std::map<Component*, std::vector<RoutineId>> byOwner;
+};
 std::map<Component*, std::vector<RoutineId>>& Invokes() {
-    static auto* m = new std::map<Component*, std::vector<RoutineId>>;
-    return *m;
+    return RunState<InvokeTable>().byOwner;
 }
 }  // namespace
 
@@ -101,9 +104,12 @@ void Component::CancelInvoke() {
 // ---------------------------------------------------------------- registry
 
 namespace {
+// Each run registers the types it builds (the engine's at Init, the game's after it).
+struct FactoryTable {
+    std::map<std::string, ComponentRegistry::Factory> byName;
+};
 std::map<std::string, ComponentRegistry::Factory>& Factories() {
-    static std::map<std::string, ComponentRegistry::Factory> f;
-    return f;
+    return RunState<FactoryTable>().byName;
 }
 }  // namespace
 
@@ -139,10 +145,17 @@ struct Scheduler {
     std::vector<std::unique_ptr<Entry>> entries;
     RoutineId nextId = 1;
     int depth = 0;  // nested RunRoutines/Start calls; sweeping only at depth 0
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    // The run is over: routines still here (their owners are gone) end with it.
+    ~Scheduler() {
+        for (auto& e : entries)
+            if (e->h && !e->running) e->h.destroy();
+    }
 };
 Scheduler& S() {
-    static Scheduler* s = new Scheduler;  // never destroyed (see SceneState)
-    return *s;
+    return RunState<Scheduler>();
 }
 
 Routine::Handle Leaf(Routine::Handle h) {

@@ -10,8 +10,6 @@
 
 #include <unistd.h>
 
-#include "engine/audio/audio_system.h"
-#include "engine/audio/register.h"
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/internal.h"
@@ -22,12 +20,6 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/physics/register.h"
-#include "engine/platform/lifecycle.h"
-#include "engine/platform/main_loop.h"
-#include "engine/platform/web.h"
-#include "engine/render/register.h"
-#include "engine/render/render_system.h"
 
 namespace eng {
 namespace {
@@ -37,6 +29,9 @@ struct FingerState {
     SDL_FingerID id = 0;
 };
 
+struct Snapshot;
+
+// The loop's state for one run (see RunState).
 struct EngineState {
     EngineOptions options;
     FingerState finger;
@@ -51,7 +46,6 @@ struct EngineState {
     std::shared_ptr<const std::map<int, std::function<void()>>> hooks =
         std::make_shared<std::map<int, std::function<void()>>>();
     int nextHook = 1;
-    std::vector<std::function<void()>> shutdownResets;
     std::function<bool(const std::filesystem::path&)> capture;
     std::vector<Handle<Node>> destroyNodes;
     std::vector<Handle<Component>> destroyComponents;
@@ -59,10 +53,17 @@ struct EngineState {
     int fixedTicks = 0;  // headless: 1/300 s units
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
+    std::shared_ptr<Snapshot> active;  // the frame's running components (ActiveComponents)
 };
 EngineState& E() {
-    static EngineState* e = new EngineState;
-    return *e;
+    return RunState<EngineState>();
+}
+
+// Who to reset at every Shutdown: the one list that outlives the runs (never destroyed, as
+// Shutdown may run during static teardown).
+std::vector<std::function<void()>>& ShutdownResets() {
+    static auto* resets = new std::vector<std::function<void()>>;
+    return *resets;
 }
 
 // Calls fn on every system registered when the pass began.
@@ -90,7 +91,7 @@ struct Snapshot {
 // the shared pointer while they iterate: a hook that changes the hierarchy makes the next call
 // build a new list and leaves theirs intact.
 std::shared_ptr<const Snapshot> ActiveComponents() {
-    static std::shared_ptr<Snapshot>* cache = new std::shared_ptr<Snapshot>;
+    std::shared_ptr<Snapshot>* cache = &E().active;
     const uint64_t now = detail::HierarchyVersion();
     if (*cache && (*cache)->version == now) return *cache;
     auto fresh = std::make_shared<Snapshot>();
@@ -125,11 +126,31 @@ void RunStartsAndUpdates() {
         if (Component* c = StillRunning(*snap, h); c && c->startDone) c->Update();
 }
 
+// The modules above core, in start order (Engine::SetModules). For the whole process: they are
+// how the engine is built, not part of one run.
+std::vector<EngineModule>& Modules() {
+    static std::vector<EngineModule> modules;
+    return modules;
+}
+
+SDL_Window* ModuleWindow() {
+    for (const auto& m : Modules())
+        if (m.window)
+            if (SDL_Window* w = m.window()) return w;
+    return nullptr;
+}
+
+bool HostPacesFrames() {
+    for (const auto& m : Modules())
+        if (m.hostPacesFrames && m.hostPacesFrames()) return true;
+    return false;
+}
+
 // Window coordinates of an SDL mouse event to view pixels: with high-DPI the window's points
 // and the drawable's pixels differ, and the view may be a centred part of the window.
 Vec2 MouseToView(int x, int y) {
     float sx = 1, sy = 1;
-    if (SDL_Window* w = render::Window()) {
+    if (SDL_Window* w = ModuleWindow()) {
         int pw = 0, ph = 0;
         SDL_GetWindowSize(w, &pw, &ph);
         if (pw > 0 && ph > 0) {
@@ -145,32 +166,13 @@ Vec2 FingerToView(float x, float y) {
     return Screen::WindowToView({x * float(Screen::windowWidth()), y * float(Screen::windowHeight())});
 }
 
-// Minimised or hidden (an unmapped window, a hidden page) and focus lost make the app away; the
-// page's own notices (pagehide, a host's pause) arrive through the platform as well.
+// The modules hear every window event first (the platform: minimised, hidden and unfocused make
+// the app away; the renderer: a new size); then the components hear of the focus.
 void OnWindowEvent(Uint8 event) {
-    switch (event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            platform::SetAway(platform::Away::Hidden, true);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            platform::SetAway(platform::Away::Hidden, false);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            platform::SetAway(platform::Away::Unfocused, false);
-            Engine::NotifyFocus(true);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            platform::SetAway(platform::Away::Unfocused, true);
-            Engine::NotifyFocus(false);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            render::OnWindowResized();
-            break;
-        default:
-            break;
-    }
+    for (const auto& m : Modules())
+        if (m.windowEvent) m.windowEvent(event);
+    if (event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::NotifyFocus(true);
+    if (event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::NotifyFocus(false);
 }
 
 void PollEvents() {
@@ -225,28 +227,17 @@ void PollEvents() {
 
 // Every engine module registers the component types templates may name.
 void RegisterAllEngineComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterRenderComponents();
-    RegisterMediaComponents();
-    RegisterPhysicsComponents();
+    for (const auto& m : Modules())
+        if (m.registerTypes) m.registerTypes();
 }
 
 bool InitCommon(const EngineOptions& o) {
     auto& e = E();
     e.options = o;
-    e.quit = false;
-    e.fixedAccumulator = 0;
-    e.fixedTicks = 0;
-    e.firstFrame = true;
-    e.finger = {};
     Application::SetHeadless(o.headless);
-    Input::Reset();
     Screen::SetMaxAspect(o.maxViewAspect);
     Screen::SetMinAspect(o.minViewAspect);
     Screen::SetSize(o.width, o.height);
-    Time::Reset();
     if (!o.resourcesDir.empty()) Resources::SetRoot(o.resourcesDir);
     if (!o.dataDir.empty()) Prefs::SetDataDir(o.dataDir);
     uint32_t seed = o.seed;
@@ -344,6 +335,7 @@ void FlushDestroys() {
 }  // namespace detail
 
 bool Engine::Init(const EngineOptions& o) {
+    Shutdown();  // a run still going ends first: each Init starts from nothing
     if (o.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -355,18 +347,18 @@ bool Engine::Init(const EngineOptions& o) {
     }
     E().sdl = true;
     InitCommon(o);
-    platform::StartPlatform();
     RegisterAllEngineComponents();
-    if (!render::Init(o)) {
-        Log::Error("engine: the renderer could not start");
-        return false;
-    }
-    if (o.audio) audio::Init(o);
+    for (const auto& m : Modules())
+        if (m.start && !m.start(o)) {
+            Log::Error(std::string("engine: the ") + m.name + " could not start");
+            return false;
+        }
     if (!o.firstScene.empty()) SceneManager::LoadSceneNow(o.firstScene);
     return true;
 }
 
 void Engine::InitForTests(const EngineOptions& o) {
+    Shutdown();
     EngineOptions opts = o;
     opts.headless = true;
     if (opts.dataDir.empty()) {
@@ -387,21 +379,24 @@ void Engine::Shutdown() {
     e.systems = std::make_shared<std::vector<EngineSystem*>>();
     e.hooks = std::make_shared<std::map<int, std::function<void()>>>();
     e.capture = {};
-    audio::Shutdown();
-    render::Shutdown();
+    for (auto m = Modules().rbegin(); m != Modules().rend(); ++m)
+        if (m->stop) m->stop();
     if (e.sdl) SDL_Quit();
-    e.sdl = false;
-    Prefs::Close();
-    // By index and by copy: a reset may be the first use of another service, which registers its own.
-    for (size_t i = 0; i < e.shutdownResets.size(); ++i) {
-        const auto reset = e.shutdownResets[i];
+    // Every run's state goes, this loop's own among them. By index and by copy: a reset may be
+    // the first use of another service, which registers its own.
+    auto& resets = ShutdownResets();
+    for (size_t i = 0; i < resets.size(); ++i) {
+        const auto reset = resets[i];
         reset();
     }
-    e.initialized = false;
+}
+
+void Engine::SetModules(std::vector<EngineModule> modules) {
+    Modules() = std::move(modules);
 }
 
 void Engine::AddShutdownReset(std::function<void()> reset) {
-    E().shutdownResets.push_back(std::move(reset));
+    ShutdownResets().push_back(std::move(reset));
 }
 
 bool Engine::initialized() {
@@ -423,7 +418,7 @@ bool Engine::RunFrame() {
             int fps = std::max(1, Application::targetFrameRate());
             auto target = std::chrono::duration<double>(1.0 / fps);
             auto elapsed = now - e.lastFrame;
-            if (elapsed < target && !platform::HostPacesFrames()) {
+            if (elapsed < target && !HostPacesFrames()) {
                 std::this_thread::sleep_for(target - elapsed);
                 now = std::chrono::steady_clock::now();
             }

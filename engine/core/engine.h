@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct SDL_Window;
 
 namespace eng {
 
@@ -58,9 +61,32 @@ class EngineSystem {
     virtual void OnShutdown() {}
 };
 
+/// A module of the engine above core: the platform, the renderer, the UI toolkit, audio,
+/// physics. Core knows them only through this table, which whoever builds the engine hands to
+/// Engine::SetModules (engine/setup: eng::InstallEngineModules). Any field may be empty.
+struct EngineModule {
+    const char* name = "";
+    /// At every Init (the registry and the caches are per run): the component types templates may name, and
+    /// the module's hooks into core (the caches Resources::ClearCache drops).
+    void (*registerTypes)() = nullptr;
+    /// At Init (not InitForTests), in table order, after SDL and core; false fails Init.
+    bool (*start)(const EngineOptions& options) = nullptr;
+    /// At Shutdown, in reverse order, once the scene and the systems are gone.
+    void (*stop)() = nullptr;
+    /// Every SDL window event (SDL_WINDOWEVENT_*), before the components hear of a focus change.
+    void (*windowEvent)(uint8_t event) = nullptr;
+    /// The window the events come from (mouse positions are in its points); null for none.
+    SDL_Window* (*window)() = nullptr;
+    /// True where the host calls each frame at the display's pace: the loop then never sleeps.
+    bool (*hostPacesFrames)() = nullptr;
+};
+
 class Engine {
   public:
-    /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene.
+    /// The modules, bottom first, for the rest of the process; set before the first Init.
+    static void SetModules(std::vector<EngineModule> modules);
+    /// SDL, resources, preferences, random seed, renderer and audio; then loads firstScene. A run
+    /// still going is shut down first.
     static bool Init(const EngineOptions& options);
     /// Init without video/audio and without loading a scene: for unit tests.
     static void InitForTests(const EngineOptions& options = {});
@@ -98,14 +124,19 @@ class Engine {
     static void NotifySceneUnload();
 };
 
-/// The state of a service for one run of the engine: made on first use, dropped at Shutdown, and
-/// made afresh by the first use after the next Init.
+/// The state of a module or service for one run of the engine: made on first use, dropped at
+/// Shutdown, and made afresh by the first use after the next Init (a use between two runs belongs
+/// to the next one). Everything a run leaves behind lives in one of these, so a restart in the same
+/// process starts as the first run did. The slot itself is never destroyed: Shutdown may run
+/// during static teardown, and a component let go then may still ask for its module's state. The
+/// state leaves its slot before it is destroyed, so what its destructor asks for is a new one.
 template <class T>
 T& RunState() {
-    static std::optional<T> state;
-    static const bool registered = (Engine::AddShutdownReset([] { state.reset(); }), true);
+    static std::unique_ptr<T>& state = *new std::unique_ptr<T>;
+    static const bool registered =
+        (Engine::AddShutdownReset([] { std::unique_ptr<T> doomed = std::move(state); }), true);
     (void)registered;
-    if (!state) state.emplace();
+    if (!state) state = std::make_unique<T>();
     return *state;
 }
 

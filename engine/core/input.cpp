@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 
 namespace eng {
@@ -26,8 +27,7 @@ struct InputState {
     Vec2 world;
 };
 InputState& P() {
-    static InputState p;
-    return p;
+    return RunState<InputState>();
 }
 
 bool IsPointer(const Event& e) {
@@ -186,10 +186,6 @@ void Input::BeginFrame() {
 
 size_t Input::pending() {
     return P().queue.size();
-}
-
-void Input::Reset() {
-    P() = {};  // the OS pointer again, released, with nothing queued
 }
 
 }  // namespace eng

@@ -54,10 +54,8 @@ class Input {
     static void OnOsKey(const std::string& keyName);
     /// Takes this frame's share of the queue (the engine calls it once per frame).
     static void BeginFrame();
-    /// Events still waiting in the queue.
+    /// Events still waiting in the queue (each run starts with none, the OS pointer released).
     static size_t pending();
-    /// Empties the queue, lets the pointer go and goes back to the OS pointer (the engine's Init).
-    static void Reset();
 };
 
 }  // namespace eng

@@ -11,7 +11,8 @@ namespace eng::detail {
 // A counter that moves whenever anything that decides which components run changes: a node made,
 // freed, moved, switched on or off, marked for destruction or added to the scene; a component
 // added, switched or marked. What is computed from the hierarchy (a node's activeInHierarchy, the
-// frame's list of running components) is kept as long as the counter stands still.
+// frame's list of running components) is kept as long as the counter stands still. It belongs to
+// the process, not to a run: a value a node remembered must never come round again in a later run.
 inline uint64_t g_hierarchyVersion = 1;
 inline uint64_t HierarchyVersion() {
     return g_hierarchyVersion;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/internal.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -26,8 +27,7 @@ struct LayerTable {
     }
 };
 LayerTable& LT() {
-    static LayerTable t;
-    return t;
+    return RunState<LayerTable>();
 }
 }  // namespace
 

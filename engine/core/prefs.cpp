@@ -15,10 +15,10 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
-#include "engine/platform/file_read.h"
-#include "engine/platform/storage.h"
 
 namespace eng {
 namespace {
@@ -30,13 +30,13 @@ struct PrefState {
     std::string platformRefusal;  // RefuseSaving
     std::string saveFailure;      // the last save failed (the next one tries again)
     std::function<void()> refusalListener;
+    void (*savedHook)() = nullptr;  // SetSavedHook: the platform's flush after each write
     // Top-level keys the file held more than once: every copy as JSON text, in file order.
     std::map<std::string, std::vector<std::string>> copies;
     bool toldBackupDir = false;  // a backups path that is not a real folder is logged once a run
 };
 PrefState& P() {
-    static PrefState p;
-    return p;
+    return RunState<PrefState>();
 }
 
 std::filesystem::path DefaultDir() {
@@ -155,16 +155,16 @@ void EnsureLoaded() {
     p.copies.clear();
     const std::filesystem::path file = Prefs::FilePath();
     std::string text, error;
-    switch (platform::ReadBoundedFile(file, Prefs::MaxFileBytes, platform::FollowLinks::no, text, error)) {
-        case platform::ReadStatus::absent:
+    switch (ReadBoundedFile(file, Prefs::MaxFileBytes, FollowLinks::no, text, error)) {
+        case ReadStatus::absent:
             return;
-        case platform::ReadStatus::failed:
-        case platform::ReadStatus::tooLarge:
+        case ReadStatus::failed:
+        case ReadStatus::tooLarge:
             p.readRefusal = "the preferences file " + file.string() + " cannot be read (" + error + ")";
             Log::Error("engine: " + p.readRefusal +
                        "; running on defaults, and it is not saved over so nothing in it is lost");
             return;
-        case platform::ReadStatus::ok:
+        case ReadStatus::ok:
             break;
     }
     try {
@@ -304,8 +304,8 @@ void Rotate(int dirFd, const std::string& name, const std::string& justWritten,
     if (loads)
         for (size_t i = all.size(); i-- > 0;) {
             std::string text, error;
-            if (platform::ReadBoundedFileAt(dirFd, all[i].file.c_str(), Prefs::MaxFileBytes, text, error) ==
-                    platform::ReadStatus::ok &&
+            if (ReadBoundedFileAt(dirFd, all[i].file.c_str(), Prefs::MaxFileBytes, text, error) ==
+                    ReadStatus::ok &&
                 loads(text)) {
                 keep[i] = true;
                 break;
@@ -402,18 +402,14 @@ void Prefs::Reload() {
     P().loaded = false;
 }
 
-void Prefs::Close() {
-    Reload();
-    P().platformRefusal.clear();
-    P().saveFailure.clear();
-    P().toldBackupDir = false;
-    P().refusalListener = {};
-}
-
 void Prefs::RefuseSaving(const std::string& reason) {
     P().platformRefusal = reason.empty() ? "saving is not possible here" : reason;
     Log::Error("engine: preferences will not be saved: " + P().platformRefusal);
     if (P().refusalListener) P().refusalListener();
+}
+
+void Prefs::SetSavedHook(void (*hook)()) {
+    P().savedHook = hook;
 }
 
 void Prefs::SetRefusalListener(std::function<void()> listener) {
@@ -489,7 +485,7 @@ bool Prefs::Save() {
     }
     SyncDir(dir);
     P().saveFailure.clear();
-    platform::SavedToDisk();
+    if (P().savedHook) P().savedHook();
     return true;
 }
 
@@ -514,7 +510,7 @@ std::filesystem::path Prefs::SetAside(std::string_view name, std::string_view co
             ::fsync(dirFd);
             Rotate(dirFd, key, f, loads);
             ::close(dirFd);
-            platform::SavedToDisk();
+            if (P().savedHook) P().savedHook();
             return dir / f;
         }
         if (errno != EEXIST) {

@@ -58,10 +58,9 @@ class Prefs {
     static constexpr size_t MaxFileBytes = size_t(8) << 20;
     /// Forgets the in-memory copy (and a refusal that came from reading the file); the next read
     /// loads the file again.
+    /// Everything here (the folder, the loaded copy, a refusal and its listener) belongs to one run
+    /// of the engine: the next Init reads the file again and its platform decides about saving anew.
     static void Reload();
-    /// Reload, and also forgets the platform's refusal and the refusal listener: the engine's
-    /// Shutdown calls it, so that the next Init's platform decides about saving anew.
-    static void Close();
 
     /// From now on Save() writes nothing and returns false; `reason` says why (logged). The
     /// refusal listener hears of it at once.
@@ -69,6 +68,10 @@ class Prefs {
     /// Called by RefuseSaving and by every failed save (the game tells the player); one listener,
     /// empty for none.
     static void SetRefusalListener(std::function<void()> listener);
+    /// Called after every completed write (a save, a backup): where the data folder is a copy the
+    /// platform must flush (the browser's IndexedDB), the platform installs its flush here. Kept
+    /// through Close; null for none.
+    static void SetSavedHook(void (*hook)());
     /// Why saving is refused; "" while saves are allowed.
     static std::string SavingRefused();
     /// A save that failed: logged, kept as SaveFailure until a save succeeds, and the listener

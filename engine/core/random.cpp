@@ -4,15 +4,19 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/core/engine.h"
+
 namespace eng {
 namespace {
+struct Generators {
+    std::mt19937 game{12345u};
+    std::mt19937 looks{54321u};
+};
 std::mt19937& Game() {
-    static std::mt19937 g(12345u);
-    return g;
+    return RunState<Generators>().game;
 }
 std::mt19937& Looks() {
-    static std::mt19937 g(54321u);
-    return g;
+    return RunState<Generators>().looks;
 }
 
 // The standard distributions are free to differ between standard libraries, and they do (the

@@ -1,13 +1,13 @@
 #include "engine/core/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
-#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
-#include "engine/platform/file_read.h"
-#include "engine/render/sprites.h"
 
 namespace eng {
 namespace {
@@ -17,10 +17,10 @@ struct ResState {
     std::map<std::string, Resources::Expected> expected;  // by path under the root
     int startupExpected = 0;
     void (*wanted)(const std::string&) = nullptr;
+    std::vector<void (*)()> cacheClearers;  // AddCacheClearer: the modules' own caches
 };
 ResState& R() {
-    static ResState r;
-    return r;
+    return RunState<ResState>();
 }
 }  // namespace
 
@@ -48,8 +48,7 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
     auto file = Resolve(path, {".json", ".txt", ""});
     if (!file) return std::nullopt;
     std::string text, error;
-    if (platform::ReadBoundedFile(*file, platform::MaxInputFileBytes, platform::FollowLinks::yes, text,
-                                  error) != platform::ReadStatus::ok) {
+    if (ReadBoundedFile(*file, MaxInputFileBytes, FollowLinks::yes, text, error) != ReadStatus::ok) {
         Log::Error("engine: cannot read " + file->string() + " (" + (error.empty() ? "no such file" : error) +
                    ")");
         return std::nullopt;
@@ -133,8 +132,12 @@ void Resources::Want(const std::string& file) {
 
 void Resources::ClearCache() {
     R().templates.clear();
-    audio::ClearClipCache();
-    ClearSpriteCache();
+    for (auto clear : R().cacheClearers) clear();
+}
+
+void Resources::AddCacheClearer(void (*clear)()) {
+    auto& list = R().cacheClearers;
+    if (std::find(list.begin(), list.end(), clear) == list.end()) list.push_back(clear);
 }
 
 }  // namespace eng

@@ -37,7 +37,11 @@ class Resources {
     /// All sprites of a sheet (folder of PNGs), sorted by name; empty when missing.
     static std::vector<SpritePtr> LoadAllSprites(const std::string& path);
     static ClipPtr LoadClip(const std::string& path);
+    /// Forgets the cached templates, and what each module keeps of loaded files (its clearer).
     static void ClearCache();
+    /// A module that keeps loaded files of its own (the renderer's sprites, audio's clips) adds
+    /// how to forget them; adding the same one again changes nothing.
+    static void AddCacheClearer(void (*clear)());
 
     /// A file a platform is still fetching (the browser build fetches its files in parts). A
     /// picture's entry carries its size: it loads as a sprite of that size at once and is drawn

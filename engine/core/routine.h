@@ -10,7 +10,7 @@
 // no callback runs) when its component is destroyed, deactivated or stops its routines.
 #include <exception>
 #include <utility>
-#include "engine/platform/coroutine.h"
+#include "engine/core/coroutine.h"
 
 namespace eng {
 

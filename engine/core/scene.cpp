@@ -22,8 +22,7 @@ struct SceneState {
     int nextId = 1;
 };
 SceneState& S() {
-    static SceneState* s = new SceneState;  // never destroyed: nodes may outlive static teardown
-    return *s;
+    return RunState<SceneState>();
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 
@@ -23,8 +24,7 @@ struct TimeState {
     int sleepTimeout = 0;
 };
 TimeState& T() {
-    static TimeState t;
-    return t;
+    return RunState<TimeState>();
 }
 }  // namespace
 
@@ -44,11 +44,6 @@ void Time::Advance(float dt) {
     T().delta = dt;
     T().time += dt;
     T().frames += 1;
-}
-void Time::Reset() {
-    T().time = 0;
-    T().frames = 0;
-    T().delta = 1.0f / 60.0f;
 }
 
 void Application::SetTargetFrameRate(int fps) {

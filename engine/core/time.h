@@ -15,7 +15,6 @@ class Time {
     static float realtimeSinceStartup();
     // engine internals
     static void Advance(float dt);
-    static void Reset();
 };
 
 class Application {

@@ -15,7 +15,10 @@ namespace {
 constexpr size_t kUnregistered = static_cast<size_t>(-1);
 constexpr int kMaxLayers = 32;
 constexpr int kMaxBits = 16;
-PhysicsWorld* g_world = nullptr;
+// The run's world, made by the first Get() (see RunState).
+struct WorldSlot {
+    std::unique_ptr<PhysicsWorld> world;
+};
 
 Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
@@ -100,18 +103,16 @@ class PhysicsWorld::ContactRecorder : public b2ContactListener {
 };
 
 PhysicsWorld& PhysicsWorld::Get() {
-    // Never destroyed: components released during static destruction must still find it.
-    static PhysicsWorld* w = new PhysicsWorld();
-    if (!w->registered_) {
-        Engine::RemoveSystem(w);
-        Engine::AddSystem(w);
-        w->registered_ = true;
+    auto& slot = RunState<WorldSlot>().world;
+    if (!slot) {
+        slot.reset(new PhysicsWorld());
+        Engine::AddSystem(slot.get());
     }
-    return *w;
+    return *slot;
 }
 
 PhysicsWorld* PhysicsWorld::instance() {
-    return g_world;
+    return RunState<WorldSlot>().world.get();
 }
 
 PhysicsWorld::PhysicsWorld() : recorder_(std::make_unique<ContactRecorder>()) {
@@ -119,7 +120,6 @@ PhysicsWorld::PhysicsWorld() : recorder_(std::make_unique<ContactRecorder>()) {
     world_ = std::make_unique<b2World>(b2Vec2(gravity_.x, gravity_.y));
     world_->SetContactListener(recorder_.get());
     world_->SetContinuousPhysics(continuous_);
-    g_world = this;
 }
 
 void PhysicsWorld::DefaultSettings() {
@@ -132,9 +132,7 @@ void PhysicsWorld::DefaultSettings() {
     ++filterVersion_;
 }
 
-PhysicsWorld::~PhysicsWorld() {
-    if (g_world == this) g_world = nullptr;
-}
+PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetGravity(Vec2 g) {
     gravity_ = g;
@@ -219,13 +217,6 @@ void PhysicsWorld::Reset() {
 
 void PhysicsWorld::OnSceneUnload() {
     Reset();
-}
-
-void PhysicsWorld::OnShutdown() {
-    // The next engine starts from a clean world with default settings.
-    DefaultSettings();
-    Reset();
-    registered_ = false;  // the engine forgets its systems; Get() registers again
 }
 
 // --- registry ---

@@ -70,8 +70,6 @@ class PhysicsWorld : public EngineSystem {
     void OnFixedStep(float dt) override;
     /// Reset(): the roots' components are about to go.
     void OnSceneUnload() override;
-    /// Reset(), back to default gravity and layer matrix, and registered again on the next Get().
-    void OnShutdown() override;
 
     // --- component internals ---
     void Register(Rigidbody2D* rb);
@@ -97,7 +95,6 @@ class PhysicsWorld : public EngineSystem {
     std::unique_ptr<ContactRecorder> recorder_;
     Vec2 gravity_{0, -9.81f};
     bool continuous_ = true;
-    bool registered_ = false;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     unsigned structureVersion_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/platform/device_feel.h"
 
+#include "engine/core/engine.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -14,11 +16,13 @@ EM_JS(int, fizz_js_reduced_motion, (),
 namespace eng::platform {
 
 namespace {
-int vibrations = 0;
-}
+struct Feel {
+    int vibrations = 0;
+};
+}  // namespace
 
 void Vibrate(int ms) {
-    ++vibrations;
+    ++RunState<Feel>().vibrations;
 #ifdef __EMSCRIPTEN__
     fizz_js_vibrate(ms);
 #else
@@ -27,7 +31,7 @@ void Vibrate(int ms) {
 }
 
 int VibrationsAsked() {
-    return vibrations;
+    return RunState<Feel>().vibrations;
 }
 
 bool PrefersReducedMotion() {

@@ -1,13 +1,16 @@
 #include "engine/platform/java_bridge.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 
 namespace eng {
 namespace {
-JavaBridge* g_current = nullptr;
-}
+struct BridgeSlot {
+    JavaBridge* current = nullptr;  // each run's platform installs its own
+};
+}  // namespace
 
 void JavaBridge::CallStatic(const std::string& className, const std::string& method,
                             const std::vector<JavaArg>& args) {
@@ -21,11 +24,11 @@ bool JavaBridge::CallStaticBool(const std::string& className, const std::string&
 }
 
 JavaBridge* JavaBridge::Current() {
-    return g_current;
+    return RunState<BridgeSlot>().current;
 }
 
 void JavaBridge::SetCurrent(JavaBridge* bridge) {
-    g_current = bridge;
+    RunState<BridgeSlot>().current = bridge;
 }
 
 bool JavaBridge::DeliverMessage(const std::string& nodeName, const std::string& method,

@@ -1,5 +1,7 @@
 #include "engine/platform/lifecycle.h"
 
+#include <SDL.h>
+
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -63,6 +65,27 @@ void SetAway(Away why, bool on) {
     fizz_js_life_away(isAway ? 1 : 0);
 #endif
     Engine::NotifyPause(isAway);
+}
+
+void OnWindowEvent(uint8_t event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetAway(Away::Hidden, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            SetAway(Away::Hidden, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetAway(Away::Unfocused, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetAway(Away::Unfocused, true);
+            break;
+        default:
+            break;
+    }
 }
 
 bool IsAway() {

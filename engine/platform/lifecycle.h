@@ -10,6 +10,7 @@
 // game (the main menu). Natively leaving ends the run; in the browser a back that came from the
 // browser's history leaves the page, and one that was used keeps the page's history entry.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,9 @@ enum class Away : unsigned {
 /// Sets or clears one reason for being away. The app goes away when the first reason is set and
 /// comes back when the last is cleared.
 void SetAway(Away why, bool on);
+/// An SDL window event (SDL_WINDOWEVENT_*): minimised or hidden, and a lost focus, make the app
+/// away; restored or shown, and a regained focus, clear those reasons. The loop hands it on.
+void OnWindowEvent(uint8_t event);
 /// True while any reason holds.
 bool IsAway();
 /// Whether one reason holds.

@@ -1,7 +1,8 @@
 #pragma once
 // Where the player's data folder lasts. Natively it is a real folder. In the browser it is an
 // IndexedDB-backed folder: the page loads it before the game starts, and every completed save is
-// flushed to IndexedDB (SavedToDisk, called by Prefs::Save after its atomic write). Where the
+// flushed to IndexedDB (SavedToDisk, which StartPlatform installs as Prefs' saved hook, so
+// Prefs::Save calls it after its atomic write). Where the
 // browser refuses its storage the platform calls Prefs::RefuseSaving, as for an unreadable store;
 // where one flush fails it calls Prefs::ReportSaveFailure, and the game tells the player as for any
 // failed save (once a run; the next save tries again). Where the storage goes away under a running
@@ -11,8 +12,8 @@
 
 namespace eng::platform {
 
-/// Prefs::Save calls this after each atomic write: the browser flushes the folder to IndexedDB.
-/// Nothing to do natively.
+/// After each atomic write of Prefs (Prefs::SetSavedHook): the browser flushes the folder to
+/// IndexedDB. Nothing to do natively.
 void SavedToDisk();
 
 }  // namespace eng::platform

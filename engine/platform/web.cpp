@@ -126,16 +126,15 @@ class WebSystem : public EngineSystem {
 };
 
 WebSystem& System() {
-    static WebSystem* s = new WebSystem;
-    return *s;
+    return RunState<WebSystem>();  // each run tells the store again
 }
 }  // namespace
 
 void StartPlatform() {
-    static WebJavaBridge* bridge = new WebJavaBridge;
+    static WebJavaBridge* bridge = new WebJavaBridge;  // holds nothing of a run
     JavaBridge::SetCurrent(bridge);
-    System().lostSeen = false;  // this run tells the store again (Shutdown forgot the refusal)
     Engine::AddSystem(&System());
+    Prefs::SetSavedHook(SavedToDisk);
     StartFiles();
 }
 

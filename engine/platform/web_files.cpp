@@ -59,8 +59,7 @@ void StartFiles() {
         Resources::Expect(e[0].get<std::string>(), {e[1].get<int>(), e[2].get<int>(), e[3].get<bool>()});
     }
     Resources::SetWantedHook(&Wanted);
-    static FilesSystem* system = new FilesSystem;
-    Engine::AddSystem(system);
+    Engine::AddSystem(&RunState<FilesSystem>());
 }
 
 }  // namespace eng::platform

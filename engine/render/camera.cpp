@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/render/props.h"
@@ -10,9 +11,11 @@
 namespace eng {
 
 namespace {
+struct LiveCameras {
+    std::vector<Camera*> cams;
+};
 std::vector<Camera*>& Live() {
-    static std::vector<Camera*> cams;
-    return cams;
+    return RunState<LiveCameras>().cams;
 }
 void Forget(Camera* c) {
     auto& v = Live();

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/anim/alpha_group.h"
 #include "engine/core/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphic.h"
 
 namespace eng::render {
 
@@ -63,7 +60,7 @@ void DrawList::Visit(Node* n, const Ctx& parent) {
     if (!n->activeSelf() || n->IsDestroyed()) return;
     Ctx c = parent;
     Affine local = n->LocalMatrix();
-    Canvas* cv = n->GetComponent<Canvas>();
+    CanvasBase* cv = n->GetComponent<CanvasBase>();
     if (cv && !cv->enabled()) return;  // a switched-off canvas hides all it holds
     bool rootCanvas = cv && !parent.canvas;
     if (rootCanvas && cv->renderMode == CanvasMode::ScreenSpaceCamera) {
@@ -96,7 +93,7 @@ void DrawList::Visit(Node* n, const Ctx& parent) {
     size_t pendingBefore = pendingClips_.size();
     for (auto& comp : n->components()) {
         if (!comp->enabled()) continue;
-        if (auto* ag = dynamic_cast<AlphaGroup*>(comp.get())) c.alpha *= Clamp01(ag->alpha);
+        if (auto* ag = dynamic_cast<AlphaSource*>(comp.get())) c.alpha *= Clamp01(ag->GroupAlpha());
         if (auto* cs = dynamic_cast<ClipSource*>(comp.get())) {
             Node* target = cs->ClipNode();
             if (target == n)
@@ -113,10 +110,7 @@ void DrawList::Visit(Node* n, const Ctx& parent) {
         for (auto& comp : n->components()) {
             auto* d = dynamic_cast<Drawable*>(comp.get());
             if (!d || !d->enabled()) continue;
-            if (mode_ == CollectMode::Raycast) {
-                auto* g = dynamic_cast<Graphic*>(d);
-                if (!g || !g->raycastTarget) continue;
-            }
+            if (mode_ == CollectMode::Raycast && !d->TakesPresses()) continue;
             DrawItem it;
             it.drawable = d;
             it.ctx.toPixels = c.toPixels;

@@ -10,7 +10,6 @@
 
 namespace eng {
 class Node;
-class Canvas;
 }  // namespace eng
 
 namespace eng::render {
@@ -44,7 +43,7 @@ class DrawList {
     struct Ctx {
         Affine toPixels;  // parent's local space → pixels
         Affine worldToPixels;
-        Canvas* canvas = nullptr;
+        CanvasBase* canvas = nullptr;
         bool screen = false;
         int sortLayer = 0, order = 0;
         float z = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Registers the renderer's and the UI toolkit's component types with ComponentRegistry, so
-// templates can name them: Camera, Canvas, GraphicRaycaster, RectMask2D, Image, RawImage, Text,
-// Button, ScrollView, EventSystem, LineRenderer, ParticleEffect. Engine::Init calls it.
+// Registers the renderer's component types with ComponentRegistry, so templates can name them:
+// Camera, LineRenderer, ParticleEffect; and its sprite cache with Resources::ClearCache. The
+// engine's module table (engine/setup) calls it.
 namespace eng {
 void RegisterRenderComponents();
 }

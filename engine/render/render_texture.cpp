@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/draw.h"
 
@@ -107,8 +108,10 @@ bool RenderTexture::SavePNG(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::Named(const std::string& name, int width, int height) {
-    static std::map<std::string, std::shared_ptr<RenderTexture>> named;
-    auto& slot = named[name];
+    struct NamedTextures {
+        std::map<std::string, std::shared_ptr<RenderTexture>> byName;
+    };
+    auto& slot = RunState<NamedTextures>().byName[name];
     if (!slot) {
         slot = std::make_shared<RenderTexture>(width > 0 ? width : 256, height > 0 ? height : 256);
         slot->name_ = name;

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/render/draw.h"
@@ -18,9 +19,15 @@
 namespace eng {
 
 namespace {
+struct SpriteState {
+    std::map<std::string, SpritePtr> cache;
+    std::set<std::string> failed;  // files that did not decode: logged once, not tried again on every frame
+};
+SpriteState& Sprites() {
+    return RunState<SpriteState>();
+}
 std::map<std::string, SpritePtr>& Cache() {
-    static std::map<std::string, SpritePtr> cache;
-    return cache;
+    return Sprites().cache;
 }
 
 std::shared_ptr<SDL_Surface> Own(SDL_Surface* s) {
@@ -196,7 +203,7 @@ void ClearSpriteCache() {
 
 namespace render {
 SDL_Surface* PixelsOf(const Sprite& sprite) {
-    static std::set<std::string> failed;  // logged once, not tried again on every frame
+    std::set<std::string>& failed = Sprites().failed;
     if (!sprite.surface && !sprite.file.empty() && !failed.count(sprite.file)) {
         // Not there yet: drawn once it has come.
         const std::string rel =

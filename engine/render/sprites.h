@@ -21,7 +21,7 @@ SpritePtr MakeSprite(SDL_Surface* surface, const std::string& path);
 SpritePtr MakeSolidSprite(int width, int height, Color c, const std::string& path);
 /// Registers an existing sprite under its path (sprite->path must be set).
 void RegisterSprite(const SpritePtr& sprite);
-/// Forgets every cached sprite (the lead's Resources::ClearCache calls this).
+/// Forgets every cached sprite (Resources::ClearCache calls this).
 void ClearSpriteCache();
 
 namespace render {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -35,11 +36,9 @@ struct Caches {
     std::string keyScratch;
 };
 
-// Never destroyed: Engine::Shutdown may run during static teardown (atexit, a static owner of the
-// engine) and still closes the fonts through here.
+// The renderer's Shutdown closes the fonts through here, before the run's state goes.
 Caches& C() {
-    static Caches* c = new Caches;
-    return *c;
+    return RunState<Caches>();
 }
 
 void BuildKey(const TextKey& k, std::string& out) {

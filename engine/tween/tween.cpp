@@ -168,17 +168,8 @@ class Runner : public EngineSystem {
         Sweep();
     }
 
-    void Clear() {
-        list_.clear();
-        index_.clear();
-    }
-
     // EngineSystem
     void OnFrameBegin() override { Tick(Time::deltaTime()); }
-    void OnShutdown() override {
-        Clear();
-        registered_ = false;
-    }
 
     // The engine walks a copy of its system list, so joining in the middle of a frame is safe.
     void EnsureRegistered() {
@@ -317,9 +308,9 @@ class Runner : public EngineSystem {
     bool registered_ = false;
 };
 
+// One runner a run: its tweens, and their ids, end with the run.
 Runner& R() {
-    static Runner r;
-    return r;
+    return RunState<Runner>();
 }
 
 TweenHandle StartNodeTween(Kind kind, Node* node, Vec3 target, float seconds) {

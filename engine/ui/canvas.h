@@ -10,23 +10,18 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/drawable.h"
 
 namespace eng {
 
 class Camera;
 
-enum class CanvasMode { ScreenSpaceCamera, WorldSpace };
-
-class Canvas : public Component {
+class Canvas : public CanvasBase {
   public:
-    CanvasMode renderMode = CanvasMode::WorldSpace;
     /// The camera a screen-space canvas is drawn by. Null: the highest-depth screen camera that
     /// sees the canvas node's layer (and with no such camera, drawn over everything).
     Camera* worldCamera = nullptr;
-    std::string worldCameraPath;   ///< scene path of the camera's node, resolved when first needed
-    bool overrideSorting = false;  ///< a nested canvas sorts by its own order
-    int sortingOrder = 0;
-    int sortingLayerID = 0;
+    std::string worldCameraPath;  ///< scene path of the camera's node, resolved when first needed
     float planeDistance = 100;
     bool pixelPerfect = false;
 
@@ -35,7 +30,7 @@ class Canvas : public Component {
     float matchWidthOrHeight = 0;  ///< 0 = match width, 1 = match height
 
     /// Screen pixels per canvas unit (1 for a world-space or nested canvas).
-    float scaleFactor() const;
+    float scaleFactor() const override;
     /// The effective sorting order: own when overriding (or root), else the parent canvas's.
     int EffectiveSortingOrder() const;
     int EffectiveSortingLayer() const;
@@ -47,9 +42,9 @@ class Canvas : public Component {
     Vec2 ScreenToCanvas(Vec2 px) const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
     /// The camera that draws this (root screen) canvas, or null when it is drawn as an overlay.
-    Camera* ResolveCamera();
+    Camera* ResolveCamera() override;
     /// Sizes a root screen canvas's rectangle to the screen in canvas units, pivot at the centre.
-    void SyncScreenRect();
+    void SyncScreenRect() override;
 
     void Load(const Json& p) override;
     void Save(Json& p) const override;

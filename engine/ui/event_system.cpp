@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -16,7 +17,14 @@
 namespace eng {
 
 namespace {
-EventSystem* g_current = nullptr;
+struct UiState {
+    EventSystem* current = nullptr;
+    render::DrawList raycastList;  // reused: no allocation once warm
+    std::vector<Node*> raycastRoots;
+};
+UiState& U() {
+    return RunState<UiState>();
+}
 
 Vec2 ScreenSize() {
     return {(float)Screen::width(), (float)Screen::height()};
@@ -62,8 +70,8 @@ std::pair<Component*, I*> FindHandler(Node* n) {
 // ---------------------------------------------------------------- raycasts and geometry
 
 std::vector<Graphic*> RaycastAllUI(Vec2 screenPx) {
-    static render::DrawList list;  // reused: no allocation once warm
-    static std::vector<Node*> roots;
+    render::DrawList& list = U().raycastList;
+    std::vector<Node*>& roots = U().raycastRoots;
     roots = SceneManager::Roots();
     Vec2 size = ScreenSize();
     list.Build(roots, render::CollectMode::Raycast, nullptr, size);
@@ -119,16 +127,17 @@ bool LocalToScreen(Node* n, Vec2 local, Vec2& screenPx) {
 // ---------------------------------------------------------------- the event system
 
 EventSystem* EventSystem::current() {
-    return g_current;
+    return U().current;
 }
 
 void EventSystem::OnEnable() {
-    if (g_current && g_current != this) Log::Info("ui: a second EventSystem took over");
-    g_current = this;
+    EventSystem*& current = U().current;
+    if (current && current != this) Log::Info("ui: a second EventSystem took over");
+    current = this;
 }
 
 void EventSystem::OnDisable() {
-    if (g_current == this) g_current = nullptr;
+    if (U().current == this) U().current = nullptr;
     pressing_ = dragging_ = false;
 }
 
@@ -201,7 +210,7 @@ void EventSystem::Release(Vec2 p) {
 }
 
 void EventSystem::Update() {
-    if (g_current != this) return;  // only the current one reads the pointer
+    if (U().current != this) return;  // only the current one reads the pointer
     Vec2 p = Input::mousePosition().xy();
     bool held = Input::GetMouseButton(0);
     if (Input::GetMouseButtonDown(0)) Press(p);

@@ -19,6 +19,7 @@ class Graphic : public Drawable {
     }
     /// Whether a point in the node's local space hits this element (its rectangle by default).
     virtual bool HitTest(Vec2 local) const;
+    bool TakesPresses() const override { return raycastTarget; }
 
     /// Reads "color" and "raycastTarget".
     void Load(const Json& p) override;

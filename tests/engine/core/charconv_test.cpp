@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/platform/charconv.h"
+#include "engine/core/charconv.h"
 
 namespace {
 

@@ -75,6 +75,8 @@ TEST_P(AudioTest, LoadsClipsByPathCachedAndNullWhenMissing) {
         EXPECT_EQ(clip->path, c.path);
         EXPECT_EQ(clip->chunk != nullptr, GetParam());
         EXPECT_EQ(Resources::LoadClip(c.path), clip);
+        Resources::ClearCache();  // audio's clip cache goes too: the next load is a new clip
+        EXPECT_NE(Resources::LoadClip(c.path), clip);
     }
     EXPECT_EQ(Resources::LoadClip("Music/none"), nullptr);
     EXPECT_EQ(Resources::LoadClip("Music/bad"), nullptr);

@@ -1,10 +1,11 @@
 #pragma once
-// A headless engine (fixed 1/60 s frames) with the media components registered.
+// A headless engine (fixed 1/60 s frames) with the audio and animation components registered.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/anim/register.h"
 #include "engine/audio/register.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -21,7 +22,8 @@ class MediaTest : public ::testing::Test {
         options.resourcesDir = res.path();
         options.dataDir = data.path();
         eng::Engine::InitForTests(options);
-        eng::RegisterMediaComponents();
+        eng::RegisterAudioComponents();
+        eng::RegisterAnimComponents();
     }
     void TearDown() override {
         eng::Engine::Shutdown();

@@ -123,6 +123,8 @@ TEST_F(RenderTest, SpritesLoadCachedSortedAndMissing) {
     ASSERT_NE(render::PixelsOf(*sheet[0]), nullptr);
     EXPECT_EQ(sheet[0]->surface->format->format, (Uint32)SDL_PIXELFORMAT_RGBA32);
     EXPECT_EQ(Resources::LoadSprite("Atlas/ball/1"), sheet[0]);  // one cache for both
+    Resources::ClearCache();  // the renderer's sprite cache goes too: the next load is a new one
+    EXPECT_NE(Resources::LoadSprite("Atlas/ball/1"), sheet[0]);
     EXPECT_EQ(Resources::LoadSprite("Atlas/ball/9"), nullptr);
     EXPECT_TRUE(Resources::LoadAllSprites("Atlas/none").empty());
 

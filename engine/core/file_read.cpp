@@ -1,4 +1,4 @@
-#include "engine/platform/file_read.h"
+#include "engine/core/file_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace eng::platform {
+namespace eng {
 namespace {
 
 std::string Describe(int err) {
@@ -80,4 +80,4 @@ ReadStatus ReadBoundedFileAt(int dirFd, const char* name, size_t maxBytes, std::
                   error);
 }
 
-}  // namespace eng::platform
+}  // namespace eng

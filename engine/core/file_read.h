@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace eng::platform {
+namespace eng {
 
 /// The bound for scripts, templates, scenes, data files and level records.
 inline constexpr size_t MaxInputFileBytes = size_t(16) << 20;
@@ -27,4 +27,4 @@ ReadStatus ReadBoundedFile(const std::filesystem::path& file, size_t maxBytes, F
 ReadStatus ReadBoundedFileAt(int dirFd, const char* name, size_t maxBytes, std::string& text,
                              std::string& error);
 
-}  // namespace eng::platform
+}  // namespace eng
