@@ -83,7 +83,7 @@ constexpr long long kUnusedFrames = 120;
 // scaled to cover a long screen is more than a screen of copies, drawn on every frame until the
 // opening holds it: when the opening had to wait for room instead, a board at rest past about
 // 2:1 was drawn again on every frame.
-constexpr long long kBudgetScreens = 3;
+constexpr long long kBudgetScreens = 4;
 constexpr long long kHeldScreens = 2;
 
 void ForgetTexels(SDL_Texture* tex);
@@ -268,6 +268,21 @@ const TexelRuns* RunsOf(SDL_Texture* tex, const SourcePixels& src) {
 }
 #endif
 
+// Texel rows blended across at a draw's pixel positions (RowBlend::Across): the two last made.
+struct AcrossRow {
+    int ty = -1, u = 0, du = 0, n = 0;
+    const Uint8* px = nullptr;  // the picture's texels they were made from
+    std::vector<Uint32> texels;
+};
+struct BlendScratch {
+    AcrossRow across[2];
+    int next = 0;
+    void Forget() {
+        for (AcrossRow& r : across) r.ty = -1;
+    }
+};
+BlendScratch g_blendScratch;
+
 // One row of a one-pass blend: pixels [xa, xb) of `row`, the texel position (16.16) starting at
 // u, v and moving du, dv a pixel.
 struct RowBlend {
@@ -276,6 +291,7 @@ struct RowBlend {
     int mr, mg, mb, ma;
     int maxU, maxV;
     const TexelRuns* runs = nullptr;  // for an upright untinted draw at the picture's size
+    BlendScratch* scratch = nullptr;  // rows blended across, for an upright filtered draw
     bool untinted = mr == 255 && mg == 255 && mb == 255 && ma == 255;
 #if defined(__SSE2__)
     // What stays the same for every pixel of a draw, set up once for it.
@@ -317,14 +333,15 @@ struct RowBlend {
         const Uint32 *r0 = Row(std::clamp(y0, 0, maxV)), *r1 = Row(std::clamp(y0 + 1, 0, maxV));
         return {r0[ua], r0[ub], r1[ua], r1[ub], Uint32(u >> 8) & 0xFF, Uint32(v >> 8) & 0xFF};
     }
+    // p and r mixed by f / 256, two channels at a time (bytes 0 and 2, then 1 and 3), each within
+    // its 16-bit lane.
+    static Uint32 Lerp2(Uint32 p, Uint32 r, Uint32 f) {
+        const Uint32 lo = (((p & 0xFF00FF) * (256 - f) + (r & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+        const Uint32 hi = (((p >> 8) & 0xFF00FF) * (256 - f) + ((r >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+        return lo | hi;
+    }
     static Uint32 Bilinear(const Corners& c) {
-        // Two channels at a time (bytes 0 and 2, then 1 and 3), each within its 16-bit lane.
-        auto lerp2 = [](Uint32 p, Uint32 r, Uint32 f) {
-            const Uint32 lo = (((p & 0xFF00FF) * (256 - f) + (r & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-            const Uint32 hi = (((p >> 8) & 0xFF00FF) * (256 - f) + ((r >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
-            return lo | hi;
-        };
-        return lerp2(lerp2(c.p00, c.p01, c.fx), lerp2(c.p10, c.p11, c.fx), c.fy);
+        return Lerp2(Lerp2(c.p00, c.p01, c.fx), Lerp2(c.p10, c.p11, c.fx), c.fy);
     }
 
 #if defined(__SSE2__)
@@ -455,11 +472,55 @@ struct RowBlend {
     }
 #endif
 
+#if defined(__SSE2__)
+    // Texels p[0] and p[1] mixed by f / 256 (Lerp2), each channel in a 32-bit lane. `w` holds
+    // 256 - f and f in every 32-bit lane's two halves.
+    static __m128i Across2(const Uint32* p, __m128i w) {
+        const __m128i pair =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+        // a.r b.r a.g b.g ...: each channel's two texels side by side, for one multiply-add.
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w), 8);
+    }
+    static __m128i Weights(Uint32 f) {
+        return _mm_set1_epi32(int(f << 16 | (256 - f)));
+    }
+    // Bilinear of the four texels at r0 + x0 and the row below it (all in the picture), each
+    // channel in a 16-bit lane of the low half (the high half is the same).
+    __m128i BilinearPair(const Uint32* r0, int u, int v) const {
+        const Uint32* r1 = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(r0) + src.pitch);
+        const int x0 = u >> 16;
+        const __m128i wx = Weights(Uint32(u >> 8) & 0xFF);
+        const __m128i both = _mm_packs_epi32(Across2(r0 + x0, wx), Across2(r1 + x0, wx));
+        const __m128i down = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
+        const __m128i out = _mm_srli_epi32(_mm_madd_epi16(down, Weights(Uint32(v >> 8) & 0xFF)), 8);
+        return _mm_packs_epi32(out, out);
+    }
+#endif
+
     // Pixels [x, xe) of a filtered row, four at a time where they can be, advancing u and v.
     template <bool Clamped>
     void FilteredSpan(Uint32* row, int& x, int xe, int& u, int& v, int du, int dv) const {
 #if defined(__SSE2__)
-        if (vectorised) {
+        if (vectorised && !Clamped) {
+            // Every pixel's four texels lie in the picture: each pair is read at once.
+            for (; x + 4 <= xe; x += 4, u += 4 * du, v += 4 * dv) {
+                const Uint32* r[4];
+                for (int k = 0; k < 4; ++k) r[k] = Row((v + k * dv) >> 16) + ((u + k * du) >> 16);
+                auto pairs = [&](int k) {
+                    const Uint8* below = reinterpret_cast<const Uint8*>(r[k]) + src.pitch;
+                    return _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r[k])),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)));
+                };
+                if (AllClear(_mm_unpacklo_epi64(_mm_or_si128(pairs(0), pairs(1)),
+                                                _mm_or_si128(pairs(2), pairs(3)))))
+                    continue;
+                auto at = [&](int k) {
+                    return BilinearPair(Row((v + k * dv) >> 16), u + k * du, v + k * dv);
+                };
+                Blend4(row + x, _mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
+            }
+        }
+        if (vectorised && Clamped) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i full = _mm_set1_epi16(256);
             // Weighted sum of two texel pairs in 16-bit lanes: (p (256 - f) + r f) >> 8.
@@ -496,6 +557,70 @@ struct RowBlend {
 #endif
         for (; x < xe; ++x, u += du, v += dv) Blend(row[x], Bilinear(Around(u, v)));
     }
+
+#if defined(__SSE2__)
+    // A filtered row of an upright picture: every pixel of it samples the same two texel rows
+    // with the same vertical weight. Each texel row is first blended across (the first step of
+    // Bilinear, at every pixel's horizontal weight) into a row of its own, which the next pixel
+    // rows reuse while they sample it (a picture scaled up reads each texel row for several
+    // pixel rows); then the two are blended down, four pixels at a time. The same integer steps
+    // as Bilinear, so the same pixels.
+    void UprightFiltered(Uint32* row, int x, int xb, int u, int v, int du) const {
+        const int n = xb - x;
+        const int y0 = v >> 16;
+        const Uint32 fy = Uint32(v >> 8) & 0xFF;
+        const Uint32* top = Across(std::clamp(y0, 0, maxV), u, du, n);
+        const Uint32* bottom = Across(std::clamp(y0 + 1, 0, maxV), u, du, n);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wTop = _mm_set1_epi16(short(256 - fy)), wBottom = _mm_set1_epi16(short(fy));
+        auto down = [&](__m128i a, __m128i b) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wTop), _mm_mullo_epi16(b, wBottom)), 8);
+        };
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
+            const __m128i lo = down(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi = down(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            Put4(row + x + k, _mm_packus_epi16(lo, hi));
+        }
+        for (; k < n; ++k) Blend(row[x + k], Lerp2(top[k], bottom[k], fy));
+    }
+    // Texel row `ty` blended across at the n pixels' horizontal positions u, u + du, ...: kept
+    // for the rows after it (two of them: the pair a pixel row samples).
+    const Uint32* Across(int ty, int u, int du, int n) const {
+        for (AcrossRow& r : scratch->across)
+            if (r.ty == ty && r.u == u && r.du == du && r.n == n && r.px == src.px) return r.texels.data();
+        AcrossRow& r = scratch->across[scratch->next];
+        scratch->next ^= 1;
+        r.ty = ty, r.u = u, r.du = du, r.n = n, r.px = src.px;
+        if (r.texels.size() < size_t(n)) r.texels.resize(size_t(n));
+        const Uint32* texels = Row(ty);
+        auto one = [&](int uu) {
+            const int x0 = uu >> 16;
+            return Lerp2(texels[std::clamp(x0, 0, maxU)], texels[std::clamp(x0 + 1, 0, maxU)],
+                         Uint32(uu >> 8) & 0xFF);
+        };
+        // Where both texels of a pixel lie in the row, four pixels at a time.
+        auto inside = [&](int uu) { return uu >= 0 && (uu >> 16) < maxU; };
+        int k = 0;
+        for (; k + 4 <= n; k += 4, u += 4 * du) {
+            if (!inside(u) || !inside(u + 3 * du)) {
+                for (int j = 0; j < 4; ++j) r.texels[k + j] = one(u + j * du);
+                continue;
+            }
+            auto at = [&](int j) {
+                const int uu = u + j * du;
+                return Across2(texels + (uu >> 16), Weights(Uint32(uu >> 8) & 0xFF));
+            };
+            const __m128i four =
+                _mm_packus_epi16(_mm_packs_epi32(at(0), at(1)), _mm_packs_epi32(at(2), at(3)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(r.texels.data() + k), four);
+        }
+        for (; k < n; ++k, u += du) r.texels[k] = one(u);
+        return r.texels.data();
+    }
+#endif
 
     void Filtered(Uint32* row, int x, int xb, int u, int v, int du, int dv) const {
         // The pixels whose four texels all lie in the picture (corner position p with
@@ -714,6 +839,8 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
     const TargetFormat to{dst->format->Rshift, dst->format->Gshift, dst->format->Bshift, dst->format->Ashift,
                           dst->format->Amask != 0};
     RowBlend rows{src, to, c.r, c.g, c.b, c.a, src.w - 1, src.h - 1};
+    rows.scratch = &g_blendScratch;
+    g_blendScratch.Forget();  // another picture's, or the same one's before it changed
     // 16.16 fixed point, rounded half away from zero as lround does (without the call: this runs
     // for every row, and a small picture's rows are short).
     auto fixed = [](double x) {
@@ -779,6 +906,12 @@ bool BlitDirect(const SDL_Vertex* q, SDL_Texture* tex, SDL_Color c, bool filter)
             // The nearest texel: the pixel's centre, back by the half texel taken off above.
             rows.Nearest(row, xa, xb, u + 32768, v + 32768, du, dv);
         } else {
+#if defined(__SSE2__)
+            if (dv == 0 && rows.vectorised) {
+                rows.UprightFiltered(row, xa, xb, u, v, du);
+                continue;
+            }
+#endif
             rows.Filtered(row, xa, xb, u, v, du, dv);
         }
     }
@@ -1069,10 +1202,17 @@ SDL_Texture* ScaledCopyFor(SDL_Texture* tex, const SDL_Rect& src, SDL_Rect& to, 
         return nullptr;  // a render texture's pixels change under it
     const auto serial = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(tex));
     SweepScaledCopies(g_drawFrame);
-    ScaledCopy* e = FindOrMakeCopy(tex, serial, src, w, h, true);
     LastSize& last = g_lastSize[tex];
     const bool holding = last.serial == serial && last.w == w && last.h == h;
     last = {serial, w, h};
+    // A changing size far larger than its part on the target (a beam reaching across the screen
+    // and beyond, narrowing): a copy of it costs more to make than drawing that part straight
+    // from the picture, and serves a frame or two.
+    const long long shownW = std::min(to.x + w, int(g_targetSize.x)) - std::max(to.x, 0);
+    const long long shownH = std::min(to.y + h, int(g_targetSize.y)) - std::max(to.y, 0);
+    if (!holding && static_cast<long long>(w) * h > 2 * std::max(0LL, shownW) * std::max(0LL, shownH))
+        return nullptr;
+    ScaledCopy* e = FindOrMakeCopy(tex, serial, src, w, h, true);
     // No copy at this size: a quantised one stands in, unless a large picture is holding its size
     // (a backdrop shown again): that waits a frame for its exact copy rather than show edges a
     // pixel or two off and cost a copy of its own.

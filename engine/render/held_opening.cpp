@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "engine/render/draw.h"
 
@@ -120,18 +121,22 @@ void BringIn() {
     g.phase = Phase::Following;
 }
 
-// Forgets the longest remembered opening.
-void DropLast() {
+// Forgets the longest remembered opening; its pixels' memory is handed to `keep` when given.
+void DropLast(std::vector<Uint32>* keep = nullptr) {
     ReleaseHeldPixels((long long)g.levels.back().pixels.size());
+    if (keep) *keep = std::move(g.levels.back().pixels);
     g.levels.pop_back();
 }
 
 // The screen holds the clear and items[0, n), and the items past n are about to change: levels
 // beyond n go, and the pixels at n are remembered, unless a level holds them already.
 void Remember(size_t n) {
+    // A level given up here is mostly followed by one at n: its memory takes the new pixels
+    // (a screenful neither allocated nor zeroed again first).
+    std::vector<Uint32> reuse;
     while (!g.levels.empty() &&
            (g.levels.back().kept > n || (g.levels.size() == 2 && g.levels.back().kept != n)))
-        DropLast();
+        DropLast(&reuse);
     if (n == 0 || (!g.levels.empty() && g.levels.back().kept == n)) return;
     // Out of the budget shared with the scaled copies: where the copies this frame has drawn
     // fill it, nothing is remembered this frame.
@@ -140,6 +145,7 @@ void Remember(size_t n) {
     Level& l = g.levels.emplace_back();
     l.kept = n;
     SDL_RenderFlush(CurrentRenderer());
+    l.pixels = std::move(reuse);
     l.pixels.resize(size_t(a.w) * a.h);
     for (int y = 0; y < a.h; ++y) std::memcpy(&l.pixels[size_t(y) * a.w], Row(y), size_t(a.w) * 4);
 }
