@@ -82,9 +82,18 @@ constexpr long long kUnusedFrames = 120;
 // unused first, even one drawn on this frame, and the copies keep to what it leaves. A backdrop
 // scaled to cover a long screen is more than a screen of copies, drawn on every frame until the
 // opening holds it: when the opening had to wait for room instead, a board at rest past about
-// 2:1 was drawn again on every frame.
-constexpr long long kBudgetScreens = 4;
+// 2:1 was drawn again on every frame. From kLargeScreen pixels a screen (1080x1920 and up) there
+// is a screen more: with the opening's two levels the copies there had one, which the closing
+// curtain or the end screen's panel alone fill, so those frames drew them scaled every time. A
+// smaller screen keeps to three (a 540x960 phone's memory is the tighter).
+constexpr long long kBudgetScreens = 3;
+constexpr long long kLargeScreen = 2000000;
 constexpr long long kHeldScreens = 2;
+
+// The budget above in pixels, for a screen of `screen` pixels.
+long long BudgetPixels(long long screen) {
+    return (kBudgetScreens + (screen >= kLargeScreen ? 1 : 0)) * screen;
+}
 
 void ForgetTexels(SDL_Texture* tex);
 
@@ -1182,7 +1191,7 @@ ScaledCopy* FindOrMakeCopy(SDL_Texture* tex, uintptr_t serial, const SDL_Rect& s
     const bool askedBefore = !added && (exact ? e.lastFrame == frame - 1 : e.lastFrame < frame);
     e.lastFrame = frame;
     // Those neither this frame nor the last one drew make room for another.
-    if (!e.copy && askedBefore && MakeRoom(pixels, kBudgetScreens * screen - g_heldPixels, frame - 1)) {
+    if (!e.copy && askedBefore && MakeRoom(pixels, BudgetPixels(screen) - g_heldPixels, frame - 1)) {
         e.copy = MakeScaledCopy(tex, src, w, h, e.opaque);
         if (e.copy) g_scaledPixels += pixels;
     }
@@ -1237,7 +1246,7 @@ SDL_Renderer* CurrentRenderer() {
 bool ReserveHeldPixels(long long pixels) {
     const long long screen = std::max(1LL, static_cast<long long>(g_targetSize.x * g_targetSize.y));
     if (g_heldPixels + pixels > kHeldScreens * screen ||
-        !MakeRoom(pixels, kBudgetScreens * screen - g_heldPixels, g_drawFrame + 1))
+        !MakeRoom(pixels, BudgetPixels(screen) - g_heldPixels, g_drawFrame + 1))
         return false;
     g_heldPixels += pixels;
     return true;

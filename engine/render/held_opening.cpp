@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "engine/render/draw.h"
@@ -49,7 +50,9 @@ constexpr size_t kMaxVertices = 1 << 16;
 // The pixels of the area after the clear and the first `kept` remembered draws.
 struct Level {
     size_t kept = 0;
-    std::vector<Uint32> pixels;
+    // Written whole before they are read: not zeroed first (a screenful each time).
+    std::unique_ptr<Uint32[]> pixels;
+    size_t count = 0;
 };
 
 struct State {
@@ -122,9 +125,9 @@ void BringIn() {
 }
 
 // Forgets the longest remembered opening; its pixels' memory is handed to `keep` when given.
-void DropLast(std::vector<Uint32>* keep = nullptr) {
-    ReleaseHeldPixels((long long)g.levels.back().pixels.size());
-    if (keep) *keep = std::move(g.levels.back().pixels);
+void DropLast(Level* keep = nullptr) {
+    ReleaseHeldPixels((long long)g.levels.back().count);
+    if (keep) *keep = std::move(g.levels.back());
     g.levels.pop_back();
 }
 
@@ -133,7 +136,7 @@ void DropLast(std::vector<Uint32>* keep = nullptr) {
 void Remember(size_t n) {
     // A level given up here is mostly followed by one at n: its memory takes the new pixels
     // (a screenful neither allocated nor zeroed again first).
-    std::vector<Uint32> reuse;
+    Level reuse;
     while (!g.levels.empty() &&
            (g.levels.back().kept > n || (g.levels.size() == 2 && g.levels.back().kept != n)))
         DropLast(&reuse);
@@ -145,8 +148,9 @@ void Remember(size_t n) {
     Level& l = g.levels.emplace_back();
     l.kept = n;
     SDL_RenderFlush(CurrentRenderer());
-    l.pixels = std::move(reuse);
-    l.pixels.resize(size_t(a.w) * a.h);
+    l.count = size_t(a.w) * a.h;
+    l.pixels =
+        reuse.count == l.count ? std::move(reuse.pixels) : std::make_unique_for_overwrite<Uint32[]>(l.count);
     for (int y = 0; y < a.h; ++y) std::memcpy(&l.pixels[size_t(y) * a.w], Row(y), size_t(a.w) * 4);
 }
 
