@@ -150,7 +150,7 @@ void Remember(size_t n) {
     SDL_RenderFlush(CurrentRenderer());
     l.count = size_t(a.w) * a.h;
     l.pixels =
-        reuse.count == l.count ? std::move(reuse.pixels) : std::make_unique_for_overwrite<Uint32[]>(l.count);
+        reuse.count == l.count ? std::move(reuse.pixels) : std::unique_ptr<Uint32[]>(new Uint32[l.count]);
     for (int y = 0; y < a.h; ++y) std::memcpy(&l.pixels[size_t(y) * a.w], Row(y), size_t(a.w) * 4);
 }
 
