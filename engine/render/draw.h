@@ -153,6 +153,10 @@ void DrawRect(const Affine& m, Rect local, SDL_Texture* tex, UV uv, Color c);
 
 // --- engine internals ---
 void SetRenderer(SDL_Renderer* r);
+/// The software renderer with its fast paths on (the scaled copies and our own blending apply).
+bool SoftwareFastPaths();
+/// The target surface is a render texture's own pixels (BeginOwnedTarget).
+bool OwnedTargetNow();
 /// Pixels the held opening (held_opening.h) remembers, up to two screens, out of the budget it
 /// shares with the scaled copies: true when they fit, once the copies this frame has not drawn
 /// are given up for them. ReleaseHeldPixels gives them back.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "engine/render/draw.h"
 
@@ -48,7 +50,9 @@ constexpr size_t kMaxVertices = 1 << 16;
 // The pixels of the area after the clear and the first `kept` remembered draws.
 struct Level {
     size_t kept = 0;
-    std::vector<Uint32> pixels;
+    // Written whole before they are read: not zeroed first (a screenful each time).
+    std::unique_ptr<Uint32[]> pixels;
+    size_t count = 0;
 };
 
 struct State {
@@ -120,18 +124,22 @@ void BringIn() {
     g.phase = Phase::Following;
 }
 
-// Forgets the longest remembered opening.
-void DropLast() {
-    ReleaseHeldPixels((long long)g.levels.back().pixels.size());
+// Forgets the longest remembered opening; its pixels' memory is handed to `keep` when given.
+void DropLast(Level* keep = nullptr) {
+    ReleaseHeldPixels((long long)g.levels.back().count);
+    if (keep) *keep = std::move(g.levels.back());
     g.levels.pop_back();
 }
 
 // The screen holds the clear and items[0, n), and the items past n are about to change: levels
 // beyond n go, and the pixels at n are remembered, unless a level holds them already.
 void Remember(size_t n) {
+    // A level given up here is mostly followed by one at n: its memory takes the new pixels
+    // (a screenful neither allocated nor zeroed again first).
+    Level reuse;
     while (!g.levels.empty() &&
            (g.levels.back().kept > n || (g.levels.size() == 2 && g.levels.back().kept != n)))
-        DropLast();
+        DropLast(&reuse);
     if (n == 0 || (!g.levels.empty() && g.levels.back().kept == n)) return;
     // Out of the budget shared with the scaled copies: where the copies this frame has drawn
     // fill it, nothing is remembered this frame.
@@ -140,7 +148,9 @@ void Remember(size_t n) {
     Level& l = g.levels.emplace_back();
     l.kept = n;
     SDL_RenderFlush(CurrentRenderer());
-    l.pixels.resize(size_t(a.w) * a.h);
+    l.count = size_t(a.w) * a.h;
+    l.pixels =
+        reuse.count == l.count ? std::move(reuse.pixels) : std::unique_ptr<Uint32[]>(new Uint32[l.count]);
     for (int y = 0; y < a.h; ++y) std::memcpy(&l.pixels[size_t(y) * a.w], Row(y), size_t(a.w) * 4);
 }
 
