@@ -11,6 +11,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight pixels at a time where the processor has AVX2 (asked at run time): the same steps as the
+// four-wide loops on twice the lanes, so the same pixels.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FIZZ_WIDE_LOOPS 1
+#include <immintrin.h>
+#define FIZZ_AVX2 __attribute__((target("avx2")))
+#endif
 #if defined(FIZZ_HAVE_PIXMAN)
 #include <pixman.h>
 #endif
@@ -32,6 +39,17 @@ inline int Div255(int x) {  // x / 255 rounded, for x in [0, 65535]
 inline __m128i Div255x8(__m128i x) {
     const __m128i one = _mm_set1_epi16(1);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+#if defined(FIZZ_WIDE_LOOPS)
+FIZZ_AVX2 inline __m256i Div255x16(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+bool& WideLoops() {  // used when the processor has them, unless turned off
+    static bool on = __builtin_cpu_supports("avx2");
+    return on;
 }
 #endif
 
@@ -201,6 +219,9 @@ struct RowBlend {
         _mm_setr_epi16(short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma),
                        short(to.r == 0 ? mr : mb), short(mg), short(to.r == 0 ? mb : mr), short(ma));
 #endif
+#if defined(FIZZ_WIDE_LOOPS)
+    bool wide = vectorised && WideLoops();
+#endif
 
     const Uint32* Row(int v) const {
         return reinterpret_cast<const Uint32*>(src.px + v * src.pitch);
@@ -282,6 +303,96 @@ struct RowBlend {
     static bool AllClear(__m128i texels) {
         const __m128i a = _mm_and_si128(texels, _mm_set1_epi32(int(0xFF000000u)));
         return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+
+#if defined(FIZZ_WIDE_LOOPS)
+    // Over2 on four texels over four pixels.
+    FIZZ_AVX2 __m256i Over4(__m256i s, __m256i d, __m256i tint8, __m256i alphaLanes) const {
+        if (src.rs != to.r)
+            s = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)),
+                                       _MM_SHUFFLE(3, 0, 1, 2));
+        s = Div255x16(_mm256_mullo_epi16(s, tint8));
+        const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m256i dInv = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa));
+        const __m256i colour = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s, sa), dInv));
+        __m256i out = _mm256_andnot_si256(alphaLanes, colour);
+        if (to.hasAlpha)
+            out = _mm256_or_si256(out, _mm256_and_si256(alphaLanes, _mm256_add_epi16(sa, Div255x16(dInv))));
+        const __m256i clear = _mm256_cmpeq_epi16(sa, _mm256_setzero_si256());
+        return _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_andnot_si256(clear, out));
+    }
+    // Blend4 on eight: `lo` holds the texels of pixels 0, 1, 4, 5 (16-bit lanes), `hi` 2, 3, 6, 7,
+    // as unpacking a 256-bit row of texels gives them.
+    FIZZ_AVX2 void Blend8(Uint32* dp, __m256i lo, __m256i hi) const {
+        const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i tint8 = _mm256_broadcastsi128_si256(tint);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+        const __m256i outLo = Over4(lo, _mm256_unpacklo_epi8(d, zero), tint8, alphaLanes);
+        const __m256i outHi = Over4(hi, _mm256_unpackhi_epi8(d, zero), tint8, alphaLanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_packus_epi16(outLo, outHi));
+    }
+    // Put4 on eight.
+    FIZZ_AVX2 void Put8(Uint32* dp, __m256i t) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+        const __m256i a = _mm256_and_si256(t, alpha);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return;
+        if (untinted && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha)) == -1) {
+            if (src.rs != to.r) {
+                const __m256i rb = _mm256_set1_epi32(0x00FF00FF);
+                const __m256i both = _mm256_and_si256(t, rb);
+                t = _mm256_or_si256(_mm256_andnot_si256(rb, t),
+                                    _mm256_or_si256(_mm256_srli_epi32(both, 16),
+                                                    _mm256_and_si256(_mm256_slli_epi32(both, 16), rb)));
+            }
+            if (!to.hasAlpha) t = _mm256_and_si256(t, _mm256_set1_epi32(0x00FFFFFF));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), t);
+            return;
+        }
+        Blend8(dp, _mm256_unpacklo_epi8(t, zero), _mm256_unpackhi_epi8(t, zero));
+    }
+    // The unclamped turned loop of FilteredSpan, eight pixels at a time.
+    FIZZ_AVX2 void TurnedWide(Uint32* row, int& x, int xe, int& u, int& v, int du, int dv) const {
+        for (; x + 8 <= xe; x += 8, u += 8 * du, v += 8 * dv) {
+            const Uint32* r[8];
+            for (int k = 0; k < 8; ++k) r[k] = Row((v + k * dv) >> 16) + ((u + k * du) >> 16);
+            auto pairs = [&](int k) {
+                const Uint8* below = reinterpret_cast<const Uint8*>(r[k]) + src.pitch;
+                return _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r[k])),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)));
+            };
+            auto four = [&](int k) {
+                return _mm_or_si128(_mm_or_si128(pairs(k), pairs(k + 1)),
+                                    _mm_or_si128(pairs(k + 2), pairs(k + 3)));
+            };
+            if (AllClear(_mm_unpacklo_epi64(four(0), four(4)))) continue;
+            auto at = [&](int k) { return BilinearPair(Row((v + k * dv) >> 16), u + k * du, v + k * dv); };
+            auto two = [&](int k) { return _mm_unpacklo_epi64(at(k), at(k + 1)); };
+            Blend8(row + x, _mm256_set_m128i(two(4), two(0)), _mm256_set_m128i(two(6), two(2)));
+        }
+    }
+    // (a (256 - fy) + b fy) >> 8 in 16-bit lanes, `wTop` and `wBottom` the two weights.
+    FIZZ_AVX2 static __m256i Down8(__m256i a, __m256i b, __m256i wTop, __m256i wBottom) {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(a, wTop), _mm256_mullo_epi16(b, wBottom)), 8);
+    }
+    // The loop of UprightFiltered, eight pixels at a time; returns how far it got.
+    FIZZ_AVX2 int UprightWide(Uint32* row, int n, const Uint32* top, const Uint32* bottom, Uint32 fy) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i wTop = _mm256_set1_epi16(short(256 - fy)), wBottom = _mm256_set1_epi16(short(fy));
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k));
+            const __m256i lo =
+                Down8(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wTop, wBottom);
+            const __m256i hi =
+                Down8(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wTop, wBottom);
+            Put8(row + k, _mm256_packus_epi16(lo, hi));
+        }
+        return k;
     }
 #endif
 
@@ -402,6 +513,9 @@ struct RowBlend {
     template <bool Clamped>
     void FilteredSpan(Uint32* row, int& x, int xe, int& u, int& v, int du, int dv) const {
 #if defined(__SSE2__)
+#if defined(FIZZ_WIDE_LOOPS)
+        if (wide && !Clamped) TurnedWide(row, x, xe, u, v, du, dv);
+#endif
         if (vectorised && !Clamped) {
             // Every pixel's four texels lie in the picture: each pair is read at once.
             for (; x + 4 <= xe; x += 4, u += 4 * du, v += 4 * dv) {
@@ -478,6 +592,9 @@ struct RowBlend {
             return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wTop), _mm_mullo_epi16(b, wBottom)), 8);
         };
         int k = 0;
+#if defined(FIZZ_WIDE_LOOPS)
+        if (wide) k = UprightWide(row + x, n, top, bottom, fy);
+#endif
         for (; k + 4 <= n; k += 4) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
@@ -935,6 +1052,16 @@ void ForgetAllTexels() {
 }
 
 }  // namespace blit
+
+bool SetWideLoops(bool on) {
+#if defined(FIZZ_WIDE_LOOPS)
+    if (!__builtin_cpu_supports("avx2")) return false;
+    blit::WideLoops() = on;
+    return true;
+#else
+    return !on;
+#endif
+}
 
 bool SetCompositor(Compositor c) {
 #if defined(FIZZ_HAVE_PIXMAN)

@@ -48,6 +48,10 @@ SlowDraws SlowDrawCounts();
 /// figure: the game uses Direct.
 enum class Compositor { Direct, Pixman };
 bool SetCompositor(Compositor c);
+/// Whether the software blending takes eight pixels at a time where the processor has AVX2 (the
+/// default) or stays at four (SSE2): the same pixels either way, which a test checks. False when
+/// the loops asked for are not there.
+bool SetWideLoops(bool on);
 SDL_Surface* TargetSurface();
 /// With the software renderer's fast paths a render texture keeps its pixels where we can write
 /// them (a streaming texture), and its camera draws into them with our own loops: SDL's software

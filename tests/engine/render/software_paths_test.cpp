@@ -184,6 +184,11 @@ TEST_P(SoftwarePathsTest, ShortcutsDrawThePlainPathsFrame) {
     // Nothing of it went to SDL's per-pixel fill or its triangles.
     EXPECT_EQ(render::SlowDrawCounts().blendedFills, before.blendedFills);
     EXPECT_EQ(render::SlowDrawCounts().geometry, before.geometry);
+    // Blended four pixels at a time instead of eight: not a pixel differs.
+    if (render::SetWideLoops(false)) {
+        EXPECT_TRUE(play(true) == fast);
+        render::SetWideLoops(true);
+    }
     const auto plain = play(false);
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i) {
