@@ -353,6 +353,14 @@ struct RowBlend {
         }
         Blend8(dp, _mm256_unpacklo_epi8(t, zero), _mm256_unpackhi_epi8(t, zero));
     }
+    // Texels texels[0, n) over pixels dp[0, n) (upright, at the picture's size), eight at a time;
+    // returns how far it got.
+    FIZZ_AVX2 int UnscaledWide(Uint32* dp, const Uint32* texels, int n) const {
+        int k = 0;
+        for (; k + 8 <= n; k += 8)
+            Put8(dp + k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + k)));
+        return k;
+    }
     // The unclamped turned loop of FilteredSpan, eight pixels at a time.
     FIZZ_AVX2 void TurnedWide(Uint32* row, int& x, int xe, int& u, int& v, int du, int dv) const {
         for (; x + 8 <= xe; x += 8, u += 8 * du, v += 8 * dv) {
@@ -437,6 +445,9 @@ struct RowBlend {
                 // Unscaled and upright (a picture at its size): the texels lie in a row.
                 const Uint32* texels = Row(v >> 16) + (u >> 16) - x;
                 const int x0 = x;
+#if defined(FIZZ_WIDE_LOOPS)
+                if (wide) x += UnscaledWide(row + x, texels + x, xb - x);
+#endif
                 for (; x + 4 <= xb; x += 4)
                     Put4(row + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + x)));
                 u += (x - x0) * du;
@@ -477,6 +488,9 @@ struct RowBlend {
                 std::memcpy(row + a, texels + a, size_t(b - a) * 4);
                 continue;
             }
+#if defined(FIZZ_WIDE_LOOPS)
+            if (wide) a += UnscaledWide(row + a, texels + a, b - a);
+#endif
             for (; a + 4 <= b; a += 4)
                 Put4(row + a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + a)));
             for (; a < b; ++a) Blend(row[a], texels[a]);
