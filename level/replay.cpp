@@ -14,8 +14,9 @@
 namespace {
 
 constexpr char kMark[4] = {'F', 'Z', 'R', 'P'};
-// 2 added the item stock and the item presses; 1 still reads.
-constexpr uint8_t kFormat = 2, kOldestFormat = 1;
+// 3 added the stock changes (a wider kind), 2 the item stock and the item presses; 1 and 2 still
+// read.
+constexpr uint8_t kFormat = 3, kOldestFormat = 1;
 constexpr uint8_t kStored = 0, kDeflated = 1;
 constexpr int64_t kMaxFrame = 100000000;            // the longest run the command line allows
 constexpr int64_t kMaxGrid = int64_t(1024) * 1000;  // a kilometre of board either way
@@ -67,7 +68,8 @@ struct Reader {
     }
 };
 
-std::string Body(const Replay& r) {
+std::string Body(const Replay& r, uint8_t format) {
+    const int kindBits = format >= 3 ? 3 : 2;
     std::string b;
     PutVar(b, r.rules);
     PutVar(b, uint64_t(r.level));
@@ -83,10 +85,11 @@ std::string Body(const Replay& r) {
     PutVar(b, r.events.size());
     int64_t frame = 0, x = 0, y = 0;
     for (const ReplayEvent& e : r.events) {
-        PutVar(b, (uint64_t(e.frame - frame) << 2) | uint64_t(e.kind));
+        PutVar(b, (uint64_t(e.frame - frame) << kindBits) | uint64_t(e.kind));
         frame = e.frame;
-        if (e.kind == ReplayEventKind::item) PutVar(b, uint64_t(e.item));
-        if (e.kind == ReplayEventKind::release || e.kind == ReplayEventKind::item) continue;
+        if (e.kind == ReplayEventKind::item || e.kind == ReplayEventKind::stock) PutVar(b, uint64_t(e.item));
+        if (e.kind == ReplayEventKind::stock) PutVar(b, uint64_t(e.count));
+        if (e.kind != ReplayEventKind::press && e.kind != ReplayEventKind::move) continue;
         PutVar(b, Zig(e.x - x));
         PutVar(b, Zig(e.y - y));
         x = e.x;
@@ -145,28 +148,35 @@ bool ParseBody(const std::string& b, uint8_t format, Replay& out, std::string& e
         r.stock.emplace();
         for (int i = 0; i < kReplayItems; ++i) (*r.stock)[size_t(i)] = int(stock[size_t(i)]);
     }
+    // The kind's bits and the last kind of each format.
+    const int kindBits = format >= 3 ? 3 : 2;
+    const uint64_t lastKind = format >= 3 ? 4 : items ? 3 : 2;
     int64_t frame = 0, x = 0, y = 0;
     for (uint64_t i = 0; i < count && in.ok; ++i) {
         const uint64_t head = in.Var();
         ReplayEvent e;
-        if ((!items && (head & 3) > 2) || (head >> 2) > uint64_t(kMaxFrame)) {
+        const uint64_t kind = head & ((uint64_t(1) << kindBits) - 1);
+        if (kind > lastKind || (head >> kindBits) > uint64_t(kMaxFrame)) {
             in.ok = false;
             break;
         }
-        e.kind = ReplayEventKind(head & 3);
-        frame += int64_t(head >> 2);
+        e.kind = ReplayEventKind(kind);
+        frame += int64_t(head >> kindBits);
         if (frame > kMaxFrame) {
             in.ok = false;
             break;
         }
         e.frame = frame;
-        if (e.kind == ReplayEventKind::item) {
+        if (e.kind == ReplayEventKind::item || e.kind == ReplayEventKind::stock) {
             const uint64_t item = in.Var();
-            if (item >= uint64_t(kReplayItems)) {
+            const uint64_t gained = e.kind == ReplayEventKind::stock ? in.Var() : 0;
+            if (item >= uint64_t(kReplayItems) || gained > kMaxStock ||
+                (e.kind == ReplayEventKind::stock && gained == 0)) {
                 in.ok = false;
                 break;
             }
             e.item = int(item);
+            e.count = int(gained);
         } else if (e.kind != ReplayEventKind::release) {
             const uint64_t dx = in.Var(), dy = in.Var();
             if (dx > uint64_t(4 * kMaxGrid) || dy > uint64_t(4 * kMaxGrid)) {
@@ -211,13 +221,17 @@ const char* ReplayEndName(ReplayEnd end) {
 
 namespace {
 std::string Encode(const Replay& replay, bool deflate) {
-    const std::string body = Body(replay);
+    // A replay is written in the oldest format that holds it, so that older builds still open it.
+    const auto has = [&](ReplayEventKind kind) {
+        return std::any_of(replay.events.begin(), replay.events.end(),
+                           [kind](const ReplayEvent& e) { return e.kind == kind; });
+    };
+    const uint8_t format = has(ReplayEventKind::stock)                  ? kFormat
+                           : replay.stock || has(ReplayEventKind::item) ? uint8_t(2)
+                                                                        : kOldestFormat;
+    const std::string body = Body(replay, format);
     std::string out(kMark, 4);
-    // A replay without items is written as before, so that older builds still open it.
-    const bool items =
-        replay.stock || std::any_of(replay.events.begin(), replay.events.end(),
-                                    [](const ReplayEvent& e) { return e.kind == ReplayEventKind::item; });
-    out.push_back(char(items ? kFormat : kOldestFormat));
+    out.push_back(char(format));
 #ifdef FIZZ_HAVE_ZLIB
     if (!deflate) {
         out.push_back(char(kStored));

@@ -12,9 +12,11 @@
 // The bytes: "FZRP", the format, the packing (0 stored, 1 deflated), then the body: varints of
 // the rules version, level, seed, phase, the end (0 none, 1 success, 2 defeat), score, steps
 // used, frames, flags (1: the continue offer, 2: the item stock follows), the stock of each item
-// when flagged, the event count and the events (frame step << 2 | kind, then for a press or move
-// the point's step on the 1/1024 grid, zigzagged, for an item the item), and the body's CRC-32
-// last. Format 1 (before items were kept) has neither stock nor items and still reads.
+// when flagged, the event count and the events (frame step << 3 | kind, then for a press or move
+// the point's step on the 1/1024 grid, zigzagged, for an item the item, for a stock change the
+// item and the count), and the body's CRC-32 last. Format 2 (before stock changes were kept)
+// packs the kind in 2 bits and still reads; so does format 1 (before items), with neither stock
+// nor items.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -29,8 +31,9 @@ inline constexpr size_t kMaxReplayBytes = size_t(1) << 20;
 inline constexpr size_t kMaxReplayBody = size_t(8) << 20;
 
 /// `item`: a press on one of the HUD's item buttons (bomb, wind, scoreUp); its gesture's release
-/// follows as a release. A bomb's ball is the board press after it.
-enum class ReplayEventKind : uint8_t { press = 0, move = 1, release = 2, item = 3 };
+/// follows as a release. A bomb's ball is the board press after it. `stock`: the player's stock of
+/// an item rose by `count` during the attempt (bought in the level's shop, or a video's reward).
+enum class ReplayEventKind : uint8_t { press = 0, move = 1, release = 2, item = 3, stock = 4 };
 
 /// The HUD's items in the order of their buttons.
 inline constexpr int kReplayItems = 3;
@@ -40,7 +43,8 @@ struct ReplayEvent {
     ReplayEventKind kind = ReplayEventKind::press;
     int64_t frame = 0;     ///< frames since the level's start
     int32_t x = 0, y = 0;  ///< on the board's 1/1024 grid (a release or an item keeps the last point)
-    int item = 0;          ///< an item press's button (0 bomb, 1 wind, 2 scoreUp)
+    int item = 0;          ///< an item press's button or a stock change's item (0 bomb, 1 wind, 2 scoreUp)
+    int count = 0;         ///< a stock change's items gained
     bool operator==(const ReplayEvent&) const = default;
 };
 

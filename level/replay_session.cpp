@@ -1,7 +1,11 @@
 #include "level/replay_session.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "data/data_system.h"
 #include "engine/core/input.h"
@@ -16,6 +20,7 @@
 #include "framework/msg_system.h"
 #include "framework/touch_dispather.h"
 #include "level/level_manager.h"
+#include "presentation/gui_system.h"
 
 namespace {
 
@@ -48,11 +53,39 @@ int ItemButtonAt(eng::Vec2 pixel) {
     return -1;
 }
 
+// A screen over the level whose buttons are no input of the board's: a shop (the level's own,
+// or the full one it leads to) or the pause screen. Neither changes the board (it plays on under
+// the pause screen), so their gestures are not kept and playback opens neither.
+bool BoardCovered() {
+    const std::vector<std::string>& open = GuiSystem::activeUi();
+    return std::any_of(open.begin(), open.end(), [](const std::string& name) {
+        return name == "ShopInGameUI" || name == "ShopUI" || name == "PauseUI";
+    });
+}
+
+// The HUD's pause button is the topmost thing under a pixel.
+bool PauseButtonAt(eng::Vec2 pixel) {
+    eng::Node* button = nullptr;
+    for (const char* path : {"Canvas/GUI/SceneUI/BottomLayer/Setting", "SceneUI/BottomLayer/Setting"})
+        if (eng::Node* n = eng::SceneManager::FindNode(path); n && n->activeInHierarchy()) button = n;
+    for (eng::Node* n = button ? eng::RaycastUI(pixel) : nullptr; n; n = n->parent())
+        if (n == button) return true;
+    return false;
+}
+
+std::array<int, kReplayItems> StockOf(CCUser& user) {
+    std::array<int, kReplayItems> stock{};
+    for (int i = 0; i < kReplayItems; ++i) stock[size_t(i)] = user.GetInfo(kReplayItemKeys[size_t(i)]);
+    return stock;
+}
+
 }  // namespace
 
 ReplaySession::ReplaySession()
     : onStart_([this](const Args& a) { OnLevelStart(a); }),
       onPause_([this](const Args& a) { OnLevelPause(a); }),
+      onRestart_([this](const Args& a) { OnLevelLeft(a); }),
+      onExit_([this](const Args& a) { OnLevelLeft(a); }),
       onSuccess_([this](const Args&) { OnLevelEnd(ReplayEnd::success); }),
       onDefeat_([this](const Args&) { OnLevelEnd(ReplayEnd::defeat); }),
       onTouchStart_([this](const Args& a) { OnTouch(ReplayEventKind::press, a); }),
@@ -69,8 +102,10 @@ ReplaySession* ReplaySession::Current() {
 
 void ReplaySession::Listen(bool on) {
     const std::pair<const char*, Callback*> listeners[] = {
-        {"LevelStart", &onStart_},     {"LevelPause", &onPause_},          {"LevelSuccess", &onSuccess_},
-        {"LevelDefeat", &onDefeat_},   {"CC_TOUCH_START", &onTouchStart_}, {"CC_TOUCH_MOVE", &onTouchMove_},
+        {"LevelStart", &onStart_},          {"LevelPause", &onPause_},
+        {"LevelRestart", &onRestart_},      {"LevelExit", &onExit_},
+        {"LevelSuccess", &onSuccess_},      {"LevelDefeat", &onDefeat_},
+        {"CC_TOUCH_START", &onTouchStart_}, {"CC_TOUCH_MOVE", &onTouchMove_},
         {"CC_TOUCH_END", &onTouchEnd_}};
     for (const auto& [key, callback] : listeners) {
         if (on)
@@ -105,6 +140,10 @@ void ReplaySession::OnLevelPause(const Args&) {
     paused_ = true;
 }
 
+void ReplaySession::OnLevelLeft(const Args&) {
+    paused_ = false;  // a restart or exit from the pause screen: its "LevelStart" is a new attempt
+}
+
 void ReplaySession::OnLevelStart(const Args&) {
     if (paused_) {  // the end of a pause: the attempt goes on
         paused_ = false;
@@ -125,10 +164,8 @@ void ReplaySession::OnLevelStart(const Args&) {
     attempt_.phase = int(startFrame_ % 6);
     attempt_.continueOffered = LevelManager::ContinueOffered();
     CCUser& user = DataSystem::GetUser();
-    attempt_.stock.emplace();
-    for (int i = 0; i < kReplayItems; ++i)
-        (*attempt_.stock)[size_t(i)] = user.GetInfo(kReplayItemKeys[size_t(i)]);
-    itemGesture_ = onButton_ = false;
+    attempt_.stock = StockOf(user);
+    itemGesture_ = onButton_ = dropGesture_ = false;
     attempt_.level = 0;  // known once the level is up
     lastX_ = lastY_ = 0;
     if (pending_) {
@@ -151,6 +188,7 @@ void ReplaySession::OnLevelStart(const Args&) {
     } else if (playback_ && !playbackEnded_) {
         playback_.reset();  // the replayed attempt was left for another
     }
+    stock_ = *attempt_.stock;
 }
 
 void ReplaySession::OnSceneUnload() {
@@ -181,6 +219,22 @@ void ReplaySession::OnLevelEnd(ReplayEnd end) {
 void ReplaySession::OnTouch(ReplayEventKind kind, const Args& args) {
     if (!inAttempt_) return;
     const auto* info = ArgPtr<TouchDispathInfo>(args, 0);
+    // A gesture on a shop or the pause screen is dropped whole, and so are a press on the HUD's
+    // pause button and one on the button of an item the player has none of (it opens the level's
+    // shop rather than using the item). What the shop sold is kept as a stock change
+    // (OnFrameBegin), so playback needs no shop.
+    if (dropGesture_) {
+        if (kind == ReplayEventKind::release) dropGesture_ = false;
+        return;
+    }
+    if (kind == ReplayEventKind::press && !itemGesture_) {
+        const int item = info ? ItemButtonAt(info->lastInputPos.xy()) : -1;
+        const bool none = item >= 0 && DataSystem::GetUser().GetInfo(kReplayItemKeys[size_t(item)]) <= 0;
+        if (none || BoardCovered() || (info && item < 0 && PauseButtonAt(info->lastInputPos.xy()))) {
+            dropGesture_ = true;
+            return;
+        }
+    }
     ReplayEvent e;
     e.kind = kind;
     e.frame = eng::Time::frameCount() - startFrame_;
@@ -211,14 +265,41 @@ void ReplaySession::OnTouch(ReplayEventKind kind, const Args& args) {
     attempt_.events.push_back(e);
 }
 
+void ReplaySession::KeepStockChanges() {
+    const std::array<int, kReplayItems> now = StockOf(DataSystem::GetUser());
+    for (int i = 0; i < kReplayItems; ++i) {
+        const int gained = now[size_t(i)] - stock_[size_t(i)];
+        if (gained <= 0) continue;  // an item used
+        ReplayEvent e;
+        e.kind = ReplayEventKind::stock;
+        e.frame = eng::Time::frameCount() - startFrame_;
+        e.item = i;
+        e.count = gained;
+        e.x = lastX_;
+        e.y = lastY_;
+        attempt_.events.push_back(e);
+    }
+    stock_ = now;
+}
+
 void ReplaySession::OnFrameBegin() {
-    if (!playback_ || playbackEnded_ || !inAttempt_) return;
+    if (!inAttempt_) return;
+    // Items gained last frame; in playback, those of this frame's stock changes are seen next.
+    KeepStockChanges();
+    if (!playback_ || playbackEnded_) return;
     // This frame's input is taken; what the next frame must see is queued now.
     const long long nextFrame = eng::Time::frameCount() + 1 - startFrame_;
     TouchDispather* touch = TouchDispather::GetInstance();
     eng::Camera* cam = touch ? touch->rootCamera() : nullptr;
     while (next_ < playback_->events.size() && playback_->events[next_].frame <= nextFrame) {
         const ReplayEvent& e = playback_->events[next_++];
+        // A stock change is the throwaway record's, on its own frame, with no shop opened.
+        if (e.kind == ReplayEventKind::stock) {
+            const char* key = kReplayItemKeys[size_t(e.item)];
+            DataSystem::GetUser().AddInfo(key, e.count);
+            MsgSystem::Dispatch(CCConfig::MsgKey::UPDATE_ITEM_COUNT, {e.item, std::string(key)});
+            continue;
+        }
         if (e.frame < nextFrame) continue;  // a frame already gone (cannot happen in order)
         // An item is pressed on its button where this window shows it, and let go there.
         if (e.kind == ReplayEventKind::item) {

@@ -7,17 +7,20 @@
 // armed with ArmSeed (the run's --seed, the balancer's seed, a replay's), else one drawn from the
 // generator. While it runs, the board's gestures (the touch dispatcher's start, moves and end
 // with their board points) are kept with their frames, a press on one of the HUD's item buttons
-// as that item's press, and the item stock it began with; at "LevelSuccess" / "LevelDefeat" the
+// as that item's press, the item stock it began with and each rise of it (a purchase); gestures
+// on the shops and the pause screen are not (see OnTouch). At "LevelSuccess" / "LevelDefeat" the
 // attempt is complete and `onAttemptEnd` gets it.
 //
 // Playback (Play) feeds a replay's events to the scripted pointer, each queued the frame before
 // its own so that the dispatcher sees it on its frame, at the board point recorded (and the pixel
 // the board's camera shows it at, for the interface); an item's press and its release go to the
-// item's button where this window's HUD shows it.
+// item's button where this window's HUD shows it; a stock change is added to the throwaway
+// record on its frame, with no shop opened.
 //
 //   ReplaySession session;
 //   session.Install();                    // after Engine::Init; Uninstall before Shutdown
 //   session.onAttemptEnd = [](const Replay& r) { ... EncodeReplay(r) ... };
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -71,8 +74,10 @@ class ReplaySession : public eng::EngineSystem {
     void Listen(bool on);
     void OnLevelStart(const Args&);
     void OnLevelPause(const Args&);
+    void OnLevelLeft(const Args&);
     void OnLevelEnd(ReplayEnd end);
     void OnTouch(ReplayEventKind kind, const Args& args);
+    void KeepStockChanges();
 
     bool installed_ = false;
     bool paused_ = false;
@@ -90,6 +95,9 @@ class ReplaySession : public eng::EngineSystem {
     int32_t lastX_ = 0, lastY_ = 0;
     bool itemGesture_ = false;  // recording: the gesture began on an item button
     bool onButton_ = false;     // playback: the pointer is down on an item button
+    bool dropGesture_ = false;  // recording: the gesture is not the board's (a shop's, one opening it)
+    std::array<int, kReplayItems> stock_{};  // the stock as last seen, for its changes
     eng::Vec2 buttonPixel_;
-    Callback onStart_, onPause_, onSuccess_, onDefeat_, onTouchStart_, onTouchMove_, onTouchEnd_;
+    Callback onStart_, onPause_, onRestart_, onExit_, onSuccess_, onDefeat_, onTouchStart_, onTouchMove_,
+        onTouchEnd_;
 };

@@ -82,6 +82,14 @@ void SuccessUI::OnFirstUse() {
     if (eng::Node* share = node()->Find("Share")) AddClickEvent(share, Callback::Of<&SuccessUI::Share>(this));
 }
 
+void SuccessUI::Enter() {
+    if (eng::Node* stars = node()->Find("Stars"))
+        for (int i = 0; i < 3; ++i)
+            if (eng::Node* star = stars->GetChild(i))
+                if (eng::Node* shine = star->Find("Shine")) shine->SetActive(false);
+    CCGui::Enter();
+}
+
 std::string SuccessUI::ShareAddress() {
     const std::string page = eng::platform::PageAddress();
     const ReplaySession* session = ReplaySession::Current();
@@ -124,11 +132,10 @@ void SuccessUI::StarAnim(float score, float targetScore) {
         eng::Node* shine = star->Find("Shine");
         if (!shine) continue;
         shine->SetLocalPosition(kStarStart);
-        shine->SetActive(true);
+        shine->SetActive(false);  // shown as its flight begins
         if (score >= CCConfig::TargetPercents[i] * targetScore) {
             ++earned;
         } else {
-            shine->SetActive(false);
             Show(star->Find("Back"), true);
             Show(star->Find("Mask"), true);
         }
@@ -144,6 +151,7 @@ eng::Routine SuccessUI::StarsOneByOne(eng::Handle<eng::Node> stars, int earned) 
         eng::Node* star = row ? row->GetChild(i) : nullptr;
         eng::Node* shine = star ? star->Find("Shine") : nullptr;
         if (!shine) co_return;
+        shine->SetActive(true);
         co_await AnimLib::Move(shine, flight, kStarStart, {0, 0, 0});
         if (!stars) co_return;
         if (auto* anim = shine->GetComponent<eng::SkeletonAnimation>())

@@ -32,6 +32,9 @@ std::string FormatScore(float score);
 class SuccessUI : public CCGui {
   public:
     void OnFirstUse() override;
+    /// Each star's shine is hidden until its own flight: none shows in its place while the screen
+    /// fades in, nor waits in view below its place for the stars before it.
+    void Enter() override;
     void UpdateData(const Args& args) override;
     /// Stars that have landed so far (each with its chime).
     int starsShown = 0;

@@ -45,6 +45,16 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Level 13 with seed 11 at 540x960 played by home/play.json on `data`, recorded to `file`, the
+// state dumped to home/rec.json. Uncapped, so that the state is dumped as the script ends.
+Outcome RecordScripted(const fs::path& home, const fs::path& data, const fs::path& file) {
+    return testsupport::RunGameExe("--level 13 --seed 11 --window 540x960 --data-dir '" + data.string() +
+                                       "' --script '" + (home / "play.json").string() + "' --record '" +
+                                       file.string() + "' --dump-state '" + (home / "rec.json").string() +
+                                       "'",
+                                   home);
+}
+
 // What makes a run the run it was: the end, the level's records, where every ball lies at the
 // end and the whole input on the board (every press, move and release with its frame).
 eng::Json RunOf(const eng::Json& dump) {
@@ -140,12 +150,7 @@ TEST(Replay, AnAttemptUsingItemsPlaysBackAtOtherShapesWithoutSpendingTheSave) {
             R"(Bomb"}, {"frames": 10}, {"tap": [270, 520]}, {"seconds": 2}, {"click": ")" + items +
             R"(ScoreUp"}, {"seconds": 1}, {"autoplay": true}, {"waitScreen": "SuccessUI"}, {"seconds": 1}])");
     const fs::path file = home.path() / "items.fzr";
-    // Uncapped, so that the state is dumped as the script ends, a second into the end screen.
-    const Outcome rec = testsupport::RunGameExe(
-        "--level 13 --seed 11 --window 540x960 --data-dir '" + data.string() + "' --script '" +
-            (home.path() / "play.json").string() + "' --record '" + file.string() + "' --dump-state '" +
-            (home.path() / "rec.json").string() + "'",
-        home.path());
+    const Outcome rec = RecordScripted(home.path(), data, file);
     ASSERT_EQ(rec.code, 0) << rec.out;
     const eng::Json recorded = ReadJson(home.path() / "rec.json");
     ASSERT_EQ(recorded["gameState"], "LevelSuccess") << rec.out;
@@ -175,6 +180,77 @@ TEST(Replay, AnAttemptUsingItemsPlaysBackAtOtherShapesWithoutSpendingTheSave) {
         EXPECT_EQ(state["openScreens"], recorded["openScreens"]) << shape;
     }
     EXPECT_EQ(ReadFile(data / "prefs.json"), save) << "playback left the player's stock alone";
+}
+
+// Other screens opened during an attempt are not the board's input: a bomb bought in the level's
+// shop (the player had none) and then used, the pause screen opened while the balls still fall
+// and closed, a restart from the pause screen. Each plays back as recorded at other shapes,
+// where those screens' buttons lie elsewhere on the board, without opening them, and the
+// purchase neither spends the player's coins nor reaches their save.
+TEST(Replay, AttemptsThroughTheShopAndThePauseScreenPlayBackAtOtherShapes) {
+    const std::string items = "SceneUI/BottomLayer/Items/";
+    const struct {
+        const char* name;
+        std::string steps;
+        std::vector<ReplayEvent> stockChanges;  // frames not compared
+    } cases[] = {
+        {"bought",
+         R"({"seconds": 3}, {"click": ")" + items + R"(Bomb"}, {"waitScreen": "ShopInGameUI"}, {"seconds": 1},
+            {"click": "ShopInGameUI/BottomLayer/CoinPanel/Ok"}, {"seconds": 2}, {"click": ")" +
+             items + R"(Bomb"}, {"frames": 10}, {"tap": [270, 520]}, {"seconds": 2},)",
+         {{ReplayEventKind::stock, 0, 0, 0, 0, 1}}},
+        {"paused",
+         R"({"frames": 20}, {"click": "SceneUI/BottomLayer/Setting"}, {"waitScreen": "PauseUI"}, {"frames": 47},
+            {"click": "PauseUI/Close"}, {"frames": 5},)",
+         {}},
+        {"restarted",
+         R"({"seconds": 2}, {"click": "SceneUI/BottomLayer/Setting"}, {"waitScreen": "PauseUI"}, {"frames": 30},
+            {"click": "PauseUI/Restart"}, {"seconds": 3},)",
+         {}},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir home;
+        const fs::path data = home.path() / "data";
+        fs::create_directories(data);
+        WriteFile(
+            data / "prefs.json",
+            R"({"curUser":"{\"id\":1,\"name\":\"zephrin\",\"bomb\":0,\"wind\":0,\"scoreUp\":0,\"coin\":5000}"})");
+        WriteFile(home.path() / "play.json",
+                  R"([{"waitScreen": "SceneUI"}, )" + c.steps +
+                      R"( {"autoplay": true}, {"waitScreen": "SuccessUI"}, {"seconds": 1}])");
+        const fs::path file = home.path() / "attempt.fzr";
+        const Outcome rec = RecordScripted(home.path(), data, file);
+        ASSERT_EQ(rec.code, 0) << c.name << ": " << rec.out;
+        const eng::Json recorded = ReadJson(home.path() / "rec.json");
+        ASSERT_EQ(recorded["gameState"], "LevelSuccess") << c.name << ": " << rec.out;
+        Replay r;
+        std::string error;
+        ASSERT_TRUE(DecodeReplay(ReadFile(file), r, error)) << c.name << ": " << error;
+        std::vector<ReplayEvent> changes;
+        for (ReplayEvent e : r.events)
+            if (e.kind == ReplayEventKind::stock) {
+                e.frame = e.x = e.y = 0;
+                changes.push_back(e);
+            }
+        EXPECT_EQ(changes, c.stockChanges) << c.name;
+        const std::string save = ReadFile(data / "prefs.json");
+
+        for (const char* shape : {"1080x2400", "800x600"}) {
+            const fs::path dump = home.path() / (std::string(shape) + ".json");
+            const Outcome play =
+                RunExe("--replay '" + file.string() + "' --window " + shape + " --data-dir '" +
+                           data.string() + "' --dump-state '" + dump.string() + "'",
+                       home.path());
+            EXPECT_EQ(play.code, 0) << c.name << " at " << shape << ": " << play.out;
+            EXPECT_NE(play.out.find("as recorded"), std::string::npos) << c.name << ": " << play.out;
+            const eng::Json state = ReadJson(dump);
+            EXPECT_EQ(RunOf(state)["balls"], RunOf(recorded)["balls"]) << c.name << " at " << shape;
+            EXPECT_EQ(state["openScreens"], recorded["openScreens"]) << c.name << " at " << shape;
+            EXPECT_EQ(state["replay"]["attempt"]["link"], recorded["replay"]["attempt"]["link"])
+                << c.name << " at " << shape << ": the same input again";
+        }
+        EXPECT_EQ(ReadFile(data / "prefs.json"), save) << c.name << ": playback left the player's save alone";
+    }
 }
 
 // A replay ends on its own once its end screen has shown: headless the run stops there (exit 0

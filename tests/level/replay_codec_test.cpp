@@ -125,8 +125,9 @@ TEST(ReplayCodec, OtherRulesAndOutOfRangeFieldsAreRefused) {
     EXPECT_NE(error.find("damaged"), std::string::npos);
 }
 
-// Replays made before items were kept (format 1) still read, and one without items is still
-// written so; items are refused in a format-1 body, and an item that is no button is damage.
+// Replays made before items were kept (format 1) or before stock changes were (format 2) still
+// read, and each replay is written in the oldest format that holds it; items are refused in a
+// format-1 body, stock changes in a format-2 one, and an item that is no button is damage.
 TEST(ReplayCodec, OlderReplaysStillReadAndItemsNeedTheirFormat) {
     const Replay plain = Sample();
     const std::string old = EncodeReplay(plain);
@@ -143,9 +144,24 @@ TEST(ReplayCodec, OlderReplaysStillReadAndItemsNeedTheirFormat) {
     asOld[4] = 1;
     EXPECT_FALSE(DecodeReplay(asOld, out, error));
     EXPECT_NE(error.find("damaged"), std::string::npos) << error;
-    asOld[4] = 3;
+    asOld[4] = 4;
     EXPECT_FALSE(DecodeReplay(asOld, out, error));
-    EXPECT_NE(error.find("unknown format (3)"), std::string::npos) << error;
+    EXPECT_NE(error.find("unknown format (4)"), std::string::npos) << error;
+
+    Replay bought = WithItems();
+    ReplayEvent purchase{ReplayEventKind::stock, bought.events.front().frame, 0, 0, 0, 3};
+    bought.events.insert(bought.events.begin(), purchase);
+    const std::string withStock = EncodeReplay(bought);
+    EXPECT_EQ(withStock[4], 3);
+    ASSERT_TRUE(DecodeReplay(withStock, out, error)) << error;
+    EXPECT_EQ(out, bought);
+    std::string asFormat2 = withStock;
+    asFormat2[4] = 2;
+    EXPECT_FALSE(DecodeReplay(asFormat2, out, error));
+    Replay nothingBought = bought;
+    nothingBought.events.front().count = 0;
+    EXPECT_FALSE(DecodeReplay(EncodeReplay(nothingBought), out, error));
+    EXPECT_NE(error.find("events"), std::string::npos) << error;
 
     Replay noButton = WithItems();
     noButton.events[noButton.events.size() - 4].item = kReplayItems;

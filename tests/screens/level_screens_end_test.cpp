@@ -77,7 +77,8 @@ TEST_F(EndTest, StarsFlyInForEachThresholdReached) {
     }
 }
 
-// Three stars land one after another, not at once, each with its own chime.
+// Three stars land one after another, not at once, each with its own chime; a star shows only
+// from its own flight on (none in its place during the fade-in, none waiting below its place).
 TEST_F(EndTest, StarsLandOneByOneEachWithItsChime) {
     Scene().SetTemp("score", 3000);
     ASSERT_NE(GuiSystem::Add("SuccessUI"), nullptr);
@@ -85,6 +86,12 @@ TEST_F(EndTest, StarsLandOneByOneEachWithItsChime) {
     std::vector<int> landedAt;  // the frame each star landed on
     for (int f = 0; f < 150; ++f) {
         Frames(1);
+        for (int i = 0; i < 3; ++i) {
+            // A star flies once the stars before it have landed.
+            if (Shine(i)->activeSelf()) {
+                EXPECT_LE(i, screen->starsShown) << "star " << i << ", frame " << f;
+            }
+        }
         while (static_cast<int>(landedAt.size()) < screen->starsShown) {
             landedAt.push_back(f);
             eng::AudioSource* fui = AudioSystem::GetAudioSource("FUI");
