@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/render/draw.h"
 
 namespace eng::render::held {
@@ -68,10 +69,12 @@ struct State {
     Phase phase = Phase::Off;
     size_t at = 0;  // draws into the screen seen this frame
 };
-State g;
+State& G() {
+    return RunState<State>();
+}
 
 bool OnScreen() {
-    return SDL_GetRenderTarget(CurrentRenderer()) == nullptr && TargetSurface() == g.key.surface;
+    return SDL_GetRenderTarget(CurrentRenderer()) == nullptr && TargetSurface() == G().key.surface;
 }
 
 uintptr_t SerialOf(SDL_Texture* tex) {
@@ -89,9 +92,9 @@ bool Repeats(const Item& it, SDL_Texture* tex, SDL_BlendMode mode, bool clipped,
 
 // The rows of the area, as pixels of the surface.
 Uint32* Row(int y) {
-    SDL_Surface* s = g.key.surface;
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (g.key.area.y + y) * s->pitch) +
-           g.key.area.x;
+    SDL_Surface* s = G().key.surface;
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (G().key.area.y + y) * s->pitch) +
+           G().key.area.x;
 }
 
 // Puts on the screen what the held draws would have drawn: the remembered pixels of the longest
@@ -99,21 +102,21 @@ Uint32* Row(int y) {
 void BringIn() {
     SDL_Renderer* r = CurrentRenderer();
     SDL_RenderFlush(r);
-    const SDL_Rect& a = g.key.area;
+    const SDL_Rect& a = G().key.area;
     const Level* from = nullptr;
-    for (const Level& l : g.levels)
-        if (l.kept <= g.at) from = &l;
+    for (const Level& l : G().levels)
+        if (l.kept <= G().at) from = &l;
     if (from) {
         for (int y = 0; y < a.h; ++y) std::memcpy(Row(y), &from->pixels[size_t(y) * a.w], size_t(a.w) * 4);
     } else {
-        FillDirect(g.clear, &a);
+        FillDirect(G().clear, &a);
     }
-    if (const size_t first = from ? from->kept : 0; first < g.at) {
+    if (const size_t first = from ? from->kept : 0; first < G().at) {
         SDL_Rect current{};
         const bool clipped = SDL_RenderIsClipEnabled(r);
         if (clipped) SDL_RenderGetClipRect(r, &current);
-        for (size_t i = first; i < g.at; ++i) {
-            const Item& it = g.items[i];
+        for (size_t i = first; i < G().at; ++i) {
+            const Item& it = G().items[i];
             SDL_RenderSetClipRect(r, it.clipped ? &it.clip : nullptr);
             std::vector<SDL_Vertex> verts = it.verts;
             std::vector<int> idx = it.idx;
@@ -121,14 +124,14 @@ void BringIn() {
         }
         SDL_RenderSetClipRect(r, clipped ? &current : nullptr);
     }
-    g.phase = Phase::Following;
+    G().phase = Phase::Following;
 }
 
 // Forgets the longest remembered opening; its pixels' memory is handed to `keep` when given.
 void DropLast(Level* keep = nullptr) {
-    ReleaseHeldPixels((long long)g.levels.back().count);
-    if (keep) *keep = std::move(g.levels.back());
-    g.levels.pop_back();
+    ReleaseHeldPixels((long long)G().levels.back().count);
+    if (keep) *keep = std::move(G().levels.back());
+    G().levels.pop_back();
 }
 
 // The screen holds the clear and items[0, n), and the items past n are about to change: levels
@@ -137,15 +140,15 @@ void Remember(size_t n) {
     // A level given up here is mostly followed by one at n: its memory takes the new pixels
     // (a screenful neither allocated nor zeroed again first).
     Level reuse;
-    while (!g.levels.empty() &&
-           (g.levels.back().kept > n || (g.levels.size() == 2 && g.levels.back().kept != n)))
+    while (!G().levels.empty() &&
+           (G().levels.back().kept > n || (G().levels.size() == 2 && G().levels.back().kept != n)))
         DropLast(&reuse);
-    if (n == 0 || (!g.levels.empty() && g.levels.back().kept == n)) return;
+    if (n == 0 || (!G().levels.empty() && G().levels.back().kept == n)) return;
     // Out of the budget shared with the scaled copies: where the copies this frame has drawn
     // fill it, nothing is remembered this frame.
-    const SDL_Rect& a = g.key.area;
+    const SDL_Rect& a = G().key.area;
     if (!ReserveHeldPixels((long long)a.w * a.h)) return;
-    Level& l = g.levels.emplace_back();
+    Level& l = G().levels.emplace_back();
     l.kept = n;
     SDL_RenderFlush(CurrentRenderer());
     l.count = size_t(a.w) * a.h;
@@ -157,17 +160,17 @@ void Remember(size_t n) {
 // The draws of this frame repeated the last one's up to here: that much is what the next frame
 // can find again.
 void StopFollowing() {
-    Remember(g.at);
-    g.items.resize(g.at);
-    g.vertices = 0;
-    for (const Item& it : g.items) g.vertices += it.verts.size();
+    Remember(G().at);
+    G().items.resize(G().at);
+    G().vertices = 0;
+    for (const Item& it : G().items) G().vertices += it.verts.size();
 }
 
 }  // namespace
 
 bool Begin(const void* owner, SDL_Color clear, const SDL_Rect* area) {
     SDL_Surface* s = DirectSurface();
-    if (!s || g.frame == DrawFrame()) return false;
+    if (!s || G().frame == DrawFrame()) return false;
     const SDL_Rect whole{0, 0, s->w, s->h};
     SDL_Rect filled = whole;
     if (area && !SDL_IntersectRect(&whole, area, &filled)) return false;
@@ -176,20 +179,20 @@ bool Begin(const void* owner, SDL_Color clear, const SDL_Rect* area) {
                   s->pitch,    s->format->format,
                   filled,      SDL_MapRGBA(s->format, clear.r, clear.g, clear.b, clear.a),
                   Generation()};
-    if (!(key == g.key)) {
+    if (!(key == G().key)) {
         Reset();
-        g.key = key;
+        G().key = key;
     }
-    g.clear = clear;
-    g.frame = DrawFrame();
-    g.active = true;
-    g.phase = Phase::Holding;
-    g.at = 0;
+    G().clear = clear;
+    G().frame = DrawFrame();
+    G().active = true;
+    G().phase = Phase::Holding;
+    G().at = 0;
     return true;
 }
 
 bool Hold(SDL_Texture* tex, const std::vector<SDL_Vertex>& verts, const std::vector<int>& idx) {
-    if (!g.active || g.phase == Phase::Off || !OnScreen()) return false;
+    if (!G().active || G().phase == Phase::Off || !OnScreen()) return false;
     SDL_Renderer* r = CurrentRenderer();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     int access = SDL_TEXTUREACCESS_STATIC;
@@ -201,55 +204,55 @@ bool Hold(SDL_Texture* tex, const std::vector<SDL_Vertex>& verts, const std::vec
     if (clipped) SDL_RenderGetClipRect(r, &clip);
     // A render texture's pixels change under it: a draw of one is never the same as before.
     const bool stable = access != SDL_TEXTUREACCESS_TARGET;
-    const bool repeats =
-        stable && g.at < g.items.size() && Repeats(g.items[g.at], tex, mode, clipped, clip, verts, idx);
-    if (g.phase == Phase::Holding) {
-        if (repeats && !g.levels.empty() && g.at < g.levels.back().kept) {
-            ++g.at;
+    const bool repeats = stable && G().at < G().items.size() &&
+                         Repeats(G().items[G().at], tex, mode, clipped, clip, verts, idx);
+    if (G().phase == Phase::Holding) {
+        if (repeats && !G().levels.empty() && G().at < G().levels.back().kept) {
+            ++G().at;
             return true;
         }
         BringIn();
     }
-    if (g.phase == Phase::Following) {
+    if (G().phase == Phase::Following) {
         if (repeats) {
-            ++g.at;
+            ++G().at;
             return false;
         }
         StopFollowing();
-        g.phase = Phase::Recording;
+        G().phase = Phase::Recording;
     }
-    if (!stable || g.items.size() >= kMaxItems || g.vertices + verts.size() > kMaxVertices) {
-        g.phase = Phase::Off;
+    if (!stable || G().items.size() >= kMaxItems || G().vertices + verts.size() > kMaxVertices) {
+        G().phase = Phase::Off;
         return false;
     }
-    g.items.push_back({tex, SerialOf(tex), mode, clipped, clip, verts, idx});
-    g.vertices += verts.size();
-    ++g.at;
+    G().items.push_back({tex, SerialOf(tex), mode, clipped, clip, verts, idx});
+    G().vertices += verts.size();
+    ++G().at;
     return false;
 }
 
 void Break() {
-    if (!g.active || g.phase == Phase::Off || !OnScreen()) return;
-    if (g.phase == Phase::Holding) BringIn();
-    if (g.phase == Phase::Following) StopFollowing();
-    g.phase = Phase::Off;
+    if (!G().active || G().phase == Phase::Off || !OnScreen()) return;
+    if (G().phase == Phase::Holding) BringIn();
+    if (G().phase == Phase::Following) StopFollowing();
+    G().phase = Phase::Off;
 }
 
 void End() {
-    if (!g.active) return;
-    if (g.phase == Phase::Holding) BringIn();
-    if (g.phase == Phase::Following) StopFollowing();
-    g.active = false;
-    g.phase = Phase::Off;
+    if (!G().active) return;
+    if (G().phase == Phase::Holding) BringIn();
+    if (G().phase == Phase::Following) StopFollowing();
+    G().active = false;
+    G().phase = Phase::Off;
 }
 
 void Reset() {
-    g.items.clear();
-    g.vertices = 0;
-    while (!g.levels.empty()) DropLast();
-    g.key = {};
-    g.active = false;
-    g.phase = Phase::Off;
+    G().items.clear();
+    G().vertices = 0;
+    while (!G().levels.empty()) DropLast();
+    G().key = {};
+    G().active = false;
+    G().phase = Phase::Off;
 }
 
 }  // namespace eng::render::held
